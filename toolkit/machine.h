@@ -1,0 +1,109 @@
+// The PC that both programs run on: one interface over two machines. Program code talks only
+// to these services (display memory, keyboard buffer, mouse driver, clock, files, printer);
+// the desktop machine backs them with an SDL2 window and the host clock, the headless machine
+// with a virtual clock and scripted input for tests.
+//
+// Ownership: the machine owns every device. Programs hold a reference for their whole run.
+#pragma once
+
+#include "bios_keyboard.h"
+#include "dos_files.h"
+#include "machine_settings.h"
+#include "mouse_driver.h"
+#include "printer_port.h"
+#include "vga.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace qb {
+
+// Local date and time of day.
+struct LocalTime {
+    int16_t year = 1980;
+    int16_t month = 1;
+    int16_t day = 1;
+    int16_t hour = 0;
+    int16_t minute = 0;
+    int16_t second = 0;
+    int32_t microsecond = 0;
+};
+
+// Ends the program with a message (an unexpected file or device error). Caught only at the
+// program's entry, after every device has been restored.
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Ends the program normally; unwinds to the program's entry so that a test can run a whole
+// program in-process and then look at its screen and files.
+struct ProgramExit {
+    int status = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(MachineSettings settings);
+    virtual ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Vga& vga() { return vga_; }
+    BiosKeyboard& keyboard() { return keyboard_; }
+    MouseDriver& mouse() { return mouse_; }
+    PrinterPort& printer() { return *printer_; }
+    DosFiles& files() { return files_; }
+    const MachineSettings& settings() const { return settings_; }
+
+    // Looks for input without waiting: host events move into the keyboard buffer and the
+    // mouse driver. The desktop presents the picture (at most once per display refresh); the
+    // headless machine advances its virtual clock by a small step or to the next scripted
+    // event. Every service below that reads input calls it.
+    virtual void Poll() = 0;
+
+    // Key read without waiting: "" (no key), one character, or a zero byte plus the scan code.
+    std::string ReadKey();
+    // The key that a read would return, left in the buffer.
+    std::optional<BiosKey> PeekKey();
+
+    // Local date and time now.
+    virtual LocalTime Now() = 0;
+    // The BIOS tick counter: ticks since local midnight at 1,193,180/65,536 Hz.
+    uint32_t TickCount();
+    // "MM-DD-YYYY" and "HH:MM:SS" (24-hour clock) of local time.
+    std::string DateText();
+    std::string TimeText();
+    int32_t SecondsSinceMidnight();
+
+    // Waits about `microseconds` without spinning; the desktop keeps presenting and taking
+    // input meanwhile, the headless machine moves its clock on at once.
+    virtual void Sleep(int64_t microseconds) = 0;
+
+    // Console bell.
+    virtual void Bell() = 0;
+
+    // The command tail after the program name, as DOS would hand it over (a leading blank).
+    std::string commandTail;
+
+    // Memory budgets for the editor's checks: bytes free for texts and for large buffers.
+    int32_t freeStringSpace = 64000;
+    int32_t freeFarMemory = 300000;
+
+protected:
+    // Called by machines from Poll/Sleep so that devices with their own timing (the spooler's
+    // idle submission) move on.
+    void ServiceDevices();
+
+    MachineSettings settings_;
+    Vga vga_;
+    BiosKeyboard keyboard_;
+    MouseDriver mouse_;
+    DosFiles files_;
+    std::unique_ptr<PrinterPort> printer_;
+};
+
+} // namespace qb

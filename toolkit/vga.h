@@ -1,0 +1,85 @@
+// The VGA adapter in mode 12h (640x480, 16 colours): four bit planes of display memory,
+// the Sequencer map mask and the Graphics Controller registers that combine CPU data,
+// set/reset and the latches into plane writes, exactly as the hardware does.
+//
+// Invariant: the planes are the only picture. Presenters read them; nothing draws
+// anywhere else (the mouse pointer is overlaid by the presenter, never written here).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qb {
+
+class Vga {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    static constexpr int kBytesPerLine = 80;
+    static constexpr int kPlaneBytes = kBytesPerLine * kHeight; // 38,400
+
+    // Graphics Controller register indices.
+    enum Gc : int {
+        kSetReset = 0,       // colour used by set/reset and write mode 2 ... (bits 0-3)
+        kEnableSetReset = 1, // planes whose data comes from set/reset in write mode 0
+        kColorCompare = 2,   // read mode 1: colour to compare with
+        kDataRotate = 3,     // bits 0-2 rotate count, bits 3-4 logical function (0 = replace)
+        kReadMapSelect = 4,  // read mode 0: which plane a read returns
+        kMode = 5,           // bits 0-1 write mode, bit 3 read mode
+        kMisc = 6,
+        kColorDontCare = 7,  // read mode 1: planes that take part in the comparison
+        kBitMask = 8,        // 1 bits take the new data, 0 bits keep the latched data
+    };
+
+    using Plane = std::array<uint8_t, kPlaneBytes>;
+
+    Vga();
+
+    // Power-on register state (map mask 0Fh, bit mask FFh, everything else 0) and a black screen.
+    void Reset();
+
+    void SetMapMask(uint8_t mask) { mapMask_ = mask & 0x0F; }
+    uint8_t MapMask() const { return mapMask_; }
+    void SetGc(int index, uint8_t value);
+    uint8_t GcReg(int index) const;
+
+    // CPU access to A000:offset. A read loads all four latches and returns per the read mode;
+    // a write combines data, set/reset, latches and bit mask per the write mode. Offsets at or
+    // past kPlaneBytes read 0 and write nothing.
+    uint8_t Read(uint32_t offset);
+    void Write(uint32_t offset, uint8_t value);
+
+    // Direct pixel access for primitives, presenters and tests (registers untouched).
+    uint8_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, uint8_t colour);
+
+    // Drawing primitives between inclusive corners, clipped at the screen edges. They write
+    // the planes directly and leave the registers as they were. `style` is a 16-bit line
+    // pattern walked one bit per pixel from bit 15 (FFFFh solid, FF00h the dashed outline).
+    void Line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style = 0xFFFF);
+    void Box(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style = 0xFFFF);
+    void FillBox(int x1, int y1, int x2, int y2, uint8_t colour);
+    void Clear(uint8_t colour = 0) { FillBox(0, 0, kWidth - 1, kHeight - 1, colour); }
+
+    const Plane& plane(int p) const { return planes_[p]; }
+
+    // Bumped on every change of display memory, so that presenters can skip unchanged frames.
+    uint64_t generation() const { return generation_; }
+
+private:
+    void PutPixelRaw(int x, int y, uint8_t colour);
+
+    std::array<Plane, 4> planes_{};
+    std::array<uint8_t, 4> latch_{};
+    std::array<uint8_t, 9> gc_{};
+    uint8_t mapMask_ = 0x0F;
+    uint64_t generation_ = 0;
+};
+
+// The default mode 12h palette as 0xRRGGBB.
+extern const std::array<uint32_t, 16> kDefaultPalette;
+
+// Turns the whole of display memory into 640x480 pixels of 0xAARRGGBB (alpha FFh), row by row.
+void PlanesToRgb(const Vga& vga, uint32_t* pixels, const std::array<uint32_t, 16>& palette);
+
+} // namespace qb
