@@ -22,6 +22,7 @@ constexpr uint8_t kRightShift = 0x01;
 constexpr uint8_t kLeftShift = 0x02;
 constexpr uint8_t kCtrl = 0x04;
 constexpr uint8_t kAlt = 0x08;
+constexpr uint8_t kScrollLock = 0x10;
 constexpr uint8_t kNumLock = 0x20;
 constexpr uint8_t kCapsLock = 0x40;
 constexpr uint8_t kInsert = 0x80;

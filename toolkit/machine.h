@@ -11,6 +11,7 @@
 #include "machine_settings.h"
 #include "mouse_driver.h"
 #include "printer_port.h"
+#include "program_end.h"
 #include "vga.h"
 
 #include <cstdint>
@@ -30,19 +31,6 @@ struct LocalTime {
     int16_t minute = 0;
     int16_t second = 0;
     int32_t microsecond = 0;
-};
-
-// Ends the program with a message (an unexpected file or device error). Caught only at the
-// program's entry, after every device has been restored.
-class FatalError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Ends the program normally; unwinds to the program's entry so that a test can run a whole
-// program in-process and then look at its screen and files.
-struct ProgramExit {
-    int status = 0;
 };
 
 class Machine {
@@ -85,6 +73,9 @@ public:
 
     // Console bell.
     virtual void Bell() = 0;
+
+    // A clock that only moves forward, for device timing (the spooler's idle time).
+    virtual int64_t MonotonicMicros() = 0;
 
     // The command tail after the program name, as DOS would hand it over (a leading blank).
     std::string commandTail;

@@ -27,15 +27,17 @@ public:
         kReadMapSelect = 4,  // read mode 0: which plane a read returns
         kMode = 5,           // bits 0-1 write mode, bit 3 read mode
         kMisc = 6,
-        kColorDontCare = 7,  // read mode 1: planes that take part in the comparison
-        kBitMask = 8,        // 1 bits take the new data, 0 bits keep the latched data
+        kColorDontCare = 7, // read mode 1: planes that take part in the comparison
+        kBitMask = 8,       // 1 bits take the new data, 0 bits keep the latched data
     };
 
     using Plane = std::array<uint8_t, kPlaneBytes>;
 
     Vga();
 
-    // Power-on register state (map mask 0Fh, bit mask FFh, everything else 0) and a black screen.
+    // Register state as the BIOS leaves it after setting mode 12h (map mask 0Fh, bit mask FFh,
+    // colour don't care 0Fh, miscellaneous 05h, everything else 0), cleared latches and a black
+    // screen.
     void Reset();
 
     void SetMapMask(uint8_t mask) { mapMask_ = mask & 0x0F; }
@@ -55,19 +57,32 @@ public:
 
     // Drawing primitives between inclusive corners, clipped at the screen edges. They write
     // the planes directly and leave the registers as they were. `style` is a 16-bit line
-    // pattern walked one bit per pixel from bit 15 (FFFFh solid, FF00h the dashed outline).
+    // pattern walked one bit per pixel from bit 15 (FFFFh solid, FF00h the dashed outline);
+    // 1 bits draw, 0 bits leave the pixel alone, and clipped pixels use up their bits too. A
+    // line walks from its first corner; a box walks once around clockwise from its top-left
+    // corner (top edge, right edge, bottom edge back, left edge up), each pixel once.
     void Line(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style = 0xFFFF);
     void Box(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style = 0xFFFF);
     void FillBox(int x1, int y1, int x2, int y2, uint8_t colour);
     void Clear(uint8_t colour = 0) { FillBox(0, 0, kWidth - 1, kHeight - 1, colour); }
 
     const Plane& plane(int p) const { return planes_[p]; }
+    // The four latches as the last CPU read loaded them (plane 0 first).
+    const std::array<uint8_t, 4>& latches() const { return latch_; }
 
     // Bumped on every change of display memory, so that presenters can skip unchanged frames.
     uint64_t generation() const { return generation_; }
 
 private:
     void PutPixelRaw(int x, int y, uint8_t colour);
+    // Sets or clears the bits of `mask` in byte `offset` of every plane, per the colour's bits.
+    void PutMaskedRaw(int offset, uint8_t mask, uint8_t colour);
+    // Walks `count` pixels of a straight horizontal or vertical run from (x, y) in steps of
+    // (stepX, stepY), drawing where the pattern's bit 15 is set and rotating it one bit per
+    // pixel; the pattern is left where the walk ended so that the next run continues it.
+    // Off-screen stretches only rotate the pattern, so the cost is in the visible pixels.
+    void StyledRun(int64_t x, int64_t y, int stepX, int stepY, int64_t count, uint8_t colour,
+                   uint16_t& pattern);
 
     std::array<Plane, 4> planes_{};
     std::array<uint8_t, 4> latch_{};

@@ -1,0 +1,66 @@
+// The calendar program's program-wide state: the settings read at start-up, the mode, the
+// selected date, the day-cell table of the grid drawn last, the main loop's pending command
+// and the clock's last-shown time. One Datebook exists per run; it owns the program's
+// toolkit state and lives until the program ends.
+#pragma once
+
+#include "calendar_dates.h"
+#include "toolkit.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qb {
+
+// Cells of the month grid: entry i holds the top-left corner and day number of day i + 1;
+// entries past the month's last day are 0 (no cell). Entry 42 is never filled.
+struct DayCells {
+    static constexpr size_t kEntries = 43;
+    std::array<int16_t, kEntries> x{};
+    std::array<int16_t, kEntries> y{};
+    std::array<int16_t, kEntries> day{};
+};
+
+// Pacing of a left button held down over the main screen: a held button steps like a held
+// key, a first repeat after kFirstRepeatMicros and then one every kRepeatMicros. The main
+// loop arms it when it takes a command from a click and disarms it once the button is seen up.
+struct HeldClick {
+    static constexpr int64_t kFirstRepeatMicros = 500000;
+    static constexpr int64_t kRepeatMicros = 100000;
+    bool armed = false;
+    int64_t dueMicros = 0; // monotonic time from which the held button counts again
+    int repeats = 0;       // repeats taken since the press
+};
+
+struct Datebook {
+    explicit Datebook(Machine& machine) : tk(machine) {}
+
+    Machine& pc() { return tk.pc; }
+
+    Toolkit tk;
+
+    // FONTTYPE.DAT's number: every font load of the program, except the grid's cells (font 1).
+    int16_t fontNumber = 1;
+    // Put in front of every note file name; empty, so notes live in the current directory.
+    std::string notesPrefix;
+    // Entry k (1-8): the key text of Fk, a zero byte and the scan code 58 + k.
+    std::array<std::string, 9> functionKeys;
+    // The command line from its first non-blank byte, upper-cased: the note file of
+    // single-note mode.
+    std::string commandLine;
+    // 1 in single-note mode, else 0.
+    int16_t singleNote = 0;
+    // The day the main screen works on; 0, 0, 0 in single-note mode.
+    Date selected;
+    DayCells cells;
+    // The main loop's pending command: "", one character, or a zero byte and a scan code.
+    std::string keyText;
+    // The time of day (HH:MM:SS) when the clock was last drawn, and the clock's own text.
+    std::string lastShownTime;
+    std::string clockText;
+
+    HeldClick heldClick;
+};
+
+} // namespace qb

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds quillbook with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
+# and runs the whole test suite. Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+quillbook_install_deps
+
+build=build-test
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -1,0 +1,106 @@
+// The headless machine: how its virtual clock moves, how scripted input arrives, and that one
+// script gives the same frame on every run.
+#include "frame_png.h"
+#include "headless_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+const LocalTime kStart{1993, 1, 5, 9, 0, 0, 0};
+
+TEST(HeadlessMachine, IdlePollsStepTheClockAndJumpToEvents) {
+    HeadlessMachine pc(kStart);
+    pc.At(500000).Key("a");
+    pc.Poll();
+    EXPECT_EQ(pc.nowMicros(), HeadlessMachine::kPollStepMicros);
+    EXPECT_EQ(pc.ReadKey(), "");
+    // A pause lands just before the key; the next poll jumps onto it rather than past it.
+    pc.Sleep(499500 - pc.nowMicros());
+    EXPECT_EQ(pc.ReadKey(), "a");
+    EXPECT_EQ(pc.nowMicros(), 500000);
+}
+
+TEST(HeadlessMachine, PauseDeliversTheEventsInsideIt) {
+    HeadlessMachine pc(kStart);
+    pc.At(100000).Type("xy").Key(std::string("\0;", 2));
+    pc.Sleep(1000000);
+    EXPECT_EQ(pc.keyboard().Count(), 3);
+    EXPECT_EQ(pc.ReadKey(), "x");
+    EXPECT_EQ(pc.ReadKey(), "y");
+    EXPECT_EQ(pc.ReadKey(), std::string("\0;", 2));
+}
+
+TEST(HeadlessMachine, KeysBeyondTheBufferAreLost) {
+    HeadlessMachine pc(kStart);
+    for (int i = 0; i < 20; ++i) {
+        pc.Key("k");
+    }
+    pc.Poll();
+    EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
+    EXPECT_EQ(pc.lostKeys(), 5);
+}
+
+TEST(HeadlessMachine, MouseScriptMovesThePointerAndCountsPresses) {
+    HeadlessMachine pc(kStart);
+    pc.mouse().Reset();
+    pc.At(1000).Click(100, 200, 50000);
+    pc.Sleep(20000);
+    int16_t x = 0, y = 0;
+    uint16_t buttons = 0;
+    pc.mouse().State(x, y, buttons);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(buttons, 1);
+    pc.Sleep(100000);
+    pc.mouse().State(x, y, buttons);
+    EXPECT_EQ(buttons, 0);
+    EXPECT_EQ(pc.mouse().PressInfo(0).count, 1);
+}
+
+TEST(HeadlessMachine, EndsTheProgramWhenTheScriptRunsOut) {
+    HeadlessMachine pc(kStart);
+    pc.idleLimitMicros = 50000;
+    pc.Key("q");
+    int polls = 0;
+    EXPECT_THROW(
+        {
+            for (;;) {
+                pc.Poll();
+                ++polls;
+            }
+        },
+        ScriptEnded);
+    EXPECT_GE(polls, 40);
+    EXPECT_LE(pc.nowMicros(), 51000);
+}
+
+// A tiny program: each key draws a box whose place depends on the key and the tick count.
+uint64_t RunScriptedProgram() {
+    HeadlessMachine pc(kStart);
+    pc.idleLimitMicros = 200000;
+    pc.At(30000).Type("abc").Wait(400000).Type("xyz");
+    try {
+        for (;;) {
+            const std::string key = pc.ReadKey();
+            if (!key.empty()) {
+                const int k = static_cast<uint8_t>(key[0]);
+                const int t = static_cast<int>(pc.TickCount() % 97);
+                pc.vga().FillBox(k * 3 % 600, t * 4, k * 3 % 600 + 30, t * 4 + 20, k % 16);
+            }
+        }
+    } catch (const ScriptEnded&) {
+    }
+    return FrameHash(pc.vga());
+}
+
+TEST(HeadlessMachine, SameScriptSameFrame) {
+    const uint64_t first = RunScriptedProgram();
+    EXPECT_EQ(first, RunScriptedProgram());
+    HeadlessMachine blank(kStart);
+    EXPECT_NE(first, FrameHash(blank.vga()));
+}
+
+} // namespace
+} // namespace qb

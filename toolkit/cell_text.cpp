@@ -1,0 +1,82 @@
+// The cell text writer: write mode 2 with read mode 1 and colour don't care 0, so that each
+// read loads the latches and every write of a colour paints the pixels that the bit mask
+// selects.
+#include "cell_text.h"
+
+#include "system_fonts.h"
+
+namespace qb {
+
+namespace {
+
+constexpr uint8_t kWriteMode2ReadMode1 = 0x0A;
+
+bool Transparent(int16_t colour) { return (colour & 0x80) != 0; }
+
+// Paints the pixels of `mask` in display byte `offset` in the colour; the read loads the
+// latches so that the other pixels are written back unchanged.
+inline void Paint(Vga& vga, uint32_t offset, uint8_t mask, uint8_t colour) {
+    if (mask == 0)
+        return;
+    vga.SetGc(Vga::kBitMask, mask);
+    vga.Read(offset);
+    vga.Write(offset, colour);
+}
+
+} // namespace
+
+void CellText(Vga& vga, const std::string& text, int16_t row, int16_t column,
+              int16_t foreground, int16_t background) {
+    CellTextXY(vga, text, static_cast<int16_t>(8 * (column - 1)),
+               static_cast<int16_t>(kBiosCharHeight * (row - 1)), foreground, background);
+}
+
+void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t foreground,
+                int16_t background) {
+    const bool paintInk = !Transparent(foreground);
+    const bool paintPaper = !Transparent(background);
+    if (text.empty() || (!paintInk && !paintPaper))
+        return;
+    const auto ink = static_cast<uint8_t>(foreground & 0x0F);
+    const auto paper = static_cast<uint8_t>(background & 0x0F);
+    vga.SetGc(Vga::kMode, kWriteMode2ReadMode1);
+    vga.SetGc(Vga::kColorDontCare, 0);
+
+    const int shift = x & 7;
+    // The cell's pixels in its first and second display byte.
+    const auto cellFirst = static_cast<uint8_t>(0xFF >> shift);
+    const auto cellSecond = static_cast<uint8_t>(~cellFirst);
+    int cellX = x;
+    for (const char ch : text) {
+        const uint8_t* glyph = kSystemFont8x16.data() + static_cast<uint8_t>(ch) * kBiosCharHeight;
+        int32_t offset = static_cast<int32_t>(y) * kBiosTextColumns + (cellX >> 3);
+        for (int r = 0; r < kBiosCharHeight; ++r, offset += kBiosTextColumns) {
+            const uint8_t g = glyph[r];
+            const auto at = static_cast<uint32_t>(offset);
+            if (shift == 0) {
+                if (paintInk)
+                    Paint(vga, at, g, ink);
+                if (paintPaper)
+                    Paint(vga, at, static_cast<uint8_t>(~g), paper);
+                continue;
+            }
+            const auto inkFirst = static_cast<uint8_t>(g >> shift);
+            const auto inkSecond = static_cast<uint8_t>(g << (8 - shift));
+            if (paintInk) {
+                Paint(vga, at, inkFirst, ink);
+                Paint(vga, at + 1, inkSecond, ink);
+            }
+            if (paintPaper) {
+                Paint(vga, at, static_cast<uint8_t>(cellFirst & ~inkFirst), paper);
+                Paint(vga, at + 1, static_cast<uint8_t>(cellSecond & ~inkSecond), paper);
+            }
+        }
+        cellX += 8;
+    }
+
+    vga.SetGc(Vga::kBitMask, 0xFF);
+    vga.SetGc(Vga::kMode, 0);
+    vga.SetGc(Vga::kColorDontCare, 0x0F);
+}
+
+} // namespace qb

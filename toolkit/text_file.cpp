@@ -1,0 +1,323 @@
+// Sequential text files: a read buffer with look-ahead (a line end may be CR LF split over two
+// reads, and an end-of-file mark counts only as the very last byte), and write-through stdio
+// streams whose failures become FatalError.
+#include "text_file.h"
+
+#include "program_end.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr size_t kReadChunkBytes = 64 * 1024;
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+std::string Shown(const std::string& path) { return path.empty() ? "(no name)" : path; }
+
+} // namespace
+
+TextFile::~TextFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+TextFile::TextFile(TextFile&& other) noexcept { *this = std::move(other); }
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+    if (this != &other) {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+        file_ = std::exchange(other.file_, nullptr);
+        mode_ = other.mode_;
+        path_ = std::move(other.path_);
+        buffer_ = std::move(other.buffer_);
+        position_ = std::exchange(other.position_, 0);
+        length_ = std::exchange(other.length_, 0);
+        hostEnd_ = std::exchange(other.hostEnd_, false);
+    }
+    return *this;
+}
+
+void TextFile::Fail(const char* what, int error) const {
+    throw FatalError(std::string(what) + " " + Shown(path_) + ": " + std::strerror(error));
+}
+
+void TextFile::FailPastEnd() const {
+    throw FatalError("Input past end of file " + Shown(path_));
+}
+
+void TextFile::RequireMode(bool reading) const {
+    if (file_ == nullptr) {
+        throw FatalError("File not open: " + Shown(path_));
+    }
+    if (reading != (mode_ == Mode::Read)) {
+        throw FatalError("Bad file mode for " + Shown(path_));
+    }
+}
+
+void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    mode_ = mode;
+    position_ = 0;
+    length_ = 0;
+    hostEnd_ = false;
+    buffer_.clear();
+
+    if (mode == Mode::Read) {
+        const auto found = files.Resolve(name);
+        path_ = found ? *found : std::string(name);
+        if (!found) {
+            Fail("Cannot open", ENOENT);
+        }
+        file_ = std::fopen(path_.c_str(), "rb");
+        if (file_ == nullptr) {
+            Fail("Cannot open", errno);
+        }
+        buffer_.resize(kReadChunkBytes);
+        return;
+    }
+
+    path_ = files.PathForWrite(name);
+    if (path_.empty()) {
+        Fail("Cannot create", ENOENT);
+    }
+    if (mode == Mode::Write) {
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (file_ == nullptr) {
+            Fail("Cannot create", errno);
+        }
+        files.Invalidate();
+        return;
+    }
+
+    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Fail("Cannot open", errno);
+    }
+    files.Invalidate();
+    // New text goes in front of a final end-of-file mark, or readers would stop before it.
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        unsigned char last = 0;
+        if (pread(fd, &last, 1, st.st_size - 1) == 1 && last == kDosEndOfFile &&
+            ftruncate(fd, st.st_size - 1) != 0) {
+            const int error = errno;
+            close(fd);
+            Fail("Cannot write", error);
+        }
+    }
+    file_ = fdopen(fd, "ab");
+    if (file_ == nullptr) {
+        const int error = errno;
+        close(fd);
+        Fail("Cannot open", error);
+    }
+}
+
+bool TextFile::Fill(size_t wanted) {
+    if (length_ - position_ >= wanted) {
+        return true;
+    }
+    if (hostEnd_) {
+        return false;
+    }
+    std::memmove(buffer_.data(), buffer_.data() + position_, length_ - position_);
+    length_ -= position_;
+    position_ = 0;
+    while (length_ < wanted && !hostEnd_) {
+        const size_t got =
+            std::fread(buffer_.data() + length_, 1, buffer_.size() - length_, file_);
+        length_ += got;
+        if (got == 0) {
+            if (std::ferror(file_)) {
+                Fail("Cannot read", errno != 0 ? errno : EIO);
+            }
+            hostEnd_ = true;
+        }
+    }
+    return length_ - position_ >= wanted;
+}
+
+int TextFile::Peek(size_t ahead) {
+    if (position_ + ahead >= length_ && !Fill(ahead + 1)) {
+        return -1;
+    }
+    return static_cast<unsigned char>(buffer_[position_ + ahead]);
+}
+
+bool TextFile::AtEnd() {
+    RequireMode(true);
+    const int c = Peek();
+    return c < 0 || (c == kDosEndOfFile && Peek(1) < 0);
+}
+
+void TextFile::SkipLineEnd() {
+    if (Peek() == '\r') {
+        Skip();
+        if (Peek() == '\n') {
+            Skip();
+        }
+    } else if (Peek() == '\n') {
+        Skip();
+    }
+}
+
+std::string TextFile::ReadLine() {
+    if (AtEnd()) {
+        FailPastEnd();
+    }
+    std::string line;
+    while (!AtEnd()) {
+        const int c = Peek();
+        if (IsLineEnd(c)) {
+            SkipLineEnd();
+            break;
+        }
+        line += static_cast<char>(c);
+        Skip();
+    }
+    return line;
+}
+
+std::string TextFile::ReadField() {
+    RequireMode(true);
+    while (IsBlank(Peek()) || IsLineEnd(Peek())) {
+        Skip();
+    }
+    if (AtEnd()) {
+        FailPastEnd();
+    }
+    std::string item;
+    if (Peek() == '"') {
+        Skip();
+        while (!AtEnd() && Peek() != '"') {
+            item += static_cast<char>(Peek());
+            Skip();
+        }
+        if (Peek() == '"') {
+            Skip();
+        }
+        // Whatever stands between the closing quote and the separator is not part of it.
+        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) {
+            Skip();
+        }
+    } else {
+        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) {
+            item += static_cast<char>(Peek());
+            Skip();
+        }
+        while (!item.empty() && IsBlank(static_cast<unsigned char>(item.back()))) {
+            item.pop_back();
+        }
+    }
+    if (Peek() == ',') {
+        Skip();
+    } else {
+        SkipLineEnd();
+    }
+    return item;
+}
+
+int16_t TextFile::ReadNumber() {
+    RequireMode(true);
+    while (IsBlank(Peek()) || IsLineEnd(Peek())) {
+        Skip();
+    }
+    if (AtEnd()) {
+        FailPastEnd();
+    }
+    std::string item;
+    if (Peek() == '"') {
+        item = ReadField();
+    } else {
+        // A number also ends at a blank, so that "12 34" holds two numbers.
+        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) && !IsBlank(Peek())) {
+            item += static_cast<char>(Peek());
+            Skip();
+        }
+        while (IsBlank(Peek())) {
+            Skip();
+        }
+        if (Peek() == ',') {
+            Skip();
+        } else {
+            SkipLineEnd();
+        }
+    }
+    size_t i = 0;
+    bool negative = false;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) {
+        negative = item[i] == '-';
+        ++i;
+    }
+    int32_t value = 0;
+    for (; i < item.size() && item[i] >= '0' && item[i] <= '9'; ++i) {
+        value = value * 10 + (item[i] - '0');
+        if (value > 32768) {
+            throw FatalError("Overflow reading a number from " + Shown(path_));
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > 32767) {
+        throw FatalError("Overflow reading a number from " + Shown(path_));
+    }
+    return static_cast<int16_t>(value);
+}
+
+void TextFile::Write(std::string_view bytes) {
+    RequireMode(false);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        Fail("Cannot write", errno != 0 ? errno : EIO);
+    }
+}
+
+void TextFile::WriteLine(std::string_view text) {
+    Write(text);
+    Write("\r\n");
+}
+
+void TextFile::Close() {
+    if (file_ == nullptr) {
+        return;
+    }
+    std::FILE* file = std::exchange(file_, nullptr);
+    buffer_.clear();
+    const bool writing = mode_ != Mode::Read;
+    errno = 0;
+    const bool flushed = !writing || std::fflush(file) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (writing && (!flushed || !closed)) {
+        Fail("Cannot write", flushed ? (errno != 0 ? errno : EIO) : flushError);
+    }
+}
+
+std::vector<std::string> ReadWholeFileLines(DosFiles& files, std::string_view name) {
+    TextFile file;
+    file.Open(files, name, TextFile::Mode::Read);
+    std::vector<std::string> lines;
+    while (!file.AtEnd()) {
+        lines.push_back(file.ReadLine());
+    }
+    file.Close();
+    return lines;
+}
+
+} // namespace qb

@@ -1,0 +1,46 @@
+// The screen toolkit's program-wide state: the colour mode, the current font buffer, whether
+// the program is the dialer, the mouse presence flag and where the suite fonts are installed.
+// One Toolkit belongs to each running program and lives as long as its machine; every
+// toolkit routine that needs more than the screen takes it as its first argument.
+#pragma once
+
+#include "machine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+struct Toolkit {
+    explicit Toolkit(Machine& machine);
+
+    Machine& pc;
+
+    // The colour mode read at start-up: "1" gives shadowed, embossed captions, any other text
+    // the plain look.
+    std::string colourMode = "1";
+
+    // The current font: 4,098 bytes once LoadFont has run (256 glyphs of 16 bytes and two
+    // spare bytes), empty before. Every loaded-font drawing call reads it.
+    std::vector<uint8_t> font;
+
+    // True in the dialer, where style-4 captions draw nothing.
+    bool isCallout = false;
+
+    // Set by MouseReset: -1 when a mouse driver answered, 0 otherwise. While 0 the other
+    // mouse routines do nothing and report zeros.
+    int16_t mousePresent = 0;
+
+    // Where LoadFont looks for a font missing from the current directory: the build tree's
+    // data folder when the program runs from the build tree, else the installed one.
+    std::string dataDir;
+
+    // The 8x14 set that FontInit found, for the 8x14 text variants.
+    const uint8_t* font8x14 = nullptr;
+};
+
+// The data folder of the running program, chosen as Toolkit::dataDir describes.
+std::string SuiteDataDir();
+
+} // namespace qb
