@@ -153,12 +153,19 @@ bool DesktopMachine::PumpEvents() {
                 impl_->presentedGeneration = ~uint64_t{0};
                 break;
             }
-            if (auto key = impl_->keys.KeyDown(ks)) {
+            if (auto key = impl_->keys.KeyDown(ks, ev.key.repeat != 0)) {
                 keyboard_.Push(*key);
                 any = true;
             }
             break;
         }
+        case SDL_KEYUP:
+            // Alt + keypad digits types its character code when Alt comes up.
+            if (auto key = impl_->keys.KeyUp(ev.key.keysym)) {
+                keyboard_.Push(*key);
+                any = true;
+            }
+            break;
         case SDL_TEXTINPUT:
             for (const BiosKey& key : impl_->keys.TextInput(ev.text.text)) {
                 keyboard_.Push(key);
@@ -245,8 +252,9 @@ void DesktopMachine::Poll() {
     PresentIfDue();
     if (!any) {
         // Nothing for the program: rest in the event wait for a moment. A busy-polling loop
-        // then wakes about 500 times a second instead of spinning a core.
-        if (SDL_WaitEventTimeout(nullptr, 2) != 0) {
+        // then wakes about 200 times a second instead of spinning a core, which is still
+        // well within one display refresh and one clock tick.
+        if (SDL_WaitEventTimeout(nullptr, 5) != 0) {
             PumpEvents();
         }
     }
