@@ -65,7 +65,7 @@ TEST(DosNameMatches, Patterns) {
         {"JAN?93.NOT", "JAN93.NOT", false},
         {"JAN?93.NOT", "JAN1593.NOT", false},
         {"JAN??93.NOT", "JAN1593.NOT", true},
-        {"FILE????.TXT", "FILE.TXT", true},  // question marks at a part's end take nothing
+        {"FILE????.TXT", "FILE.TXT", true}, // question marks at a part's end take nothing
         {"FILE????.TXT", "FILEAB.TXT", true},
         {"FILE????.TXT", "FILEABCDE.TXT", false},
         {"FONT?.FNT", "FONT1.FNT", true},
@@ -76,10 +76,10 @@ TEST(DosNameMatches, Patterns) {
         {"JAN*.NOT", "FEB593.NOT", false},
         {"*93.NOT", "DEC2593.NOT", true},
         {"*93.NOT", "DEC2594.NOT", false},
-        {"JAN593.NOT", "jan593.not", true},   // no wildcards: equal without regard to case
+        {"JAN593.NOT", "jan593.not", true}, // no wildcards: equal without regard to case
         {"JAN593.NOT", "JAN593.NOTX", false},
         {"JAN593", "JAN593.NOT", false},
-        {"\x80*.NOT", "\x80X.NOT", true},     // bytes other than a-z compare as they are
+        {"\x80*.NOT", "\x80X.NOT", true}, // bytes other than a-z compare as they are
         {"\x80*.NOT", "\x87X.NOT", false},
     };
     for (const Case& c : kCases) {
@@ -97,11 +97,11 @@ TEST_F(DosFilesTest, FindsNamesWithoutRegardToCase) {
         const char* onDisk;
     };
     static const Case kCases[] = {
-        {"JAN593.NOT", true, "jan593.not"},  {"jan593.not", true, "jan593.not"},
-        {"Jan593.Not", true, "jan593.not"},  {"FEB1093.NOT", true, "Feb1093.NoT"},
-        {"JAN594.NOT", false, nullptr},      {"JAN593.NO", false, nullptr},
-        {"jan?93.NOT", true, nullptr},
-        {"*.NOT", true, nullptr},            {"*.DAT", false, nullptr},
+        {"JAN593.NOT", true, "jan593.not"}, {"jan593.not", true, "jan593.not"},
+        {"Jan593.Not", true, "jan593.not"}, {"FEB1093.NOT", true, "Feb1093.NoT"},
+        {"JAN594.NOT", false, nullptr},     {"JAN593.NO", false, nullptr},
+        {"jan?93.NOT", true, nullptr},      {"*.NOT", true, nullptr},
+        {"*.DAT", false, nullptr},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(files.FileExists(c.name), c.exists) << c.name;
@@ -240,6 +240,14 @@ TEST_F(DosFilesTest, CachedListingSeesFilesChangedByOthers) {
     std::filesystem::rename(dir / "b.not", dir / "C.NOT");
     EXPECT_FALSE(files.FileExists("B.NOT"));
     EXPECT_TRUE(files.FileExists("c.not"));
+
+    // Time stamps are compared to the nanosecond.
+    timespec aged = AgeDirectory();
+    EXPECT_FALSE(files.FileExists("D.NOT"));
+    Touch("D.NOT");
+    aged.tv_nsec = (aged.tv_nsec + 1) % 1'000'000'000;
+    SetDirectoryTime(aged);
+    EXPECT_TRUE(files.FileExists("D.NOT"));
 }
 
 TEST_F(DosFilesTest, InvalidateForgetsTheListing) {

@@ -161,15 +161,24 @@ TEST(FontText, EveryVariantPaintsExactlyTheGlyphBits) {
     // x not a multiple of 8 spreads a row over two (wide: three) display bytes; the model
     // shows any gap or seam there. Steps below 8 overlap cells, (0, 16) stacks them.
     static const PlacementCase kCases[] = {
-        {Variant::kFont, "AgZ", 0, 0, 8, 0, 15},        {Variant::kFont, "AgZ", 3, 17, 8, 0, 12},
-        {Variant::kFont, "AgZ", 13, 40, 9, 0, 1},        {Variant::kFont, "Wx", 7, 100, 6, 0, 9},
-        {Variant::kFont, "abc", 205, 60, 0, 16, 14},     {Variant::kFont, "Hi", 300, 300, 8, 3, 0},
-        {Variant::kFont, "Q", 632, 464, 8, 0, 10},       {Variant::kTall, "AgZ", 0, 0, 8, 0, 15},
-        {Variant::kTall, "AgZ", 5, 33, 11, 0, 13},       {Variant::kTall, "Mn", 81, 400, 7, 0, 4},
-        {Variant::kWide, "AgZ", 0, 0, 16, 0, 15},        {Variant::kWide, "AgZ", 3, 20, 16, 0, 11},
-        {Variant::kWide, "Ab", 14, 70, 54, 0, 6},        {Variant::kWide, "xy", 101, 90, 12, 0, 2},
-        {Variant::kRom, "Sun Mon", 0, 0, 8, 0, 15},      {Variant::kRom, "31", 6, 50, 8, 0, 14},
-        {Variant::kRom, "Tue", 99, 50, 54, 0, 7},        {Variant::kRomTall, "COM1", 4, 9, 8, 0, 15},
+        {Variant::kFont, "AgZ", 0, 0, 8, 0, 15},
+        {Variant::kFont, "AgZ", 3, 17, 8, 0, 12},
+        {Variant::kFont, "AgZ", 13, 40, 9, 0, 1},
+        {Variant::kFont, "Wx", 7, 100, 6, 0, 9},
+        {Variant::kFont, "abc", 205, 60, 0, 16, 14},
+        {Variant::kFont, "Hi", 300, 300, 8, 3, 0},
+        {Variant::kFont, "Q", 632, 464, 8, 0, 10},
+        {Variant::kTall, "AgZ", 0, 0, 8, 0, 15},
+        {Variant::kTall, "AgZ", 5, 33, 11, 0, 13},
+        {Variant::kTall, "Mn", 81, 400, 7, 0, 4},
+        {Variant::kWide, "AgZ", 0, 0, 16, 0, 15},
+        {Variant::kWide, "AgZ", 3, 20, 16, 0, 11},
+        {Variant::kWide, "Ab", 14, 70, 54, 0, 6},
+        {Variant::kWide, "xy", 101, 90, 12, 0, 2},
+        {Variant::kRom, "Sun Mon", 0, 0, 8, 0, 15},
+        {Variant::kRom, "31", 6, 50, 8, 0, 14},
+        {Variant::kRom, "Tue", 99, 50, 54, 0, 7},
+        {Variant::kRomTall, "COM1", 4, 9, 8, 0, 15},
         {Variant::kRomTall, "9600", 250, 120, 10, 0, 3},
     };
     const std::vector<uint8_t> font = PatternFont();
@@ -196,13 +205,13 @@ TEST(FontText, ReturnsThePenAfterTheLastCharacter) {
         Pen pen;
     };
     static const Case kCases[] = {
-        {"", 100, 50, 8, 0, {100, 50}},     {"A", 100, 50, 8, 0, {108, 50}},
-        {"ABCD", 10, 20, 9, 0, {46, 20}},   {"abc", 200, 0, 0, 16, {200, 48}},
+        {"", 100, 50, 8, 0, {100, 50}},       {"A", 100, 50, 8, 0, {108, 50}},
+        {"ABCD", 10, 20, 9, 0, {46, 20}},     {"abc", 200, 0, 0, 16, {200, 48}},
         {"xy", 300, 300, -8, -3, {284, 294}}, {"Mon", 40, 80, 54, 0, {202, 80}},
     };
     const std::vector<uint8_t> font = PatternFont();
-    for (const Variant v : {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom,
-                            Variant::kRomTall}) {
+    for (const Variant v :
+         {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom, Variant::kRomTall}) {
         for (const Case& c : kCases) {
             Vga vga;
             const Pen pen = Draw(v, vga, c.text, c.x, c.y, c.dx, c.dy, 15, font);
@@ -235,8 +244,8 @@ TEST(FontText, BlankGlyphsAndEmptyTextChangeNothing) {
     Vga vga;
     PaintBackdrop(vga);
     const Screen before = Snapshot(vga);
-    for (const Variant v : {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom,
-                            Variant::kRomTall}) {
+    for (const Variant v :
+         {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom, Variant::kRomTall}) {
         Draw(v, vga, "    ", 13, 77, 8, 0, 15, font);
         Draw(v, vga, "", 13, 77, 8, 0, 15, font);
         EXPECT_EQ(Differences(vga, before), "") << Name(v);
@@ -271,8 +280,8 @@ TEST(FontText, AFontShorterThanItsGlyphsDrawsNothingButMovesThePen) {
 
 TEST(FontText, LeavesSetResetOffAndTheBitMaskOpen) {
     const std::vector<uint8_t> font = PatternFont();
-    for (const Variant v : {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom,
-                            Variant::kRomTall}) {
+    for (const Variant v :
+         {Variant::kFont, Variant::kTall, Variant::kWide, Variant::kRom, Variant::kRomTall}) {
         Vga vga;
         Screen expected = Snapshot(vga);
         ModelGlyph(v, expected, 'A', 3, 3, 13, font);

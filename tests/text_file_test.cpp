@@ -60,13 +60,16 @@ TEST_F(TextFileTest, LinesEndAtCrLfLfOrCrAndAtTheEndMark) {
         {"one\n\rtwo", {"one", "", "two"}}, // LF then a lone CR: an empty line between
         {"one\r\r\ntwo", {"one", "", "two"}},
         {"\r\n\r\n", {"", ""}},
-        {"one\r\n\x1A", {"one"}},       // the end mark is not text
+        {"one\r\n\x1A", {"one"}}, // the end mark is not text
         {"one\x1A", {"one"}},
         {"\x1A", {}},
-        {"a\x1A" "b\r\n", {"a\x1A" "b"}}, // an end mark that is not the last byte is text
+        {"a\x1A"
+         "b\r\n",
+         {"a\x1A"
+          "b"}}, // an end mark that is not the last byte is text
         {"a\r\n\x1A\x1A", {"a", "\x1A"}},
         {"  blanks kept  \r\n", {"  blanks kept  "}},
-        {"\x80\xB0\xFF\x00z\r\n", {std::string("\x80\xB0\xFF\x00z", 5)}},
+        {std::string("\x80\xB0\xFF\x00z\r\n", 7), {std::string("\x80\xB0\xFF\x00z", 5)}},
     };
     for (const Case& c : kCases) {
         TextFile file = OpenWith(c.bytes);
@@ -93,8 +96,10 @@ TEST_F(TextFileTest, LineEndSplitAcrossReadChunks) {
 
 TEST_F(TextFileTest, EndMarkSplitAcrossReadChunks) {
     const std::string first(65535, 'a');
-    TextFile file = OpenWith(first + "\x1A" "b");
-    EXPECT_EQ(file.ReadLine(), first + "\x1A" "b");
+    TextFile file = OpenWith(first + "\x1A"
+                                     "b");
+    EXPECT_EQ(file.ReadLine(), first + "\x1A"
+                                       "b");
     TextFile marked = OpenWith(first + "\x1A", "MARKED.TXT");
     EXPECT_EQ(marked.ReadLine(), first);
     EXPECT_TRUE(marked.AtEnd());
@@ -114,19 +119,22 @@ TEST_F(TextFileTest, CommaSeparatedItems) {
     };
     const Case kCases[] = {
         {"1\r\n", {"1"}},
-        {"   0\r\n", {"0"}},                       // leading blanks skipped
+        {"   0\r\n", {"0"}}, // leading blanks skipped
         {"\t 2,3", {"2", "3"}},
-        {"a , b \r\nc", {"a", "b", "c"}},          // trailing blanks of an item dropped
+        {"a , b \r\nc", {"a", "b", "c"}}, // trailing blanks of an item dropped
         {"\"Hello, world\",next\r\n", {"Hello, world", "next"}},
         {"  \"  quoted blanks  \"  ,x", {"  quoted blanks  ", "x"}},
         {"\"ATDT\"junk,\";H1M1\"\r\n", {"ATDT", ";H1M1"}},
         {"\"no end", {"no end"}},
         {",x", {"", "x"}},
         {"a,,b", {"a", "", "b"}},
-        {"\r\n\r\n  x\r\n", {"x"}},                // line ends before an item skipped
+        {"\r\n\r\n  x\r\n", {"x"}}, // line ends before an item skipped
         {"one\ntwo\rthree", {"one", "two", "three"}},
         {"1\x1A", {"1"}},
-        {"1\x1A" "2", {"1\x1A" "2"}},
+        {"1\x1A"
+         "2",
+         {"1\x1A"
+          "2"}},
         {"1, 2400 ,ATDT,;H1M1,ATH\r\n", {"1", "2400", "ATDT", ";H1M1", "ATH"}},
     };
     for (const Case& c : kCases) {
@@ -157,15 +165,11 @@ TEST_F(TextFileTest, NumericItems) {
         std::vector<int16_t> numbers;
     };
     const Case kCases[] = {
-        {"3\r\n", {3}},
-        {"  2\r\n", {2}},
-        {" -12 ,7", {-12, 7}},
-        {"+7", {7}},
+        {"3\r\n", {3}},          {"  2\r\n", {2}},
+        {" -12 ,7", {-12, 7}},   {"+7", {7}},
         {"12 34\r\n", {12, 34}}, // a blank ends a number
-        {"12abc", {12}},
-        {"abc\r\n5", {0, 5}},
-        {"\"4\"", {4}},
-        {"32767,-32768", {32767, -32768}},
+        {"12abc", {12}},         {"abc\r\n5", {0, 5}},
+        {"\"4\"", {4}},          {"32767,-32768", {32767, -32768}},
         {"0012", {12}},
     };
     for (const Case& c : kCases) {

@@ -13,15 +13,30 @@ constexpr uint8_t kWriteMode2ReadMode1 = 0x0A;
 
 bool Transparent(int16_t colour) { return (colour & 0x80) != 0; }
 
-// Paints the pixels of `mask` in display byte `offset` in the colour; the read loads the
-// latches so that the other pixels are written back unchanged.
-inline void Paint(Vga& vga, uint32_t offset, uint8_t mask, uint8_t colour) {
-    if (mask == 0)
-        return;
-    vga.SetGc(Vga::kBitMask, mask);
-    vga.Read(offset);
-    vga.Write(offset, colour);
-}
+// Writes one colour into the pixels of `mask` in a display byte. The bit mask register is
+// reloaded only when it changes. A partial mask needs the latches loaded from the same byte
+// (a read) so that the other pixels are written back unchanged; a full mask takes nothing
+// from the latches and needs no read.
+class MaskedWriter {
+public:
+    explicit MaskedWriter(Vga& vga) : vga_(vga) {}
+
+    void Paint(uint32_t offset, uint8_t mask, uint8_t colour) {
+        if (mask == 0)
+            return;
+        if (mask != bitMask_) {
+            vga_.SetGc(Vga::kBitMask, mask);
+            bitMask_ = mask;
+        }
+        if (mask != 0xFF)
+            vga_.Read(offset);
+        vga_.Write(offset, colour);
+    }
+
+private:
+    Vga& vga_;
+    int bitMask_ = -1; // unknown until the first write
+};
 
 } // namespace
 
@@ -42,6 +57,7 @@ void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t
     vga.SetGc(Vga::kMode, kWriteMode2ReadMode1);
     vga.SetGc(Vga::kColorDontCare, 0);
 
+    MaskedWriter writer(vga);
     const int shift = x & 7;
     // The cell's pixels in its first and second display byte.
     const auto cellFirst = static_cast<uint8_t>(0xFF >> shift);
@@ -55,20 +71,20 @@ void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t
             const auto at = static_cast<uint32_t>(offset);
             if (shift == 0) {
                 if (paintInk)
-                    Paint(vga, at, g, ink);
+                    writer.Paint(at, g, ink);
                 if (paintPaper)
-                    Paint(vga, at, static_cast<uint8_t>(~g), paper);
+                    writer.Paint(at, static_cast<uint8_t>(~g), paper);
                 continue;
             }
             const auto inkFirst = static_cast<uint8_t>(g >> shift);
             const auto inkSecond = static_cast<uint8_t>(g << (8 - shift));
             if (paintInk) {
-                Paint(vga, at, inkFirst, ink);
-                Paint(vga, at + 1, inkSecond, ink);
+                writer.Paint(at, inkFirst, ink);
+                writer.Paint(at + 1, inkSecond, ink);
             }
             if (paintPaper) {
-                Paint(vga, at, static_cast<uint8_t>(cellFirst & ~inkFirst), paper);
-                Paint(vga, at + 1, static_cast<uint8_t>(cellSecond & ~inkSecond), paper);
+                writer.Paint(at, static_cast<uint8_t>(cellFirst & ~inkFirst), paper);
+                writer.Paint(at + 1, static_cast<uint8_t>(cellSecond & ~inkSecond), paper);
             }
         }
         cellX += 8;

@@ -22,9 +22,13 @@ namespace {
 
 constexpr int64_t kRacyWindowNs = 100'000'000;
 
-char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 int64_t Nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -187,8 +191,8 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
         std::string onDisk = part;
         if (split.directoryFound && part != "." && part != "..") {
             const Listing& listing = ListingOf(current);
-            const Entry* entry = listing.present ? Find(listing, DosUpper(part), part, true)
-                                                 : nullptr;
+            const Entry* entry =
+                listing.present ? Find(listing, DosUpper(part), part, true) : nullptr;
             if (entry != nullptr) {
                 onDisk = entry->name;
             } else {
@@ -425,6 +429,8 @@ int16_t DosFiles::Delete(std::string_view name) {
     return error;
 }
 
-void DosFiles::Invalidate() { listings_.clear(); }
+void DosFiles::Invalidate() {
+    listings_.clear();
+}
 
 } // namespace qb

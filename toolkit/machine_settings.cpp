@@ -96,8 +96,8 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
             value = value.substr(1, value.size() - 2);
         }
         const auto badValue = [&](std::string_view expected) {
-            warn("bad value for " + key + " (" + std::string(expected) + "): " +
-                 std::string(value));
+            warn("bad value for " + key + " (" + std::string(expected) +
+                 "): " + std::string(value));
         };
 
         if (key == "scale") {
@@ -113,8 +113,8 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
                 continue;
             }
             bool& target = key == "fullscreen" ? settings.fullScreen
-                           : key == "mouse"      ? settings.mousePresent
-                                                 : settings.sound;
+                           : key == "mouse"    ? settings.mousePresent
+                                               : settings.sound;
             target = *flag;
         } else if (key == "lpt1") {
             if (ParsePrinterDestination(value)) {

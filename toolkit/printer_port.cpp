@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -118,11 +119,6 @@ private:
         const std::string path = files_.PathForWrite(target_);
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-            return false;
-        }
-        struct stat st {};
-        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            CloseFd(fd_);
             return false;
         }
         files_.Invalidate();
@@ -300,9 +296,20 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        // The spooler starts with every signal at its default and none blocked, whatever this
+        // program (or its window library) has set up for itself.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
         const int spawned =
-            posix_spawn(&pid, lpPath.c_str(), &actions, nullptr, argv.data(), environ);
+            posix_spawn(&pid, lpPath.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
         if (spawned != 0) {
@@ -418,9 +425,13 @@ PrinterPort::PrinterPort(const std::string& destination, DosFiles& files) {
     }
 }
 
-PrinterPort::~PrinterPort() { Finish(); }
+PrinterPort::~PrinterPort() {
+    Finish();
+}
 
-uint8_t PrinterPort::Status() { return sink_->Status(); }
+uint8_t PrinterPort::Status() {
+    return sink_->Status();
+}
 
 uint8_t PrinterPort::PrintChar(uint8_t byte) {
     const uint8_t status = sink_->Put(byte);

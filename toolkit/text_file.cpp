@@ -19,10 +19,16 @@ namespace {
 
 constexpr size_t kReadChunkBytes = 64 * 1024;
 
-bool IsBlank(int c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool IsBlank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
 
-std::string Shown(const std::string& path) { return path.empty() ? "(no name)" : path; }
+std::string Shown(const std::string& path) {
+    return path.empty() ? "(no name)" : path;
+}
 
 } // namespace
 
@@ -32,7 +38,9 @@ TextFile::~TextFile() {
     }
 }
 
-TextFile::TextFile(TextFile&& other) noexcept { *this = std::move(other); }
+TextFile::TextFile(TextFile&& other) noexcept {
+    *this = std::move(other);
+}
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (this != &other) {
@@ -140,8 +148,7 @@ bool TextFile::Fill(size_t wanted) {
     length_ -= position_;
     position_ = 0;
     while (length_ < wanted && !hostEnd_) {
-        const size_t got =
-            std::fread(buffer_.data() + length_, 1, buffer_.size() - length_, file_);
+        const size_t got = std::fread(buffer_.data() + length_, 1, buffer_.size() - length_, file_);
         length_ += got;
         if (got == 0) {
             if (std::ferror(file_)) {

@@ -1,0 +1,27 @@
+// DATEBOOK on the desktop: the machine settings, the SDL2 machine, the program, and the one
+// place where the ways the program ends are caught.
+#include "machine_settings.h"
+#include "program_end.h"
+#include "sdl_desktop_machine.h"
+#include "startup.h"
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // A write past the host's file-size limit then fails like a full disk, which saving a note
+    // reports, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
+        return qb::RunDatebook(pc, args);
+    } catch (const qb::ProgramExit& exit) {
+        return exit.status;
+    } catch (const qb::FatalError& error) {
+        std::cerr << "datebook: " << error.what() << "\n";
+        return 1;
+    }
+}

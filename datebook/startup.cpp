@@ -1,0 +1,91 @@
+// Start-up of the calendar program.
+#include "startup.h"
+
+#include "main_loop.h"
+#include "main_screen.h"
+#include "support.h"
+#include "text_file.h"
+#include "windows.h"
+
+namespace qb {
+
+std::string CommandTailOf(const std::vector<std::string>& args) {
+    std::string tail;
+    for (const std::string& arg : args) {
+        tail += ' ';
+        tail += arg;
+    }
+    return tail;
+}
+
+std::string CommandLineText(const std::string& tail) {
+    const size_t first = tail.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    std::string text = tail.substr(first);
+    UpperCase(text);
+    return text;
+}
+
+void StartUp(Datebook& db, const std::string& commandTail) {
+    Machine& pc = db.pc();
+    db.cells = DayCells{};
+    for (int k = 1; k <= 8; ++k) {
+        db.functionKeys[static_cast<size_t>(k)] = std::string{'\0', static_cast<char>(58 + k)};
+    }
+
+    if (FileExists(pc, kColourModeFile) != 0) {
+        TextFile file;
+        file.Open(pc.files(), kColourModeFile, TextFile::Mode::Read);
+        db.tk.colourMode = file.ReadField();
+        file.Close();
+    } else {
+        db.tk.colourMode = "1";
+    }
+    db.fontNumber = 1;
+    if (FileExists(pc, kFontTypeFile) != 0) {
+        TextFile file;
+        file.Open(pc.files(), kFontTypeFile, TextFile::Mode::Read);
+        db.fontNumber = file.ReadNumber();
+        file.Close();
+    }
+    db.notesPrefix.clear();
+
+    pc.vga().Reset();
+    MouseReset(db.tk);
+    MousePointer(db.tk, -2, -2);
+    LoadFont(db.tk, db.fontNumber);
+
+    pc.commandTail = commandTail;
+    db.commandLine = CommandLineText(commandTail);
+    if (!db.commandLine.empty()) {
+        db.singleNote = 1;
+        db.selected = Date{};
+        return;
+    }
+    db.singleNote = 0;
+    const std::string today = pc.DateText(); // MM-DD-YYYY
+    db.selected.month = static_cast<int16_t>(std::stoi(today.substr(0, 2)));
+    db.selected.day = static_cast<int16_t>(std::stoi(today.substr(3, 2)));
+    db.selected.year = static_cast<int16_t>(std::stoi(today.substr(6, 4)));
+}
+
+int RunDatebook(Machine& pc, const std::vector<std::string>& args) {
+    Datebook db(pc);
+    return RunDatebook(db, args);
+}
+
+int RunDatebook(Datebook& db, const std::vector<std::string>& args) {
+    StartUp(db, CommandTailOf(args));
+    if (db.singleNote != 0) {
+        db.keyText = "D";
+        DispatchCommand(db);
+        return 0;
+    }
+    DrawMainScreen(db);
+    ShowClock(db, db.clockText);
+    MainLoop(db);
+}
+
+} // namespace qb

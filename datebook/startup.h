@@ -1,0 +1,40 @@
+// Where the calendar program begins: the settings files with their defaults, the graphics
+// screen, the mouse and the font, the command line, and the choice between the calendar
+// (normal mode) and editing the one file the command line names (single-note mode).
+#pragma once
+
+#include "datebook.h"
+
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// The settings files, read from the current directory.
+inline constexpr const char* kColourModeFile = "COLORMOD.DAT";
+inline constexpr const char* kFontTypeFile = "FONTTYPE.DAT";
+
+// The command tail as DOS hands it over: empty without arguments, otherwise a blank followed
+// by the arguments joined by blanks.
+std::string CommandTailOf(const std::vector<std::string>& args);
+
+// The command-line text of a tail: from its first byte that is not a blank to its end (so
+// trailing blanks stay), with a-z upper-cased. A tail of blanks gives "".
+std::string CommandLineText(const std::string& tail);
+
+// Everything before the first command: the tables, the settings files (COLORMOD.DAT's first
+// item as the colour mode, default "1"; FONTTYPE.DAT's first item as the font number,
+// default 1), the graphics screen, the mouse, the font, the command line and the mode. In
+// normal mode the selected date becomes today's; in single-note mode it stays 0, 0, 0. A
+// settings file that is present but holds no item, or a font that cannot be loaded, ends the
+// program (FatalError).
+void StartUp(Datebook& db, const std::string& commandTail);
+
+// The whole program on a machine: start-up, then the note screen on the command-line file
+// (single-note mode, returning 0 when it closes) or the main screen and the main loop, which
+// end the program through ProgramExit.
+int RunDatebook(Machine& pc, const std::vector<std::string>& args);
+// The same with the program's state owned by the caller, which can look at it afterwards.
+int RunDatebook(Datebook& db, const std::vector<std::string>& args);
+
+} // namespace qb

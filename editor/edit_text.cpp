@@ -1,0 +1,97 @@
+// Whole-line insertion and deletion on the note's line array, the hard line end, and the
+// editor's measure of free string space.
+#include "edit_text.h"
+
+#include "support.h"
+
+#include <algorithm>
+
+namespace qb {
+
+int32_t FreeStringSpace(const EditText& t) {
+    int64_t inUse = 0;
+    for (const std::string& line : t.lines)
+        inUse += static_cast<int64_t>(line.size());
+    inUse += static_cast<int64_t>(t.state.baseRuler.size() + t.state.shownRuler.size() +
+                                  t.state.CopyText.size());
+    const int64_t free = static_cast<int64_t>(t.io.TextBudgetBytes()) - inUse;
+    return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
+}
+
+bool InsertLineAt(EditText& t, int16_t k, std::string text) {
+    EditorRecord& r = t.record;
+    if (k < 1 || k > t.N())
+        return false;
+    if (k > r.LastLine) {
+        t.Line(k) = std::move(text);
+        r.LastLine = k;
+        return true;
+    }
+    if (r.LastLine >= t.N()) {
+        // Moving the lines down would push line N out of the array.
+        r.Status = 2;
+        return false;
+    }
+    t.io.FlashCursorRow(7);
+    r.LastLine = static_cast<int16_t>(r.LastLine + 1);
+    RotateIn(t.lines, k, text, static_cast<int16_t>(r.LastLine - k));
+    if (t.state.openedLine >= k)
+        t.state.openedLine = static_cast<int16_t>(t.state.openedLine + 1);
+    return true;
+}
+
+void DeleteLineAt(EditText& t, int16_t k) {
+    EditorRecord& r = t.record;
+    if (k < 1 || k > r.LastLine || k > t.N())
+        return;
+    t.io.FlashCursorRow(4);
+    RotateUp(t.lines, k, static_cast<int16_t>(r.LastLine - k));
+    t.Line(r.LastLine).clear();
+    if (t.state.openedLine == k)
+        t.state.openedLine = 0;
+    else if (t.state.openedLine > k)
+        t.state.openedLine = static_cast<int16_t>(t.state.openedLine - 1);
+    // Lines above the one removed may be empty: LastLine names the last one that holds text
+    // (or the line Ctrl+N opened, while that is the last one).
+    r.LastLine = std::max(LastUsedLine(static_cast<int16_t>(r.LastLine - 1), t.lines),
+                          t.state.openedLine);
+}
+
+int16_t HardLineEndAt(const EditText& t, int16_t k) {
+    if (t.state.hardLineEnd.empty())
+        return 0;
+    const size_t at = t.Line(k).find(t.state.hardLineEnd);
+    return at == std::string::npos ? 0 : static_cast<int16_t>(at + 1);
+}
+
+void RemoveHardLineEnd(EditText& t, int16_t k, int16_t position) {
+    std::string& line = t.Line(k);
+    if (position < 1 || position > static_cast<int16_t>(line.size()))
+        return;
+    line.erase(static_cast<size_t>(position - 1), t.state.hardLineEnd.size());
+    EditorRecord& r = t.record;
+    if (r.CursorLine == k && r.CursorColumn > position)
+        r.CursorColumn = static_cast<int16_t>(r.CursorColumn - 1);
+}
+
+void TrimTrailingBlanks(std::string& text) {
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+int16_t LeadingBlanksFrom(const std::string& text, int16_t column) {
+    int16_t count = 0;
+    for (size_t i = static_cast<size_t>(std::max<int16_t>(column, 1) - 1); i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '\0')
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void MarkLineEdited(EditText& t) {
+    t.state.lineEdited = true;
+    t.state.editedLine = t.state.keyStartLine;
+}
+
+} // namespace qb

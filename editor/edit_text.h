@@ -1,0 +1,95 @@
+// The text the note editor works on: the line array with the record and state fields that the
+// line operations read and move, the operations that insert and delete whole lines, and the
+// seam (EditorIo) through which the editing rules reach the screen, the keyboard buffer and
+// the clock. The rules themselves (keys, word wrap, view) never draw directly; the real editor
+// forwards the seam to the display and the machine, tests to a recorder.
+//
+// The line array has indices 0 ... N; the editor reads and writes elements 1 ... N only.
+#pragma once
+
+#include "editor_record.h"
+#include "editor_state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// What the editing rules need from the world outside the text.
+class EditorIo {
+public:
+    virtual ~EditorIo() = default;
+
+    // A bar of 78 blanks at column 2 of the cursor's screen row, black on the background
+    // colour: light grey (7) when a line is inserted, red (4) when one is deleted.
+    virtual void FlashCursorRow(int16_t background) = 0;
+    virtual void EraseCursorBar() = 0;
+    // Repaints the text rows now.
+    virtual void RepaintWindow() = 0;
+    virtual void RepaintCursorLine() = 0;
+    // Writes characters in colour 7 on black from the cursor's cell on.
+    virtual void WriteAtCursor(const std::string& text) = 0;
+
+    // The key waiting in the BIOS buffer, as KeyPeek reports it (0 none, the character code,
+    // or minus the scan code), and taking that key out of the buffer.
+    virtual int16_t KeyPeek() = 0;
+    virtual void DropKey() = 0;
+    virtual void FlushKeys() = 0;
+    virtual void PauseTicks(int16_t ticks) = 0;
+    virtual void Bell() = 0;
+
+    // Bytes the program may hold in texts in all (the string space budget).
+    virtual int32_t TextBudgetBytes() = 0;
+};
+
+struct EditText {
+    std::vector<std::string>& lines;
+    EditorRecord& record;
+    EditorState& state;
+    EditorIo& io;
+
+    int16_t N() const { return state.lastIndex; }
+    bool WrapOn() const { return record.WrapColumn != 0; }
+    bool InsertMode() const { return state.typingMode != 1; }
+    std::string& Line(int16_t k) { return lines[static_cast<size_t>(k)]; }
+    const std::string& Line(int16_t k) const { return lines[static_cast<size_t>(k)]; }
+    int16_t Length(int16_t k) const { return static_cast<int16_t>(Line(k).size()); }
+    std::string& CursorText() { return Line(record.CursorLine); }
+};
+
+// Free string space below which a one-byte key sounds the bell and sets Status 1.
+inline constexpr int32_t kLowStringSpaceBytes = 1280;
+
+// The free string space: the text budget minus what the editor's texts hold now (the line
+// array, the two ruler texts and CopyText). The budget stands for the string space of the
+// program; the threshold above and the reaction to it are what bind.
+int32_t FreeStringSpace(const EditText& t);
+
+// Inserts a line at k (1 <= k <= N). Within the text the lines k ... LastLine move down by one
+// behind a grey flash; beyond it the text simply goes to line k and LastLine becomes k.
+// While LastLine is already N nothing moves and nothing is lost: the insertion is refused with
+// Status 2 and false is returned.
+bool InsertLineAt(EditText& t, int16_t k, std::string text);
+
+// Deletes line k behind a red flash when it lies within the text (k <= LastLine): the lines
+// after it move up and LastLine goes down to the last line that still holds text. Beyond the
+// text nothing happens.
+void DeleteLineAt(EditText& t, int16_t k);
+
+// The position (1-based) of the hard line end in line k, 0 when none or wrap is off.
+int16_t HardLineEndAt(const EditText& t, int16_t k);
+
+// Removes the hard line end at `position` of line k; a cursor standing after it moves left
+// with its character.
+void RemoveHardLineEnd(EditText& t, int16_t k, int16_t position);
+
+void TrimTrailingBlanks(std::string& text);
+
+// The number of leading spaces and zero bytes of a text from the 1-based column on.
+int16_t LeadingBlanksFrom(const std::string& text, int16_t column);
+
+// Records that the current key changed the characters of the line it started on in place.
+void MarkLineEdited(EditText& t);
+
+} // namespace qb

@@ -1,0 +1,380 @@
+// The note files: the names of a day's notes, reading a file into a note's line list, saving
+// beside the old file and renaming over it, keeping a long file's tail, and failures that
+// leave the old note intact.
+#include "datebook_fixture.h"
+#include "headless_machine.h"
+#include "note_files.h"
+#include "text_file.h"
+#include "toolkit.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using testing_support::ScratchDirectory;
+
+std::string Printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 32 || c > 126) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string NumberedLines(int from, int to, const char* end = "\r\n") {
+    std::string text;
+    for (int i = from; i <= to; ++i) {
+        text += "line " + std::to_string(i) + end;
+    }
+    return text;
+}
+
+NoteLines NoteOf(std::initializer_list<const char*> lines) {
+    NoteLines note(kNoteListSize);
+    size_t i = 1;
+    for (const char* line : lines) {
+        note[i++] = line;
+    }
+    return note;
+}
+
+TEST(NoteFiles, Names) {
+    struct Case {
+        NoteKind kind;
+        int16_t month, day, year;
+        const char* name;
+    };
+    static const Case kCases[] = {
+        {NoteKind::Daily, 1, 5, 1993, "JAN593.NOT"},
+        {NoteKind::Daily, 1, 15, 1993, "JAN1593.NOT"},
+        {NoteKind::Monthly, 1, 5, 1993, "MMM5YY.NOT"},
+        {NoteKind::Yearly, 1, 5, 1993, "JAN5YY.NOT"},
+        {NoteKind::Yearly, 2, 29, 1996, "FEB29YY.NOT"},
+        {NoteKind::Daily, 12, 25, 1993, "DEC2593.NOT"},
+        {NoteKind::Monthly, 12, 25, 1993, "MMM25YY.NOT"},
+        {NoteKind::Yearly, 12, 25, 1993, "DEC25YY.NOT"},
+        {NoteKind::Daily, 1, 5, 1905, "JAN505.NOT"}, // 1905 and 2005 share their notes
+        {NoteKind::Daily, 1, 5, 2005, "JAN505.NOT"},
+        {NoteKind::Daily, 9, 30, 2000, "SEP3000.NOT"},
+        {NoteKind::Daily, 6, 1, 2100, "JUN100.NOT"},
+        {NoteKind::Daily, 5, 31, 10, "MAY3110.NOT"},
+        {NoteKind::Daily, 3, 7, 12345, "MAR745.NOT"},
+        // Years without two digits of their own.
+        {NoteKind::Daily, 1, 5, 9, "JAN5A9.NOT"},
+        {NoteKind::Daily, 1, 5, 0, "JAN5A0.NOT"},
+        {NoteKind::Daily, 1, 5, -1, "JAN5J9.NOT"},
+        {NoteKind::Daily, 1, 5, -20, "JAN5I0.NOT"},
+        {NoteKind::Daily, 11, 11, -32768, "NOV11D2.NOT"},
+        {NoteKind::Yearly, 1, 5, -1, "JAN5YY.NOT"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(NoteFileName(c.kind, c.month, c.day, c.year), c.name)
+            << static_cast<int>(c.kind) << " " << c.month << "/" << c.day << "/" << c.year;
+    }
+    EXPECT_EQ(NoteFileName(NoteKind::Daily, 1, 5, 1993, "NOTES/"), "NOTES/JAN593.NOT");
+}
+
+TEST(NoteFiles, YearsBelowTenNeverShareANameWithTheYears1900To2099) {
+    std::set<std::string> modern;
+    for (int16_t year = 1900; year <= 2099; ++year) {
+        modern.insert(NoteYearDigits(year));
+    }
+    ASSERT_EQ(modern.size(), 100u);
+    std::set<std::string> century;
+    for (int year = -32768; year < 10; ++year) {
+        const std::string yy = NoteYearDigits(static_cast<int16_t>(year));
+        ASSERT_EQ(yy.size(), 2u) << year; // the daily name's length still tells the day's digits
+        ASSERT_EQ(modern.count(yy), 0u) << year << " gives " << yy;
+        ASSERT_NE(yy, "YY") << year; // never a yearly note's name
+        if (year > -91) {
+            century.insert(yy);
+        }
+    }
+    EXPECT_EQ(century.size(), 100u); // any hundred years in a row have names of their own
+}
+
+TEST(NoteFiles, LoadsLinesAsTheyAre) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+        {"empty file", "", {}},
+        {"CR LF lines", "abc\r\ndef\r\n", {"abc", "def"}},
+        {"last line without line end", "abc\r\ndef", {"abc", "def"}},
+        {"trailing blanks kept", "a  \r\n   \r\n", {"a  ", "   "}},
+        {"LF and CR alone", "x\ny\rz\r\n", {"x", "y", "z"}},
+        {"empty lines", "\r\n\r\nq\r\n", {"", "", "q"}},
+        {"end-of-file mark", "abc\r\n\x1A", {"abc"}},
+        {"end-of-file mark after a bare line", "abc\x1A", {"abc"}},
+        {"mark inside the text is text", "a\x1A" "b\r\n", {"a\x1A" "b"}},
+        {"code page 437 and hard line ends", "\xFF\x82t\xE9\r\n", {"\xFF\x82t\xE9"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+    };
+    ScratchDirectory dir;
+    DosFiles files(dir.path());
+    for (const Case& c : kCases) {
+        dir.Write("JAN593.NOT", c.bytes);
+        files.Invalidate();
+        NoteLines note{"stale"};
+        LoadNote(files, "JAN593.NOT", note);
+        ASSERT_EQ(note.size(), kNoteListSize) << c.what;
+        for (size_t i = 0; i < kNoteListSize; ++i) {
+            const std::string expected = i >= 1 && i <= c.lines.size() ? c.lines[i - 1] : "";
+            EXPECT_EQ(Printable(note[i]), Printable(expected)) << c.what << ", line " << i;
+        }
+        // The platform's own line reading agrees.
+        EXPECT_EQ(ReadWholeFileLines(files, "JAN593.NOT"), c.lines) << c.what;
+    }
+}
+
+TEST(NoteFiles, LoadOfAMissingFileIsAnEmptyNote) {
+    ScratchDirectory dir;
+    DosFiles files(dir.path());
+    NoteLines note(3, "old");
+    LoadNote(files, "JAN593.NOT", note);
+    EXPECT_EQ(note, NoteLines(kNoteListSize));
+}
+
+TEST(NoteFiles, LoadFindsTheFileWithoutRegardToCase) {
+    ScratchDirectory dir;
+    dir.Write("jan593.not", "hello\r\n");
+    DosFiles files(dir.path());
+    NoteLines note;
+    LoadNote(files, "JAN593.NOT", note);
+    EXPECT_EQ(note[1], "hello");
+}
+
+TEST(NoteFiles, ALongFileLoadsAsItsFirst159Lines) {
+    ScratchDirectory dir;
+    dir.Write("LONG.TXT", NumberedLines(1, 200));
+    DosFiles files(dir.path());
+    NoteLines note;
+    LoadNote(files, "LONG.TXT", note);
+    ASSERT_EQ(note.size(), kNoteListSize);
+    EXPECT_EQ(note[0], "");
+    EXPECT_EQ(note[1], "line 1");
+    EXPECT_EQ(note[159], "line 159");
+}
+
+TEST(NoteFiles, SaveWritesLinesWithCrLf) {
+    struct Case {
+        const char* what;
+        NoteLines note;
+        int16_t count;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"three lines", NoteOf({"a", "b", "c"}), 3, "a\r\nb\r\nc\r\n"},
+        {"lines after the count are not written", NoteOf({"a", "b", "c"}), 2, "a\r\nb\r\n"},
+        {"count 0 writes an empty file", NoteOf({"a"}), 0, ""},
+        {"trailing blanks kept", NoteOf({"x  ", "  "}), 2, "x  \r\n  \r\n"},
+        {"empty lines inside", NoteOf({"", "b"}), 2, "\r\nb\r\n"},
+        {"hard line ends kept", NoteOf({"a\xFF" "b"}), 1, "a\xFF" "b\r\n"},
+        {"a count past the list's end stops at line 159", NoteOf({"a"}), 500,
+         "a\r\n" + [] {
+             std::string rest;
+             for (int i = 2; i <= 159; ++i) {
+                 rest += "\r\n";
+             }
+             return rest;
+         }()},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        dir.Write("JAN593.NOT", "old text\r\n");
+        DosFiles files(dir.path());
+        const NoteSaveResult result = WriteNoteFile(files, "JAN593.NOT", c.note, c.count);
+        EXPECT_TRUE(result.saved) << c.what << ": " << result.reason;
+        EXPECT_EQ(Printable(dir.Read("JAN593.NOT")), Printable(c.bytes)) << c.what;
+        EXPECT_EQ(dir.Listing(), "JAN593.NOT") << c.what; // nothing left beside it
+    }
+}
+
+TEST(NoteFiles, SavedLinesReadBackTheSame) {
+    ScratchDirectory dir;
+    DosFiles files(dir.path());
+    const NoteLines note = NoteOf({"first  ", "", "  third", "\xB0\xB1\xB2"});
+    ASSERT_TRUE(WriteNoteFile(files, "MMM5YY.NOT", note, 4).saved);
+    NoteLines back;
+    LoadNote(files, "MMM5YY.NOT", back);
+    EXPECT_EQ(back, note);
+}
+
+TEST(NoteFiles, AnEmptySaveStillCountsAsANote) {
+    ScratchDirectory dir;
+    DosFiles files(dir.path());
+    ASSERT_TRUE(WriteNoteFile(files, "JAN593.NOT", NoteLines(kNoteListSize), 0).saved);
+    EXPECT_TRUE(files.FileExists("JAN593.NOT"));
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "");
+}
+
+TEST(NoteFiles, SavingALongFileKeepsItsLinesAfterThe159th) {
+    struct Case {
+        const char* what;
+        std::string tail; // lines 160 on, as they stand in the file
+    };
+    const Case kCases[] = {
+        {"CR LF tail", NumberedLines(160, 200)},
+        {"tail whose last line has no line end", NumberedLines(160, 199) + "line 200"},
+        {"tail with LF lines and an end-of-file mark", NumberedLines(160, 170, "\n") + "\x1A"},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        dir.Write("LONG.TXT", NumberedLines(1, 159) + c.tail);
+        DosFiles files(dir.path());
+        NoteLines note;
+        LoadNote(files, "LONG.TXT", note);
+        note[1] = "changed";
+        ASSERT_TRUE(WriteNoteFile(files, "LONG.TXT", note, kNoteLastLine).saved) << c.what;
+        EXPECT_EQ(Printable(dir.Read("LONG.TXT")),
+                  Printable("changed\r\n" + NumberedLines(2, 159) + c.tail))
+            << c.what;
+    }
+}
+
+TEST(NoteFiles, ALastLineWithoutLineEndIsSavedWithOne) {
+    ScratchDirectory dir;
+    dir.Write("NOTE.TXT", "one\r\ntwo");
+    DosFiles files(dir.path());
+    NoteLines note;
+    LoadNote(files, "NOTE.TXT", note);
+    ASSERT_TRUE(WriteNoteFile(files, "NOTE.TXT", note, 2).saved);
+    EXPECT_EQ(Printable(dir.Read("NOTE.TXT")), Printable("one\r\ntwo\r\n"));
+}
+
+TEST(NoteFiles, SaveReplacesTheFileOfAnyCaseAndKeepsItsPermissions) {
+    ScratchDirectory dir;
+    dir.Write("jan593.not", "old\r\n");
+    ASSERT_EQ(chmod(dir.File("jan593.not").c_str(), 0640), 0);
+    DosFiles files(dir.path());
+    ASSERT_TRUE(WriteNoteFile(files, "JAN593.NOT", NoteOf({"new"}), 1).saved);
+    EXPECT_EQ(dir.Listing(), "jan593.not");
+    EXPECT_EQ(dir.Read("jan593.not"), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("jan593.not").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(NoteFiles, ANewFileTakesTheUsualPermissions) {
+    ScratchDirectory dir;
+    const mode_t mask = umask(022);
+    DosFiles files(dir.path());
+    const bool saved = WriteNoteFile(files, "JAN593.NOT", NoteOf({"x"}), 1).saved;
+    umask(mask);
+    ASSERT_TRUE(saved);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("JAN593.NOT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(NoteFiles, SaveThroughALinkReplacesTheFileItNames) {
+    ScratchDirectory dir;
+    dir.Write("REAL.TXT", "old\r\n");
+    std::filesystem::create_symlink("REAL.TXT", dir.File("LINK.NOT"));
+    DosFiles files(dir.path());
+    ASSERT_TRUE(WriteNoteFile(files, "LINK.NOT", NoteOf({"new"}), 1).saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.NOT")));
+    EXPECT_EQ(dir.Read("REAL.TXT"), "new\r\n");
+}
+
+// Lowers the file-size limit for its lifetime; a write past it then fails with EFBIG instead
+// of raising SIGXFSZ. This stops root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+TEST(NoteFiles, AFailedWriteLeavesTheOldNoteAndSaysWhy) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "old text\r\n");
+    DosFiles files(dir.path());
+    NoteLines note(kNoteListSize, std::string(100, 'x'));
+    NoteSaveResult result;
+    {
+        FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.active());
+        result = WriteNoteFile(files, "JAN593.NOT", note, kNoteLastLine);
+    }
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "old text\r\n");
+    EXPECT_EQ(dir.Listing(), "JAN593.NOT"); // the unfinished file is gone
+}
+
+TEST(NoteFiles, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheOldNote) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "a read-only directory does not stop root";
+    }
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "old text\r\n");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    DosFiles files(dir.path());
+    const NoteSaveResult result = WriteNoteFile(files, "JAN593.NOT", NoteOf({"new"}), 1);
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "old text\r\n");
+}
+
+TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
+    ScratchDirectory dir;
+    dir.Write("dec2593.not", "x\r\n");
+    DosFiles files(dir.path());
+    DeleteNote(files, "DEC2593.NOT");
+    EXPECT_FALSE(dir.Exists("dec2593.not"));
+    EXPECT_NO_THROW(DeleteNote(files, "DEC2593.NOT"));
+    EXPECT_EQ(dir.Listing(), "");
+}
+
+TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {
+    ScratchDirectory dir(true);
+    HeadlessMachine pc(LocalTime{1993, 1, 5, 9, 0, 0, 0});
+    Toolkit tk(pc);
+    LoadFont(tk, 1);
+    const NoteSaveResult result = SaveNote(tk, "JAN593.NOT", NoteOf({"hi"}), 1);
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "hi\r\n");
+    EXPECT_EQ(pc.vga().Pixel(106, 150), 14); // the window's frame line
+    EXPECT_EQ(pc.vga().Pixel(110, 150), 4);  // its red face
+}
+
+} // namespace
+} // namespace qb
