@@ -37,7 +37,7 @@ void BM_DrawTextCaption(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
     qb::Toolkit tk(pc);
     qb::LoadFont(tk, 1); // from the build tree's data folder
-    tk.colourMode = "1";
+    // The colour look is the toolkit's default colour mode ("1").
     const std::string caption = "F1=Save Note  ";
     for (auto _ : state) {
         qb::DrawText(tk, caption, 21, 459, 1, 15, 8, 1, 0);

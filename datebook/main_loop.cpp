@@ -16,6 +16,10 @@ namespace {
 
 constexpr char kEsc = 27;
 
+// A round that found nothing rests this long before the next: a few milliseconds are beneath
+// notice, and they keep a waiting calendar from costing a share of a core.
+constexpr int64_t kIdleRestMicros = 5000;
+
 std::string ExtendedKey(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 // A point strictly inside the bounds: on the border does not count.
@@ -146,13 +150,13 @@ void WaitForCommand(Datebook& db) {
         if ((buttons & 1) == 0) {
             held.armed = false;
         }
-        if (buttons != 1) {
-            continue;
-        }
         // The grid redraws far faster than a hand moves: a held button waits its turn, so
         // that it steps like a held key instead of racing through the years.
         const int64_t now = pc.MonotonicMicros();
-        if (held.armed && now < held.dueMicros) {
+        if (buttons != 1 || (held.armed && now < held.dueMicros)) {
+            if (db.keyText.empty()) {
+                pc.Sleep(kIdleRestMicros);
+            }
             continue;
         }
         if (TakeClick(db, x, y)) {
@@ -164,6 +168,8 @@ void WaitForCommand(Datebook& db) {
                 held.repeats = 0;
                 held.dueMicros = now + HeldClick::kFirstRepeatMicros;
             }
+        } else if (db.keyText.empty()) {
+            pc.Sleep(kIdleRestMicros);
         }
     }
 }

@@ -17,6 +17,8 @@ namespace qb {
 
 // Character that starts a paragraph whatever the line above holds.
 inline constexpr char kParagraphSign = '\x14';
+// The hard line end while wrap is on.
+inline constexpr char kHardLineEnd = '\xFF';
 
 // Blanks that separate two words joined across a line end: 2 after ".", "!" or "?", 0 after
 // a blank or for an empty text, 1 after anything else (the hard line end included).

@@ -15,12 +15,12 @@ TEST(BiosClock, TicksAtTimesOfDay) {
     };
     static const Case kCases[] = {
         {0, 0, 0, 0, 0},
-        {0, 0, 0, 54924, 0},          // just under one tick (54,925.4 us)
-        {0, 0, 0, 54926, 1},          // the first tick
-        {0, 0, 1, 0, 18},             // 18.2065 ticks a second
-        {0, 1, 0, 0, 1092},           // 60 * 18.2065 = 1092.39
-        {1, 0, 0, 0, 65543},          // 3600 * 18.2065 = 65543.6
-        {12, 0, 0, 0, 786520},        // half the day
+        {0, 0, 0, 54924, 0},           // just under one tick (54,925.4 us)
+        {0, 0, 0, 54926, 1},           // the first tick
+        {0, 0, 1, 0, 18},              // 18.2065 ticks a second
+        {0, 1, 0, 0, 1092},            // 60 * 18.2065 = 1092.39
+        {1, 0, 0, 0, 65543},           // 3600 * 18.2065 = 65543.6
+        {12, 0, 0, 0, 786520},         // half the day
         {23, 59, 59, 999999, 1573039}, // last tick of the day
     };
     for (const Case& c : kCases) {
@@ -55,10 +55,10 @@ TEST(BiosClock, DosDateRules) {
         int weekday; // 0 = Sunday
     };
     static const Case kCases[] = {
-        {1993, 12, 25, true, 6}, {1993, 1, 5, true, 2},  {1980, 1, 1, true, 2},
-        {2099, 12, 31, true, 4}, {1979, 12, 31, false, 1}, {2100, 1, 1, false, 5},
-        {1993, 2, 30, false, -1}, {1996, 2, 29, true, 4}, {1900, 2, 29, false, -1},
-        {2000, 2, 29, true, 2},  {1993, 13, 1, false, -1}, {1993, 4, 31, false, -1},
+        {1993, 12, 25, true, 6},  {1993, 1, 5, true, 2},    {1980, 1, 1, true, 2},
+        {2099, 12, 31, true, 4},  {1979, 12, 31, false, 1}, {2100, 1, 1, false, 5},
+        {1993, 2, 30, false, -1}, {1996, 2, 29, true, 4},   {1900, 2, 29, false, -1},
+        {2000, 2, 29, true, 2},   {1993, 13, 1, false, -1}, {1993, 4, 31, false, -1},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(DosAcceptsDate(c.y, c.m, c.d), c.accepted) << c.y << "-" << c.m << "-" << c.d;

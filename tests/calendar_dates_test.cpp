@@ -199,7 +199,7 @@ TEST(CalendarDates, TodayCaptions) {
         {"02-22-1980", "Friday, February 22nd, 1980"},
         {"10-10-2099", "Saturday, October 10th, 2099"},
         // Outside the years DOS knows there is no weekday to name.
-        {"01-05-2150", "January 5th, 2150"},
+        {"01-05-1950", "January 5th, 1950"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(TodayCaption(c.dateText), c.caption) << c.dateText;

@@ -142,9 +142,12 @@ TEST_F(MainScreenTest, TheGridLeavesFontOneLoadedAndTitlesInTheChosenFont) {
     const std::vector<uint8_t> fontTwo = db.tk.font;
     ASSERT_NE(fontOne, fontTwo);
 
-    // The title drawn in font 2 differs from the same title drawn in font 1.
+    // The title drawn in font 2 differs from the same title drawn in font 1; either way the
+    // grid leaves font 1 loaded.
     DrawMonthGrid(db, 1, 1, 1993);
     EXPECT_EQ(db.tk.font, fontOne);
+    LoadFont(db.tk, 1);
+    DrawMonthGrid(db, 1, 1, 1993);
     auto titlePixels = [&] {
         std::vector<uint8_t> pixels;
         for (int y = 80; y <= 114; ++y) {

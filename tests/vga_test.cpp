@@ -200,6 +200,51 @@ TEST(VgaWrite, DataPathCombinesRegistersLikeTheHardware) {
     }
 }
 
+// The two-colour run must leave display memory, latches and bit mask exactly as the
+// register-by-register sequence does (bit mask, read, write per colour and byte).
+TEST(VgaWrite, TwoColourRunEqualsTheWriteMode2Sequence) {
+    struct Case {
+        uint8_t ink, paper, mapMask;
+    };
+    static const Case kCases[] = {
+        {14, 1, 0x0F}, {0xFF, 4, 0x0F}, {7, 0xFF, 0x0F}, {9, 2, 0x05}, {0xFF, 0xFF, 0x0F},
+    };
+    const std::vector<uint8_t> masks = {0x00, 0xFF, 0x81, 0x3C, 0x5A, 0xF0, 0x0F};
+    for (const Case& c : kCases) {
+        Vga run;
+        Vga bytes;
+        for (Vga* v : {&run, &bytes}) {
+            for (int x = 0; x < 200; ++x)
+                v->SetPixel(x, 3, static_cast<uint8_t>((x * 7) % 16));
+            v->SetMapMask(c.mapMask);
+            v->SetGc(Vga::kMode, 0x0A);
+            v->SetGc(Vga::kColorDontCare, 0);
+        }
+        const uint32_t offset = 3 * Vga::kBytesPerLine + 2;
+        run.PaintTwoColourRun(offset, masks.data(), static_cast<int>(masks.size()), c.ink, c.paper);
+        for (size_t i = 0; i < masks.size(); ++i) {
+            if ((c.ink & 0x80) == 0) {
+                bytes.SetGc(Vga::kBitMask, masks[i]);
+                bytes.Read(offset + static_cast<uint32_t>(i));
+                bytes.Write(offset + static_cast<uint32_t>(i), c.ink);
+            }
+            if ((c.paper & 0x80) == 0) {
+                bytes.SetGc(Vga::kBitMask, static_cast<uint8_t>(~masks[i]));
+                bytes.Read(offset + static_cast<uint32_t>(i));
+                bytes.Write(offset + static_cast<uint32_t>(i), c.paper);
+            }
+        }
+        const std::string where = "ink " + std::to_string(c.ink) + " paper " +
+                                  std::to_string(c.paper) + " map mask " +
+                                  std::to_string(c.mapMask);
+        EXPECT_EQ(FrameHash(run), FrameHash(bytes)) << where;
+        if ((c.ink & 0x80) == 0 || (c.paper & 0x80) == 0) {
+            EXPECT_EQ(run.latches(), bytes.latches()) << where;
+            EXPECT_EQ(run.GcReg(Vga::kBitMask), bytes.GcReg(Vga::kBitMask)) << where;
+        }
+    }
+}
+
 TEST(VgaWrite, WriteMode1CopiesTheLatchesToAnotherByte) {
     Vga vga;
     PokePlanes(vga, 10, {0x12, 0x34, 0x56, 0x78});

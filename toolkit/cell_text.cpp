@@ -5,13 +5,17 @@
 
 #include "system_fonts.h"
 
+#include <vector>
+
 namespace qb {
 
 namespace {
 
 constexpr uint8_t kWriteMode2ReadMode1 = 0x0A;
 
-bool Transparent(int16_t colour) { return (colour & 0x80) != 0; }
+bool Transparent(int16_t colour) {
+    return (colour & 0x80) != 0;
+}
 
 // Writes one colour into the pixels of `mask` in a display byte. The bit mask register is
 // reloaded only when it changes. A partial mask needs the latches loaded from the same byte
@@ -40,8 +44,8 @@ private:
 
 } // namespace
 
-void CellText(Vga& vga, const std::string& text, int16_t row, int16_t column,
-              int16_t foreground, int16_t background) {
+void CellText(Vga& vga, const std::string& text, int16_t row, int16_t column, int16_t foreground,
+              int16_t background) {
     CellTextXY(vga, text, static_cast<int16_t>(8 * (column - 1)),
                static_cast<int16_t>(kBiosCharHeight * (row - 1)), foreground, background);
 }
@@ -57,8 +61,27 @@ void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t
     vga.SetGc(Vga::kMode, kWriteMode2ReadMode1);
     vga.SetGc(Vga::kColorDontCare, 0);
 
-    MaskedWriter writer(vga);
     const int shift = x & 7;
+    if (shift == 0) {
+        // Cells on byte boundaries: each scan line of the whole text is one run of display
+        // bytes, painted in both colours at once.
+        const auto runInk = static_cast<uint8_t>(paintInk ? ink : 0x80);
+        const auto runPaper = static_cast<uint8_t>(paintPaper ? paper : 0x80);
+        std::vector<uint8_t> masks(text.size());
+        const int32_t first = static_cast<int32_t>(y) * kBiosTextColumns + (x >> 3);
+        for (int r = 0; r < kBiosCharHeight; ++r) {
+            for (size_t i = 0; i < text.size(); ++i)
+                masks[i] = kSystemFont8x16[static_cast<uint8_t>(text[i]) * kBiosCharHeight + r];
+            vga.PaintTwoColourRun(static_cast<uint32_t>(first + r * kBiosTextColumns), masks.data(),
+                                  static_cast<int>(masks.size()), runInk, runPaper);
+        }
+        vga.SetGc(Vga::kBitMask, 0xFF);
+        vga.SetGc(Vga::kMode, 0);
+        vga.SetGc(Vga::kColorDontCare, 0x0F);
+        return;
+    }
+
+    MaskedWriter writer(vga);
     // The cell's pixels in its first and second display byte.
     const auto cellFirst = static_cast<uint8_t>(0xFF >> shift);
     const auto cellSecond = static_cast<uint8_t>(~cellFirst);

@@ -20,8 +20,8 @@ inline constexpr int kBiosTextColumns = 80;
 inline constexpr int kBiosCharHeight = 16;
 
 // At the text cell (row, column), both 1-based.
-void CellText(Vga& vga, const std::string& text, int16_t row, int16_t column,
-              int16_t foreground, int16_t background);
+void CellText(Vga& vga, const std::string& text, int16_t row, int16_t column, int16_t foreground,
+              int16_t background);
 
 // With the first cell's top-left pixel at (x, y); x need not be a multiple of 8.
 void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t foreground,

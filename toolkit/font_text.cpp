@@ -19,7 +19,9 @@ inline void PaintByte(Vga& vga, int32_t offset, uint8_t mask) {
     vga.Write(at, 0xFF);
 }
 
-inline int32_t ByteOffset(int x, int y) { return y * Vga::kBytesPerLine + (x >> 3); }
+inline int32_t ByteOffset(int x, int y) {
+    return y * Vga::kBytesPerLine + (x >> 3);
+}
 
 // An 8-pixel pattern at (x, y): shifted by x mod 8 across two display bytes.
 inline void PaintRow8(Vga& vga, int x, int y, uint8_t pattern) {
@@ -108,32 +110,27 @@ constexpr int kRomRows = 8;
 
 Pen FontText(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
              int16_t colour, std::span<const uint8_t> font) {
-    return DrawGlyphs<Cell::kPlain>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font),
-                                    kFontRows);
+    return DrawGlyphs<Cell::kPlain>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font), kFontRows);
 }
 
-Pen FontTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                 int16_t dy, int16_t colour, std::span<const uint8_t> font) {
-    return DrawGlyphs<Cell::kTall>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font),
-                                   kFontRows);
+Pen FontTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                 int16_t colour, std::span<const uint8_t> font) {
+    return DrawGlyphs<Cell::kTall>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font), kFontRows);
 }
 
-Pen FontTextWide(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                 int16_t dy, int16_t colour, std::span<const uint8_t> font) {
-    return DrawGlyphs<Cell::kWide>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font),
-                                   kFontRows);
+Pen FontTextWide(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                 int16_t colour, std::span<const uint8_t> font) {
+    return DrawGlyphs<Cell::kWide>(vga, text, x, y, dx, dy, colour, LoadedGlyphs(font), kFontRows);
 }
 
 Pen RomText(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
             int16_t colour) {
-    return DrawGlyphs<Cell::kPlain>(vga, text, x, y, dx, dy, colour, kRomFont8x8.data(),
-                                    kRomRows);
+    return DrawGlyphs<Cell::kPlain>(vga, text, x, y, dx, dy, colour, kRomFont8x8.data(), kRomRows);
 }
 
-Pen RomTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                int16_t dy, int16_t colour) {
-    return DrawGlyphs<Cell::kTall>(vga, text, x, y, dx, dy, colour, kRomFont8x8.data(),
-                                   kRomRows);
+Pen RomTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                int16_t colour) {
+    return DrawGlyphs<Cell::kTall>(vga, text, x, y, dx, dy, colour, kRomFont8x8.data(), kRomRows);
 }
 
 BiosFontSets FontInit(Toolkit& tk) {

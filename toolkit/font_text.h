@@ -34,17 +34,17 @@ inline constexpr size_t kFontGlyphBytes = 256 * 16;
 Pen FontText(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
              int16_t colour, std::span<const uint8_t> font);
 // The current font, 8x32 cells: every glyph row on two scan lines.
-Pen FontTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                 int16_t dy, int16_t colour, std::span<const uint8_t> font);
+Pen FontTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                 int16_t colour, std::span<const uint8_t> font);
 // The current font, 16x16 cells: every glyph bit doubled across.
-Pen FontTextWide(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                 int16_t dy, int16_t colour, std::span<const uint8_t> font);
+Pen FontTextWide(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                 int16_t colour, std::span<const uint8_t> font);
 // The built-in 8x8 set, 8x8 cells.
 Pen RomText(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
             int16_t colour);
 // The built-in 8x8 set, 8x16 cells: every glyph row on two scan lines.
-Pen RomTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx,
-                int16_t dy, int16_t colour);
+Pen RomTextTall(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t dx, int16_t dy,
+                int16_t colour);
 
 // The character sets the video BIOS reports: the 8x14 set and the current graphics set (the
 // 8x16 set in the 640x480 mode).

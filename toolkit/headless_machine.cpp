@@ -143,6 +143,8 @@ void HeadlessMachine::Sleep(int64_t microseconds) {
     ServiceDevices();
 }
 
-LocalTime HeadlessMachine::Now() { return AddMicros(start_, now_); }
+LocalTime HeadlessMachine::Now() {
+    return AddMicros(start_, now_);
+}
 
 } // namespace qb

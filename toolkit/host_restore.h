@@ -21,7 +21,8 @@ public:
 // Owns one restorer for a scope: runs it when the scope ends.
 class RestoreGuard {
 public:
-    explicit RestoreGuard(std::function<void()> restore) : id_(HostRestore::Add(std::move(restore))) {}
+    explicit RestoreGuard(std::function<void()> restore)
+        : id_(HostRestore::Add(std::move(restore))) {}
     ~RestoreGuard() { HostRestore::RunAndRemove(id_); }
     RestoreGuard(const RestoreGuard&) = delete;
     RestoreGuard& operator=(const RestoreGuard&) = delete;

@@ -28,15 +28,21 @@ uint32_t Machine::TickCount() {
     return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.microsecond);
 }
 
-std::string Machine::DateText() { return FormatDateText(Now()); }
+std::string Machine::DateText() {
+    return FormatDateText(Now());
+}
 
-std::string Machine::TimeText() { return FormatTimeText(Now()); }
+std::string Machine::TimeText() {
+    return FormatTimeText(Now());
+}
 
 int32_t Machine::SecondsSinceMidnight() {
     const LocalTime t = Now();
     return (t.hour * 60 + t.minute) * 60 + t.second;
 }
 
-void Machine::ServiceDevices() { printer_->Service(MonotonicMicros()); }
+void Machine::ServiceDevices() {
+    printer_->Service(MonotonicMicros());
+}
 
 } // namespace qb

@@ -30,7 +30,9 @@ int64_t SteadyMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 } // namespace
 
@@ -90,7 +92,8 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     }
     if (scale <= 0) {
         // The largest integer scale that leaves room for the window's decorations.
-        scale = std::max(1, std::min((usable.w - 16) / Vga::kWidth, (usable.h - 48) / Vga::kHeight));
+        scale =
+            std::max(1, std::min((usable.w - 16) / Vga::kWidth, (usable.h - 48) / Vga::kHeight));
     }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -292,7 +295,9 @@ LocalTime DesktopMachine::Now() {
     return t;
 }
 
-int64_t DesktopMachine::MonotonicMicros() { return SteadyMicros(); }
+int64_t DesktopMachine::MonotonicMicros() {
+    return SteadyMicros();
+}
 
 void DesktopMachine::Bell() {
     if (!settings_.sound) {

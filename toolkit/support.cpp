@@ -14,9 +14,13 @@ constexpr int64_t kPauseStepMicros = 2000;
 // The width of a name in a DOS listing (8.3 plus the dot).
 constexpr size_t kListedNameBytes = 12;
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\0'; }
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\0';
+}
 
-char UpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int16_t Clamp16(size_t n) {
     return static_cast<int16_t>(std::min<size_t>(n, std::numeric_limits<int16_t>::max()));
@@ -81,9 +85,13 @@ void MousePointer(Toolkit& tk, int16_t foreground, int16_t background) {
 
 // ---- Keyboard -------------------------------------------------------------------------------
 
-void FlushKeys(Machine& pc) { pc.keyboard().Flush(); }
+void FlushKeys(Machine& pc) {
+    pc.keyboard().Flush();
+}
 
-void StuffKeys(Machine& pc, const std::string& keys) { pc.keyboard().Stuff(keys); }
+void StuffKeys(Machine& pc, const std::string& keys) {
+    pc.keyboard().Stuff(keys);
+}
 
 int16_t KeyPeek(Machine& pc) {
     const std::optional<BiosKey> key = pc.PeekKey();
@@ -100,7 +108,9 @@ int16_t ShiftDown(Machine& pc) {
 
 // ---- Clock ----------------------------------------------------------------------------------
 
-int32_t TickCount(Machine& pc) { return static_cast<int32_t>(pc.TickCount()); }
+int32_t TickCount(Machine& pc) {
+    return static_cast<int32_t>(pc.TickCount());
+}
 
 void PauseTicks(Machine& pc, int16_t n) {
     int changes = 0;
@@ -173,7 +183,9 @@ void DeleteFile(Machine& pc, const std::string& name) {
 
 // ---- Texts and integers -----------------------------------------------------------------------
 
-int16_t TextLength(const std::string& text) { return Clamp16(text.size()); }
+int16_t TextLength(const std::string& text) {
+    return Clamp16(text.size());
+}
 
 int16_t FirstCode(const std::string& text) {
     return text.empty() ? int16_t{-1} : static_cast<int16_t>(static_cast<uint8_t>(text[0]));
@@ -234,9 +246,13 @@ int16_t FindBack(int16_t position, const std::string& text, const std::string& p
     return 0;
 }
 
-int16_t MaxOf(int16_t a, int16_t b) { return std::max(a, b); }
+int16_t MaxOf(int16_t a, int16_t b) {
+    return std::max(a, b);
+}
 
-int16_t MinOf(int16_t a, int16_t b) { return std::min(a, b); }
+int16_t MinOf(int16_t a, int16_t b) {
+    return std::min(a, b);
+}
 
 // ---- Line lists -------------------------------------------------------------------------------
 

@@ -36,10 +36,10 @@ void FlushKeys(Machine& pc);
 // Replaces the buffer's contents by the keys of a key text (a zero byte and the next byte make
 // one extended key). Only the first 15 keys fit and are kept; an empty text changes nothing.
 void StuffKeys(Machine& pc, const std::string& keys);
-// The waiting key left in the buffer: 0 for none, its character code, or minus its scan code
-// when the character code is 0.
+// The waiting key left in the buffer (after taking in the host's input, as every key read
+// does): 0 for none, its character code, or minus its scan code when the character code is 0.
 int16_t KeyPeek(Machine& pc);
-// -1 while either Shift key is held, else 0.
+// -1 while either Shift key is held, else 0: the shift state as the last input left it.
 int16_t ShiftDown(Machine& pc);
 
 // ---- Clock.

@@ -163,6 +163,51 @@ void Vga::Write(uint32_t offset, uint8_t value) {
     ++generation_;
 }
 
+void Vga::PaintTwoColourRun(uint32_t offset, const uint8_t* inkMasks, int count, uint8_t ink,
+                            uint8_t paper) {
+    if (count <= 0 || offset >= static_cast<uint32_t>(kPlaneBytes))
+        return;
+    count = std::min<int>(count, kPlaneBytes - static_cast<int>(offset));
+    const bool paintInk = (ink & 0x80) == 0;
+    const bool paintPaper = (paper & 0x80) == 0;
+    if (!paintInk && !paintPaper)
+        return;
+    // The latches end as the last read of the sequence loads them: from the final byte,
+    // after its ink (if any) was written when paper follows.
+    const uint32_t last = offset + static_cast<uint32_t>(count) - 1;
+    const uint8_t lastMask = inkMasks[count - 1];
+    for (int p = 0; p < 4; ++p) {
+        latch_[p] = planes_[p][last];
+        if (paintInk && paintPaper && ((mapMask_ >> p) & 1))
+            latch_[p] = static_cast<uint8_t>((latch_[p] & ~lastMask) | (Expand(ink, p) & lastMask));
+    }
+    if (mapMask_ != 0) {
+        for (int p = 0; p < 4; ++p) {
+            if (!((mapMask_ >> p) & 1))
+                continue;
+            uint8_t* plane = planes_[p].data() + offset;
+            const uint8_t inkBits = Expand(ink, p);
+            const uint8_t paperBits = Expand(paper, p);
+            if (paintInk && paintPaper) {
+                for (int i = 0; i < count; ++i)
+                    plane[i] = static_cast<uint8_t>(
+                        (inkBits & inkMasks[i]) | (paperBits & static_cast<uint8_t>(~inkMasks[i])));
+            } else if (paintInk) {
+                for (int i = 0; i < count; ++i)
+                    plane[i] =
+                        static_cast<uint8_t>((plane[i] & ~inkMasks[i]) | (inkBits & inkMasks[i]));
+            } else {
+                for (int i = 0; i < count; ++i)
+                    plane[i] =
+                        static_cast<uint8_t>((plane[i] & inkMasks[i]) |
+                                             (paperBits & static_cast<uint8_t>(~inkMasks[i])));
+            }
+        }
+        ++generation_;
+    }
+    gc_[kBitMask] = paintPaper ? static_cast<uint8_t>(~lastMask) : lastMask;
+}
+
 uint8_t Vga::Pixel(int x, int y) const {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight)
         return 0;

@@ -51,6 +51,16 @@ public:
     uint8_t Read(uint32_t offset);
     void Write(uint32_t offset, uint8_t value);
 
+    // A run of `count` consecutive display bytes from `offset`, each written as two colours in
+    // write mode 2 with the replace function: the pixels of inkMasks[i] take `ink`, the others
+    // take `paper`. A colour whose bit 7 is set is transparent (its half is left out). The
+    // display memory, the latches and the bit mask end as the byte-by-byte sequence leaves
+    // them (bit mask, read, write per colour and byte), with the bit mask register last set to
+    // the inverted mask of the final byte when paper was painted. This is how whole rows of
+    // text cells are painted at the speed the editor's repaints need.
+    void PaintTwoColourRun(uint32_t offset, const uint8_t* inkMasks, int count, uint8_t ink,
+                           uint8_t paper);
+
     // Direct pixel access for primitives, presenters and tests (registers untouched).
     uint8_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, uint8_t colour);

@@ -15,11 +15,15 @@ namespace {
 // The current font buffer: 2,049 sixteen-bit words.
 constexpr size_t kFontBufferBytes = 4098;
 
-uint8_t Colour(int value) { return static_cast<uint8_t>(value & 0x0F); }
+uint8_t Colour(int value) {
+    return static_cast<uint8_t>(value & 0x0F);
+}
 
 } // namespace
 
-std::string FontFileName(int16_t number) { return "FONT" + std::to_string(number) + ".FNT"; }
+std::string FontFileName(int16_t number) {
+    return "FONT" + std::to_string(number) + ".FNT";
+}
 
 void LoadFont(Toolkit& tk, int16_t number) {
     const std::string name = FontFileName(number);
@@ -30,9 +34,9 @@ void LoadFont(Toolkit& tk, int16_t number) {
         // Not in the current directory: the suite's own copy in the data folder, or, when that
         // lacks it too, the same failure as for the current directory.
         std::error_code error;
-        const bool installed = !tk.dataDir.empty() &&
-                               std::filesystem::is_regular_file(
-                                   std::filesystem::path(tk.dataDir) / name, error);
+        const bool installed =
+            !tk.dataDir.empty() &&
+            std::filesystem::is_regular_file(std::filesystem::path(tk.dataDir) / name, error);
         if (!installed)
             throw FatalError("Cannot open " + name + ": font file not found");
         DosFiles dataFolder(tk.dataDir);

@@ -81,12 +81,13 @@ std::map<char32_t, Glyph16> ReadUnifontHex(const std::string& path) {
         const std::string bits = colon == std::string::npos ? "" : line.substr(colon + 1);
         if (colon == std::string::npos || (bits.size() != 32 && bits.size() != 64))
             throw ToolError(path + ":" + std::to_string(lineNumber) + ": malformed glyph line");
-        const auto codePoint = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+        const auto codePoint =
+            static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
         const int hexPerRow = static_cast<int>(bits.size()) / kTallRows; // 2 or 4
         Glyph16 glyph{};
         for (int r = 0; r < kTallRows; ++r) {
-            const auto row =
-                static_cast<uint16_t>(std::stoul(bits.substr(r * hexPerRow, hexPerRow), nullptr, 16));
+            const auto row = static_cast<uint16_t>(
+                std::stoul(bits.substr(r * hexPerRow, hexPerRow), nullptr, 16));
             glyph[r] = hexPerRow == 2 ? static_cast<uint8_t>(row) : NarrowRow(row);
         }
         glyphs[codePoint] = glyph;
@@ -272,7 +273,9 @@ GlyphTable SpleenSet(const PsfFont& spleen, const GlyphTable& fallback) {
     return set;
 }
 
-bool IsBoxOrShade(int code) { return code >= 176 && code <= 223; }
+bool IsBoxOrShade(int code) {
+    return code >= 176 && code <= 223;
+}
 
 GlyphTable BoldSet(const GlyphTable& base) {
     GlyphTable set = base;
@@ -321,7 +324,8 @@ void WriteFnt(const std::filesystem::path& path, const GlyphTable& set) {
     for (const auto& glyph : set)
         image.insert(image.end(), glyph.begin(), glyph.end());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     if (!out)
         throw ToolError("cannot write " + path.string());
 }

@@ -1,0 +1,116 @@
+// The note editor's window on the graphics screen, in 8x16 text cells drawn with CellText: the
+// frame with the column ruler on top, the vertical scroll bar on the right, the bottom border
+// with the cursor's line and column numbers and the horizontal scroll bar, the text rows, the
+// cursor bar, the flash bars of line insertion and deletion, and the status update that
+// redraws only what changed.
+//
+// Layout, with B = TopRow + Rows (bottom border row) and R = LeftColumn + Columns (right
+// border column): text rows TopRow ... B - 1 and text columns LeftColumn ... R - 1; the ruler
+// on row TopRow - 1; the borders in column LeftColumn - 1 and R and on row B.
+//
+// The text rows go through the line display buffer (EditorState::shown): a repaint writes the
+// cells whose character differs from what the buffer says the cell shows, so the pixels are
+// those of a full repaint at a fraction of the cost. Anything that draws over the text area
+// other than this class must call ForgetCells.
+#pragma once
+
+#include "editor_record.h"
+#include "editor_state.h"
+#include "toolkit.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// Character codes and colours of the window.
+namespace editor_look {
+inline constexpr int16_t kBorderFg = 3; // frame, borders and scroll tracks: 3 on 0
+inline constexpr int16_t kBorderBg = 0;
+inline constexpr int16_t kTextFg = 7; // text: 7 on 0
+inline constexpr int16_t kTextBg = 0;
+inline constexpr int16_t kRulerFg = 0; // ruler: 0 on 1
+inline constexpr int16_t kRulerBg = 1;
+inline constexpr int16_t kArrowFg = 1; // arrows and thumbs: 1 on 3
+inline constexpr int16_t kArrowBg = 3;
+inline constexpr int16_t kNumberFg = 0; // line and column numbers: 0 on 9
+inline constexpr int16_t kNumberBg = 9;
+inline constexpr uint8_t kInsertBarColour = 12;
+inline constexpr uint8_t kOverwriteBarColour = 15;
+
+inline constexpr char kTopLeft = '\xDA';
+inline constexpr char kTopRight = '\xBF';
+inline constexpr char kBottomLeft = '\xC0';
+inline constexpr char kBottomRight = '\xD9';
+inline constexpr char kSide = '\xB3';
+inline constexpr char kTrack = '\xB0';
+inline constexpr char kThumb = '\x08';
+inline constexpr char kArrowUp = '\x18';
+inline constexpr char kArrowDown = '\x19';
+inline constexpr char kArrowRight = '\x1A';
+inline constexpr char kArrowLeft = '\x1B';
+inline constexpr char kRulerTick = '\xC2';
+inline constexpr char kRulerFive = '\xC5';
+inline constexpr char kLeftMarginMark = '\x10';
+inline constexpr char kRightMarginMark = '\x11';
+inline constexpr size_t kRulerLength = 260;
+} // namespace editor_look
+
+// The base ruler: position 10k + 1 holds the digit k mod 10, position 10k + 6 character 197,
+// every other position character 194. Position p stands above text column p - 1.
+std::string BaseRuler();
+
+// The ruler shown: the base ruler with, while wrap is on, character 16 at position 2 (column
+// 1) and character 17 at position WrapColumn + 1.
+std::string ShownRuler(const std::string& base, int16_t wrapColumn);
+
+class EditorDisplay {
+public:
+    EditorDisplay(Toolkit& tk, const std::vector<std::string>& lines, EditorRecord& record,
+                  EditorState& state);
+
+    // The shown ruler rebuilt from the base ruler (built first when released).
+    void BuildRuler();
+    // The whole window (frame, ruler, text, scroll bars) when Framed, else the text at the
+    // next status update; then the cursor is clamped into the view.
+    void DrawEditorFrame();
+    void RepaintWindow();
+    void RepaintCursorLine();
+    // Step 3 of the editor's cycle: the text when the redraw flag asks for it, then (Framed
+    // only) the line and column numbers with their thumbs and the ruler, each when it changed.
+    void UpdateStatus();
+
+    // The cursor bar: 8 pixels on the bottom pixel row of the cursor's cell, colour 12 in
+    // insert mode and 15 in overwrite mode. Erasing draws it in colour 0 where it was drawn.
+    void DrawCursorBar();
+    void EraseCursorBar();
+    bool CursorBarDrawn() const { return state_.barDrawn; }
+
+    void FlashCursorRow(int16_t background);
+    void WriteAtCursor(const std::string& text);
+
+    // Marks every text cell as unknown, so that the next repaint draws all of them.
+    void ForgetCells();
+    // Gives back the ruler texts and the line display buffer.
+    void Release();
+
+private:
+    int16_t Right() const { return static_cast<int16_t>(record_.LeftColumn + record_.Columns); }
+    int16_t Bottom() const { return static_cast<int16_t>(record_.TopRow + record_.Rows); }
+    // The line display buffer sized for the current window.
+    void PrepareCells();
+    void ForgetRow(int row);
+    // Text row `row` (0-based) of the window, as it should show now.
+    std::string RowText(int row) const;
+    void PaintRow(int row);
+    void DrawRuler();
+    void Cell(const std::string& text, int16_t row, int16_t column, int16_t fg, int16_t bg);
+
+    Toolkit& tk_;
+    const std::vector<std::string>& lines_;
+    EditorRecord& record_;
+    EditorState& state_;
+};
+
+} // namespace qb

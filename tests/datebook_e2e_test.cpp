@@ -1,0 +1,415 @@
+// The calendar program run whole on the headless machine, with a virtual date and scripted
+// keys and mouse: start-up and its two modes, the commands of the main loop by key and by
+// click, a held button's pace, the date limits, and Esc.
+#include "datebook_fixture.h"
+#include "headless_machine.h"
+#include "main_loop.h"
+#include "main_screen.h"
+#include "startup.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace qb {
+
+void PrintTo(const Date& d, std::ostream* os);
+
+namespace {
+
+using testing_support::ScratchDirectory;
+
+std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
+
+// How a run ended.
+struct Outcome {
+    std::optional<int> exitStatus;    // ProgramExit's, or RunDatebook's return
+    bool returned = false;            // RunDatebook returned (single-note mode)
+    bool scriptEnded = false;         // the script ran out while the program waited
+};
+
+// One program run in a scratch working directory.
+class DatebookRun : public ::testing::Test {
+protected:
+    explicit DatebookRun(LocalTime start = kJan5th1993) : pc(start), db(pc) {
+        pc.idleLimitMicros = 2000000;
+    }
+
+    Outcome Run(const std::vector<std::string>& args = {}) {
+        Outcome outcome;
+        try {
+            outcome.exitStatus = RunDatebook(db, args);
+            outcome.returned = true;
+        } catch (const ProgramExit& exit) {
+            outcome.exitStatus = exit.status;
+        } catch (const ScriptEnded&) {
+            outcome.scriptEnded = true;
+        }
+        return outcome;
+    }
+
+    // Starts the script after the program is up.
+    HeadlessMachine& Script() { return pc.At(100000); }
+
+    ScratchDirectory dir{true};
+    HeadlessMachine pc;
+    Datebook db;
+};
+
+TEST_F(DatebookRun, StartsOnTodayAndEscEndsTheProgram) {
+    Script().Key("\x1B");
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.exitStatus, 0);
+    EXPECT_FALSE(outcome.returned);
+    EXPECT_EQ(db.singleNote, 0);
+    EXPECT_EQ(db.selected, (Date{1, 5, 1993}));
+    EXPECT_EQ(db.tk.colourMode, "1");
+    EXPECT_EQ(db.fontNumber, 1);
+    EXPECT_EQ(pc.vga().Pixel(2, 2), 1);     // the main screen is up
+    EXPECT_EQ(pc.vga().Pixel(500, 307), 8); // and Esc shows pressed
+}
+
+TEST_F(DatebookRun, EscByClick) {
+    Script().Click(500, 330);
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(pc.vga().Pixel(500, 307), 8);
+}
+
+TEST_F(DatebookRun, ACommandTailOfBlanksStartsTheCalendar) {
+    Script().Key("\x1B");
+    const Outcome outcome = Run({"   "});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(db.singleNote, 0);
+    EXPECT_EQ(db.commandLine, "");
+    EXPECT_EQ(db.selected, (Date{1, 5, 1993}));
+    EXPECT_EQ(pc.vga().Pixel(2, 2), 1);
+}
+
+TEST_F(DatebookRun, AFileNameTakesSingleNoteMode) {
+    const Outcome outcome = Run({"   jan593.not"});
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(db.singleNote, 1);
+    EXPECT_EQ(pc.commandTail, "    jan593.not");
+    EXPECT_EQ(db.commandLine, "JAN593.NOT");
+    EXPECT_EQ(db.selected, (Date{0, 0, 0}));
+    EXPECT_EQ(db.keyText, "D");
+    // Whatever the command, the note is the command line's file.
+    for (const char* key : {"D", "M", "Y"}) {
+        EXPECT_EQ(NoteFileForCommand(db, key), "JAN593.NOT") << key;
+    }
+    EXPECT_EQ(pc.vga().Pixel(2, 2), 0); // the main screen was never drawn
+    EXPECT_EQ(pc.vga().Pixel(500, 330), 0);
+}
+
+TEST(DatebookStartUp, CommandLineTexts) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* tail;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {{}, "", ""},
+        {{"   "}, "    ", ""},
+        {{"   jan593.not"}, "    jan593.not", "JAN593.NOT"},
+        {{"notes/a.txt", "b "}, " notes/a.txt b ", "NOTES/A.TXT B "}, // trailing blanks stay
+        {{"\x82t\xE9.txt"}, " \x82t\xE9.txt", "\x82T\xE9.TXT"},       // only a-z change
+    };
+    for (const Case& c : kCases) {
+        const std::string tail = CommandTailOf(c.args);
+        EXPECT_EQ(tail, c.tail);
+        EXPECT_EQ(CommandLineText(tail), c.text) << '"' << c.tail << '"';
+    }
+}
+
+TEST_F(DatebookRun, SettingsFiles) {
+    dir.Write("COLORMOD.DAT", "\"0\",extra\r\n");
+    dir.Write("FONTTYPE.DAT", "  2\r\n");
+    Script().Key("\x1B");
+    Run();
+    EXPECT_EQ(db.tk.colourMode, "0");
+    EXPECT_EQ(db.fontNumber, 2);
+}
+
+TEST_F(DatebookRun, AnEmptySettingsFileEndsTheProgram) {
+    dir.Write("FONTTYPE.DAT", "");
+    EXPECT_THROW(Run(), FatalError);
+}
+
+TEST_F(DatebookRun, NoteCommandsOpenTheSelectedDaysNotes) {
+    StartUp(db, "");
+    struct Case {
+        const char* key;
+        const char* name;
+    };
+    static const Case kCases[] = {
+        {"D", "JAN593.NOT"}, {"M", "MMM5YY.NOT"}, {"Y", "JAN5YY.NOT"}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(NoteFileForCommand(db, c.key), c.name) << c.key;
+    }
+}
+
+// The wait of one pass, on a drawn main screen: what command a script gives.
+class WaitTest : public DatebookRun {
+protected:
+    WaitTest() {
+        StartUp(db, "");
+        DrawMainScreen(db);
+        DrawMonthGrid(db, db.selected.month, db.selected.day, db.selected.year);
+        MouseShow(db.tk);
+    }
+    std::string Wait() {
+        db.keyText.clear();
+        WaitForCommand(db);
+        return db.keyText;
+    }
+};
+
+TEST_F(WaitTest, KeysAreUpperCasedInEveryByte) {
+    struct Case {
+        std::string key;
+        std::string command;
+    };
+    const Case kCases[] = {
+        {"d", "D"},
+        {"m", "M"},
+        {"y", "Y"},
+        {"p", "P"},
+        {"e", "E"},
+        {"+", "+"},
+        {Extended(104), Extended(72)}, // Alt+F1 reads as Up
+        {Extended(107), Extended(75)}, // Alt+F4 as Left
+        {Extended(109), Extended(77)}, // Alt+F6 as Right
+        {Extended(112), Extended(80)}, // Alt+F9 as Down
+        {Extended(59), Extended(59)},  // F1 stays itself
+    };
+    for (const Case& c : kCases) {
+        pc.Wait(10000).Key(c.key);
+        EXPECT_EQ(Wait(), c.command) << testing::PrintToString(c.key);
+    }
+}
+
+TEST_F(WaitTest, ClicksCountOnlyStrictlyInsideWithTheLeftButtonAlone) {
+    // Day 20 of January 1993: row 3, column 4.
+    const int cx = 45 + 54 * 3;
+    const int cy = 140 + 35 * 3;
+    struct Case {
+        const char* what;
+        int x, y;
+        int buttons; // bit 0 left, bit 1 right
+        std::string command;
+        int16_t selectedDay;
+    };
+    const Case kCases[] = {
+        {"inside Next Month", 500, 180, 1, Extended(77), 5},
+        {"inside Prev Year", 444, 101, 1, "-", 5},
+        {"inside Esc", 579, 347, 1, "\x1B", 5},
+        {"inside Print", 500, 250, 1, "P", 5},
+        {"inside Erase", 500, 290, 1, "E", 5},
+        {"the day number", cx + 40, cy + 15, 1, " ", 20},
+        {"the D indicator", cx + 10, cy + 10, 1, "D", 20},
+        {"the M indicator", cx + 8, cy + 25, 1, "M", 20},
+        {"the Y indicator", cx + 24, cy + 25, 1, "Y", 20},
+        {"the cell's own edge", cx, cy + 15, 1, "", 5},
+        {"a button's border", 500, 169, 1, "", 5},
+        {"a button's left edge", 443, 180, 1, "", 5},
+        {"between grid and buttons", 430, 180, 1, "", 5},
+        {"a blank cell", 45 + 20, 140 + 15, 1, "", 5}, // Sunday before the 1st
+        {"the right button", 500, 180, 2, "", 5},
+        {"both buttons", 500, 180, 3, "", 5},
+    };
+    for (const Case& c : kCases) {
+        db.selected.day = 5;
+        pc.Wait(10000).MouseMove(c.x, c.y);
+        if (c.buttons & 1) {
+            pc.MouseButton(0, true);
+        }
+        if (c.buttons & 2) {
+            pc.MouseButton(1, true);
+        }
+        pc.Wait(50000).MouseButton(0, false).MouseButton(1, false).Wait(10000).Key("#");
+        const std::string command = Wait();
+        EXPECT_EQ(command, c.command.empty() ? "#" : c.command) << c.what;
+        EXPECT_EQ(db.selected.day, c.selectedDay) << c.what;
+        if (command != "#") {
+            Wait(); // the "#" placed after the click
+        }
+    }
+}
+
+// Whole runs: a script of commands, then Esc; the date the program ends on.
+struct NavigationCase {
+    const char* what;
+    Date start;
+    std::vector<std::string> keys;
+    Date end;
+};
+
+class NavigationTest : public DatebookRun,
+                       public ::testing::WithParamInterface<NavigationCase> {
+protected:
+    NavigationTest()
+        : DatebookRun(LocalTime{GetParam().start.year, GetParam().start.month,
+                                GetParam().start.day, 10, 0, 0, 0}) {}
+};
+
+TEST_P(NavigationTest, EndsOnTheExpectedDate) {
+    const NavigationCase& c = GetParam();
+    HeadlessMachine& script = Script();
+    for (const std::string& key : c.keys) {
+        script.Key(key).Wait(100000);
+    }
+    script.Key("\x1B");
+    const Outcome outcome = Run();
+    EXPECT_EQ(outcome.exitStatus, 0) << c.what;
+    EXPECT_EQ(db.selected, c.end) << c.what;
+}
+
+const std::string kLeft = Extended(75);
+const std::string kRight = Extended(77);
+const std::string kUp = Extended(72);
+const std::string kDown = Extended(80);
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NavigationTest,
+    ::testing::Values(
+        NavigationCase{"Prev Year", {1, 5, 1993}, {"-"}, {1, 5, 1992}},
+        NavigationCase{"Next Year", {1, 5, 1993}, {"+"}, {1, 5, 1994}},
+        NavigationCase{"Prev Month", {1, 5, 1993}, {kLeft}, {12, 5, 1992}},
+        NavigationCase{"Next Month", {1, 5, 1993}, {kRight}, {2, 5, 1993}},
+        NavigationCase{"Prev Day", {1, 5, 1993}, {kUp}, {1, 4, 1993}},
+        NavigationCase{"Next Day", {1, 5, 1993}, {kDown}, {1, 6, 1993}},
+        NavigationCase{"Alt+F1 as Up", {1, 5, 1993}, {Extended(104)}, {1, 4, 1993}},
+        NavigationCase{"Alt+F4 as Left", {1, 5, 1993}, {Extended(107)}, {12, 5, 1992}},
+        NavigationCase{"Alt+F6 as Right", {1, 5, 1993}, {Extended(109)}, {2, 5, 1993}},
+        NavigationCase{"Alt+F9 as Down", {1, 5, 1993}, {Extended(112)}, {1, 6, 1993}},
+        NavigationCase{"31 January, Next Month", {1, 31, 1993}, {kRight}, {2, 28, 1993}},
+        NavigationCase{"31 January 1996, Next Month", {1, 31, 1996}, {kRight}, {2, 29, 1996}},
+        NavigationCase{"keys without meaning", {1, 5, 1993}, {"x", "q", " ", "P", "e", "d"},
+                       {1, 5, 1993}},
+        NavigationCase{"a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown},
+                       {1, 2, 1994}}),
+    [](const ::testing::TestParamInfo<NavigationCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) {
+                name += *p;
+            }
+        }
+        return name;
+    });
+
+// The date limits: from a start date far from the host's (the virtual date is DOS's, the
+// selected date starts there), steps that bring the calendar to its limits.
+TEST_F(DatebookRun, PrevMonthInJanuary1900AndNextMonthInDecember2100ChangeNothing) {
+    Script().Key("\x1B");
+    Run();
+    ASSERT_EQ(db.selected, (Date{1, 5, 1993}));
+
+    struct Case {
+        Date start;
+        std::string key;
+        Date end;
+    };
+    const Case kCases[] = {
+        {{1, 15, 1900}, kLeft, {1, 15, 1900}},
+        {{12, 15, 2100}, kRight, {12, 15, 2100}},
+        {{1, 15, 1900}, "-", {1, 15, 1899}}, // Prev Year and Prev Day go below 1900
+        {{1, 1, 1900}, kUp, {12, 31, 1899}},
+    };
+    for (const Case& c : kCases) {
+        db.selected = c.start;
+        pc.Wait(10000).Key(c.key).Wait(10000).Key("\x1B");
+        try {
+            MainLoop(db);
+        } catch (const ProgramExit&) {
+        }
+        EXPECT_EQ(db.selected, c.end) << testing::PrintToString(c.start) << " "
+                                      << testing::PrintToString(c.key);
+    }
+}
+
+TEST_F(DatebookRun, PrevAndNextMonthByClickAtTheLimits) {
+    StartUp(db, "");
+    DrawMainScreen(db);
+    db.selected = Date{1, 15, 1900};
+    pc.At(100000).Click(500, 157).Wait(100000).Key("\x1B");
+    EXPECT_THROW(MainLoop(db), ProgramExit);
+    EXPECT_EQ(db.selected, (Date{1, 15, 1900}));
+    db.selected = Date{12, 15, 2100};
+    pc.Wait(100000).Click(500, 180).Wait(100000).Key("\x1B");
+    EXPECT_THROW(MainLoop(db), ProgramExit);
+    EXPECT_EQ(db.selected, (Date{12, 15, 2100}));
+}
+
+TEST_F(DatebookRun, KeysThatPileUpDuringAPassAreDiscarded) {
+    Script().Key(kRight).Key(kRight).Key(kRight).Wait(100000).Key("\x1B");
+    Run();
+    EXPECT_EQ(db.selected, (Date{2, 5, 1993}));
+}
+
+TEST_F(DatebookRun, ClickingADaySelectsItAndItsIndicatorOpensItsNote) {
+    // Day 20 of January 1993: row 3, column 4.
+    const int cx = 45 + 54 * 3;
+    const int cy = 140 + 35 * 3;
+    Script().Click(cx + 40, cy + 15).Wait(300000);
+    pc.Key("\x1B");
+    Run();
+    EXPECT_EQ(db.selected, (Date{1, 20, 1993}));
+    EXPECT_EQ(pc.vga().Pixel(cx + 33, cy + 5), 4); // the grid highlights the day
+}
+
+// A held left button on Next Month steps like a held key: once at the press, again after
+// half a second, then ten times a second, until it is let go.
+TEST_F(DatebookRun, AHeldClickStepsAtAHumanPace) {
+    struct Case {
+        int64_t holdMicros;
+        int steps;
+    };
+    static const Case kCases[] = {
+        {100000, 1},  {450000, 1},  {550000, 2},  {650000, 3},
+        {1050000, 7}, {2050000, 17},
+    };
+    StartUp(db, "");
+    DrawMainScreen(db);
+    for (const Case& c : kCases) {
+        db.selected = Date{1, 5, 1993};
+        pc.Wait(200000).Click(500, 180, c.holdMicros).Wait(200000).Key("\x1B");
+        EXPECT_THROW(MainLoop(db), ProgramExit);
+        const int steps = (db.selected.year - 1993) * 12 + db.selected.month - 1;
+        EXPECT_EQ(steps, c.steps) << "held " << c.holdMicros << " us";
+    }
+}
+
+// Another screen (here the erase screen's command, E) may be left with the button still
+// down; on the main screen such a button counts again only after it is let go.
+TEST_F(DatebookRun, AButtonHeldThroughAnotherScreenNeedsAFreshPress) {
+    struct Case {
+        const char* what;
+        const char* keyWhileHeld;
+        int steps;
+    };
+    static const Case kCases[] = {
+        {"held alone", "#", 7},  // a key without meaning leaves the repeat going
+        {"E while held", "E", 1},
+        {"P while held", "P", 1},
+    };
+    StartUp(db, "");
+    DrawMainScreen(db);
+    for (const Case& c : kCases) {
+        db.selected = Date{1, 5, 1993};
+        pc.Wait(200000).MouseMove(500, 180).MouseButton(0, true);
+        pc.Wait(200000).Key(c.keyWhileHeld).Wait(850000).MouseButton(0, false);
+        pc.Wait(200000).Key("\x1B");
+        EXPECT_THROW(MainLoop(db), ProgramExit);
+        const int steps = (db.selected.year - 1993) * 12 + db.selected.month - 1;
+        EXPECT_EQ(steps, c.steps) << c.what;
+    }
+}
+
+} // namespace
+} // namespace qb
