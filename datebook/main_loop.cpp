@@ -18,7 +18,7 @@ constexpr char kEsc = 27;
 
 // A round that found nothing rests this long before the next: a few milliseconds are beneath
 // notice, and they keep a waiting calendar from costing a share of a core.
-constexpr int64_t kIdleRestMicros = 5000;
+constexpr int64_t kIdleRestMicros = 20000;
 
 std::string ExtendedKey(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
@@ -161,8 +161,13 @@ void WaitForCommand(Datebook& db) {
         }
         if (TakeClick(db, x, y)) {
             if (held.armed) {
+                // Keep the cadence from the time the step was due; a pass that came later
+                // than a whole period starts it again instead of catching up in a burst.
                 ++held.repeats;
-                held.dueMicros = now + HeldClick::kRepeatMicros;
+                held.dueMicros += HeldClick::kRepeatMicros;
+                if (held.dueMicros <= now) {
+                    held.dueMicros = now + HeldClick::kRepeatMicros;
+                }
             } else {
                 held.armed = true;
                 held.repeats = 0;

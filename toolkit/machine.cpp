@@ -1,14 +1,21 @@
 #include "machine.h"
 
 #include "bios_clock.h"
+#include "host_restore.h"
 
 namespace qb {
 
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
-      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)) {}
+      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)) {
+    // A print job still collecting when the program is stopped by a signal goes out first.
+    PrinterPort* printer = printer_.get();
+    printerRestore_ = HostRestore::Add([printer] { printer->Finish(); });
+}
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+    HostRestore::RunAndRemove(printerRestore_);
+}
 
 std::string Machine::ReadKey() {
     Poll();

@@ -95,6 +95,9 @@ protected:
     MouseDriver mouse_;
     DosFiles files_;
     std::unique_ptr<PrinterPort> printer_;
+
+private:
+    int printerRestore_ = 0;
 };
 
 } // namespace qb
