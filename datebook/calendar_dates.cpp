@@ -24,7 +24,9 @@ constexpr std::array<const char*, 7> kWeekdayTexts = {
     "Sunday, ", "Monday, ", "Tuesday, ", "Wednesday, ", "Thursday, ", "Friday, ", "Saturday, "};
 
 // Leap years from year 1 to year n (n >= 0), by the Gregorian rule.
-int32_t LeapYearsThrough(int32_t n) { return n / 4 - n / 100 + n / 400; }
+int32_t LeapYearsThrough(int32_t n) {
+    return n / 4 - n / 100 + n / 400;
+}
 
 void ClipDay(Date& date) {
     const int16_t length = MonthLength(date.month, date.year);

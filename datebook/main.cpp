@@ -1,5 +1,6 @@
 // DATEBOOK on the desktop: the machine settings, the SDL2 machine, the program, and the one
 // place where the ways the program ends are caught.
+#include "host_restore.h"
 #include "machine_settings.h"
 #include "program_end.h"
 #include "sdl_desktop_machine.h"
@@ -15,13 +16,17 @@ int main(int argc, char** argv) {
     // reports, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
     try {
         qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
-        return qb::RunDatebook(pc, args);
+        status = qb::RunDatebook(pc, args);
     } catch (const qb::ProgramExit& exit) {
-        return exit.status;
+        status = exit.status;
     } catch (const qb::FatalError& error) {
         std::cerr << "datebook: " << error.what() << "\n";
-        return 1;
+        status = 1;
     }
+    // Stopped by a signal: every device has been put back; end by that signal.
+    qb::HostRestore::EndBySignalIfAsked();
+    return status;
 }

@@ -18,9 +18,11 @@ constexpr char kEsc = 27;
 
 // A round that found nothing rests this long before the next: a few milliseconds are beneath
 // notice, and they keep a waiting calendar from costing a share of a core.
-constexpr int64_t kIdleRestMicros = 20000;
+constexpr int64_t kIdleRestMicros = 10000;
 
-std::string ExtendedKey(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string ExtendedKey(uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 // A point strictly inside the bounds: on the border does not count.
 bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -200,8 +202,7 @@ std::string NoteFileForCommand(const Datebook& db, const std::string& key) {
     const NoteKind kind = key == "M"   ? NoteKind::Monthly
                           : key == "Y" ? NoteKind::Yearly
                                        : NoteKind::Daily;
-    return NoteFileName(kind, db.selected.month, db.selected.day, db.selected.year,
-                        db.notesPrefix);
+    return NoteFileName(kind, db.selected.month, db.selected.day, db.selected.year, db.notesPrefix);
 }
 
 void DispatchCommand(Datebook& db) {

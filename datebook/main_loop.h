@@ -18,7 +18,8 @@ namespace qb {
 // its text changes; keys are read without waiting and upper-cased in every byte (so Alt+F1,
 // F4, F6 and F9 read as the arrows Up, Left, Right and Down). A left click strictly inside an
 // option button or a day cell overrides a key of the same round; a button held down repeats
-// its command at a held key's pace (see HeldClick).
+// its command at a held key's pace (see HeldClick). A round that finds nothing rests for a
+// few milliseconds before the next, so that waiting costs next to no processor time.
 void WaitForCommand(Datebook& db);
 
 // The key of the option button strictly inside whose bounds (x, y) lies, "" when none.

@@ -20,7 +20,17 @@ inline constexpr int16_t kCellStepX = 54;
 inline constexpr int16_t kCellStepY = 35;
 
 // The option buttons of the main screen, top to bottom.
-enum class MainButton { PrevYear, NextYear, PrevMonth, NextMonth, PrevDay, NextDay, Print, Erase, Esc };
+enum class MainButton {
+    PrevYear,
+    NextYear,
+    PrevMonth,
+    NextMonth,
+    PrevDay,
+    NextDay,
+    Print,
+    Erase,
+    Esc
+};
 
 // A day cell's three note indicators.
 enum class Indicator { Daily, Monthly, Yearly };

@@ -60,7 +60,9 @@ SplitText SplitNoteText(const std::string& bytes) {
     return split;
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
 
 // Reads the whole of a host file; false with errno's text when it cannot be read.
 bool ReadHostFile(const std::string& path, std::string& bytes, std::string& reason) {
@@ -205,8 +207,8 @@ NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const Not
         oldExists = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     }
 
-    const int16_t listed = static_cast<int16_t>(
-        std::min<size_t>(kNoteLastLine, lines.empty() ? 0 : lines.size() - 1));
+    const int16_t listed =
+        static_cast<int16_t>(std::min<size_t>(kNoteLastLine, lines.empty() ? 0 : lines.size() - 1));
     const int16_t last = std::clamp<int16_t>(count, 0, listed);
     std::string text;
     for (int16_t i = 1; i <= last; ++i) {

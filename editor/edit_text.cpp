@@ -18,6 +18,12 @@ int32_t FreeStringSpace(const EditText& t) {
     return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
 }
 
+int32_t FreeFarMemory(const EditText& t) {
+    const int64_t free = static_cast<int64_t>(t.io.LargeBufferBudgetBytes()) -
+                         static_cast<int64_t>(t.state.copyBuffer.cells.size());
+    return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
+}
+
 bool InsertLineAt(EditText& t, int16_t k, std::string text) {
     EditorRecord& r = t.record;
     if (k < 1 || k > t.N())
@@ -53,20 +59,20 @@ void DeleteLineAt(EditText& t, int16_t k) {
         t.state.openedLine = static_cast<int16_t>(t.state.openedLine - 1);
     // Lines above the one removed may be empty: LastLine names the last one that holds text
     // (or the line Ctrl+N opened, while that is the last one).
-    r.LastLine = std::max(LastUsedLine(static_cast<int16_t>(r.LastLine - 1), t.lines),
-                          t.state.openedLine);
+    r.LastLine =
+        std::max(LastUsedLine(static_cast<int16_t>(r.LastLine - 1), t.lines), t.state.openedLine);
 }
 
-int16_t HardLineEndAt(const EditText& t, int16_t k) {
+int HardLineEndAt(const EditText& t, int16_t k) {
     if (t.state.hardLineEnd.empty())
         return 0;
     const size_t at = t.Line(k).find(t.state.hardLineEnd);
-    return at == std::string::npos ? 0 : static_cast<int16_t>(at + 1);
+    return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
-void RemoveHardLineEnd(EditText& t, int16_t k, int16_t position) {
+void RemoveHardLineEnd(EditText& t, int16_t k, int position) {
     std::string& line = t.Line(k);
-    if (position < 1 || position > static_cast<int16_t>(line.size()))
+    if (position < 1 || static_cast<size_t>(position) > line.size())
         return;
     line.erase(static_cast<size_t>(position - 1), t.state.hardLineEnd.size());
     EditorRecord& r = t.record;
@@ -79,9 +85,9 @@ void TrimTrailingBlanks(std::string& text) {
     text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-int16_t LeadingBlanksFrom(const std::string& text, int16_t column) {
-    int16_t count = 0;
-    for (size_t i = static_cast<size_t>(std::max<int16_t>(column, 1) - 1); i < text.size(); ++i) {
+int LeadingBlanksFrom(const std::string& text, int column) {
+    int count = 0;
+    for (size_t i = static_cast<size_t>(std::max(column, 1) - 1); i < text.size(); ++i) {
         if (text[i] != ' ' && text[i] != '\0')
             break;
         ++count;

@@ -39,8 +39,10 @@ public:
     virtual void PauseTicks(int16_t ticks) = 0;
     virtual void Bell() = 0;
 
-    // Bytes the program may hold in texts in all (the string space budget).
+    // Bytes the program may hold in texts in all (the string space budget), and in large
+    // buffers such as the copy buffer (the far memory budget).
     virtual int32_t TextBudgetBytes() = 0;
+    virtual int32_t LargeBufferBudgetBytes() = 0;
 };
 
 struct EditText {
@@ -54,17 +56,29 @@ struct EditText {
     bool InsertMode() const { return state.typingMode != 1; }
     std::string& Line(int16_t k) { return lines[static_cast<size_t>(k)]; }
     const std::string& Line(int16_t k) const { return lines[static_cast<size_t>(k)]; }
-    int16_t Length(int16_t k) const { return static_cast<int16_t>(Line(k).size()); }
+    // Lengths are 32-bit: a line of a full text may grow past what 16 bits hold.
+    int Length(int16_t k) const { return static_cast<int>(Line(k).size()); }
     std::string& CursorText() { return Line(record.CursorLine); }
 };
 
-// Free string space below which a one-byte key sounds the bell and sets Status 1.
+// The two memory figures are budgets: the machine gives the bytes the program may use for
+// texts and for large buffers, and the editor subtracts what it holds. They stand for the
+// string space and the far heap of the program; the thresholds below and the reactions to
+// them are what bind.
+
+// Free string space below which a one-byte key sounds the bell and sets Status 1, and which a
+// paste must leave free.
 inline constexpr int32_t kLowStringSpaceBytes = 1280;
+// Far memory a copy must leave free beyond the block, and the largest block.
+inline constexpr int32_t kCopyReserveBytes = 50000;
+inline constexpr int32_t kMaxBlockBytes = 65536;
 
 // The free string space: the text budget minus what the editor's texts hold now (the line
-// array, the two ruler texts and CopyText). The budget stands for the string space of the
-// program; the threshold above and the reaction to it are what bind.
+// array, the two ruler texts and CopyText).
 int32_t FreeStringSpace(const EditText& t);
+
+// The free far memory: the large-buffer budget minus the copy buffer held now.
+int32_t FreeFarMemory(const EditText& t);
 
 // Inserts a line at k (1 <= k <= N). Within the text the lines k ... LastLine move down by one
 // behind a grey flash; beyond it the text simply goes to line k and LastLine becomes k.
@@ -78,16 +92,16 @@ bool InsertLineAt(EditText& t, int16_t k, std::string text);
 void DeleteLineAt(EditText& t, int16_t k);
 
 // The position (1-based) of the hard line end in line k, 0 when none or wrap is off.
-int16_t HardLineEndAt(const EditText& t, int16_t k);
+int HardLineEndAt(const EditText& t, int16_t k);
 
 // Removes the hard line end at `position` of line k; a cursor standing after it moves left
 // with its character.
-void RemoveHardLineEnd(EditText& t, int16_t k, int16_t position);
+void RemoveHardLineEnd(EditText& t, int16_t k, int position);
 
 void TrimTrailingBlanks(std::string& text);
 
 // The number of leading spaces and zero bytes of a text from the 1-based column on.
-int16_t LeadingBlanksFrom(const std::string& text, int16_t column);
+int LeadingBlanksFrom(const std::string& text, int column);
 
 // Records that the current key changed the characters of the line it started on in place.
 void MarkLineEdited(EditText& t);

@@ -17,17 +17,20 @@ namespace {
 constexpr int16_t kMaxLineLength = 256;
 constexpr int16_t kMaxMovedColumn = 255;
 
-int16_t AsInt16(int value) { return static_cast<int16_t>(value); }
+// Record fields are 16-bit; values computed from long lines saturate instead of wrapping.
+int16_t AsInt16(int value) {
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
 
-bool IsDelimiter(const std::string& line, int16_t column) {
-    if (column < 1 || column > static_cast<int16_t>(line.size()))
+bool IsDelimiter(const std::string& line, int column) {
+    if (column < 1 || static_cast<size_t>(column) > line.size())
         return true;
     const char c = line[static_cast<size_t>(column - 1)];
     return std::memchr(kWordDelimiters, c, sizeof kWordDelimiters - 1) != nullptr;
 }
 
 void PadTo(std::string& line, int16_t length) {
-    if (static_cast<int16_t>(line.size()) < length)
+    if (line.size() < static_cast<size_t>(std::max<int16_t>(length, 0)))
         line.resize(static_cast<size_t>(length), ' ');
 }
 
@@ -41,14 +44,16 @@ int16_t ArrowSteps(EditText& t, uint8_t scanCode) {
     return 1;
 }
 
-void InvalidateMarking(EditText& t) { t.state.marking.valid = false; }
+void InvalidateMarking(EditText& t) {
+    t.state.marking.valid = false;
+}
 
 // ---- Typing --------------------------------------------------------------------------------
 
 void TypeCharacter(EditText& t, char c) {
     EditorRecord& r = t.record;
     std::string& line = t.CursorText();
-    const auto length = static_cast<int16_t>(line.size());
+    const auto length = static_cast<int>(line.size());
     if (r.CursorColumn >= kMaxLineLength || length >= kMaxLineLength)
         return;
     // The last line of the array has nowhere to wrap to.
@@ -111,7 +116,7 @@ void Backspace(EditText& t) {
     t.io.EraseCursorBar();
     r.CursorColumn = AsInt16(r.CursorColumn - 1);
     std::string& line = t.CursorText();
-    const auto length = static_cast<int16_t>(line.size());
+    const auto length = static_cast<int>(line.size());
     const auto at = static_cast<size_t>(r.CursorColumn - 1);
     if (t.InsertMode()) {
         if (r.CursorColumn <= length)
@@ -139,7 +144,7 @@ void Backspace(EditText& t) {
 void Delete(EditText& t) {
     EditorRecord& r = t.record;
     std::string& line = t.CursorText();
-    if (r.CursorColumn <= static_cast<int16_t>(line.size())) {
+    if (static_cast<size_t>(r.CursorColumn) <= line.size()) {
         line.erase(static_cast<size_t>(r.CursorColumn - 1), 1);
         t.io.RepaintCursorLine();
     } else {
@@ -148,7 +153,7 @@ void Delete(EditText& t) {
         std::string next;
         if (hasNext) {
             next = t.Line(AsInt16(r.CursorLine + 1));
-            next.erase(0, static_cast<size_t>(LeadingBlanks(next)));
+            next.erase(0, static_cast<size_t>(LeadingBlanksFrom(next, 1)));
         }
         if (!t.WrapOn() && r.CursorColumn - 1 + static_cast<int>(next.size()) > kMaxLineLength)
             return;
@@ -173,7 +178,7 @@ void Enter(EditText& t) {
     EditorRecord& r = t.record;
     if (r.CursorLine >= t.N())
         return;
-    const auto indentColumn = AsInt16(LeadingBlanks(t.CursorText()) + 1);
+    const int16_t indentColumn = AsInt16(LeadingBlanksFrom(t.CursorText(), 1) + 1);
     if (t.InsertMode() && r.LastLine < t.N()) {
         std::string& line = t.CursorText();
         const auto at = std::min(static_cast<size_t>(r.CursorColumn - 1), line.size());
@@ -204,13 +209,13 @@ void Tab(EditText& t) {
     stop = std::max(1, std::min(stop, kMaxMovedColumn - width));
     if (t.WrapOn() && stop > r.WrapColumn)
         return;
-    const auto length = static_cast<int16_t>(t.CursorText().size());
+    const auto length = static_cast<int>(t.CursorText().size());
     const int blanks = stop - r.CursorColumn;
     if (t.InsertMode() && r.CursorColumn < length && blanks > 0) {
         if (length + blanks > kMaxLineLength)
             return; // the line is full
-        t.CursorText().insert(static_cast<size_t>(r.CursorColumn - 1),
-                              static_cast<size_t>(blanks), ' ');
+        t.CursorText().insert(static_cast<size_t>(r.CursorColumn - 1), static_cast<size_t>(blanks),
+                              ' ');
         // The cursor moves first, so that a wrap carries it along with its character.
         r.CursorColumn = AsInt16(stop);
         if (t.WrapOn())
@@ -233,7 +238,7 @@ void ShiftTab(EditText& t) {
     const int width = std::max<int>(r.TabWidth, 1);
     const int stop = r.CursorColumn <= 1 ? 1 : ((r.CursorColumn - 2) / width) * width + 1;
     std::string& line = t.CursorText();
-    if (t.InsertMode() && r.CursorColumn <= static_cast<int16_t>(line.size()) &&
+    if (t.InsertMode() && static_cast<size_t>(r.CursorColumn) <= line.size() &&
         stop < r.CursorColumn) {
         line.erase(static_cast<size_t>(stop - 1), static_cast<size_t>(r.CursorColumn - stop));
         if (t.WrapOn())
@@ -338,7 +343,7 @@ void WordLeft(EditText& t) {
     do {
         if (r.CursorColumn == 1 && r.CursorLine > 1) {
             r.CursorLine = AsInt16(r.CursorLine - 1);
-            r.CursorColumn = std::max<int16_t>(t.Length(r.CursorLine), 1);
+            r.CursorColumn = AsInt16(std::max(t.Length(r.CursorLine), 1));
             InvalidateMarking(t);
         }
         const std::string& line = t.CursorText();
@@ -361,32 +366,34 @@ void WordLeft(EditText& t) {
 void WordRight(EditText& t) {
     EditorRecord& r = t.record;
     t.io.EraseCursorBar();
+    // The walk counts in 32 bits: a line may be longer than a column number can say.
+    int column = r.CursorColumn;
     do {
         const std::string& line = t.CursorText();
-        const auto length = static_cast<int16_t>(line.size());
+        const auto length = static_cast<int>(line.size());
         bool skipping = true;
-        while (r.CursorColumn <= length) {
-            r.CursorColumn = AsInt16(r.CursorColumn + 1);
-            const bool delimiter = IsDelimiter(line, r.CursorColumn);
+        while (column <= length) {
+            ++column;
+            const bool delimiter = IsDelimiter(line, column);
             if (skipping && delimiter)
                 skipping = false;
             else if (!skipping && !delimiter)
                 break;
         }
-        if (r.CursorColumn <= length || r.CursorLine >= r.LastLine)
+        if (column <= length || r.CursorLine >= r.LastLine)
             break;
-        r.CursorColumn = 1;
+        column = 1;
         r.CursorLine = AsInt16(r.CursorLine + 1);
         InvalidateMarking(t);
-    } while (IsDelimiter(t.CursorText(), r.CursorColumn));
-    r.CursorColumn = std::min(r.CursorColumn, kMaxMovedColumn);
+    } while (IsDelimiter(t.CursorText(), column));
+    r.CursorColumn = AsInt16(std::min<int>(column, kMaxMovedColumn));
     EnsureVisible(t);
 }
 
 void Home(EditText& t) {
     EditorRecord& r = t.record;
     t.io.EraseCursorBar();
-    auto column = AsInt16(LeadingBlanks(t.CursorText()) + 1);
+    auto column = AsInt16(LeadingBlanksFrom(t.CursorText(), 1) + 1);
     if (column == r.CursorColumn)
         column = 1;
     r.CursorColumn = std::min(column, kMaxMovedColumn);

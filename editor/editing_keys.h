@@ -45,7 +45,9 @@ inline constexpr uint8_t kCtrlPgUp = 132;
 } // namespace scan
 
 // The key text of an extended key.
-inline std::string ExtendedKey(uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string ExtendedKey(uint8_t scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
 
 // The characters that end a word for Ctrl+Left and Ctrl+Right; a position beyond the end of a
 // line counts as one too.

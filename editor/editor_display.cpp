@@ -143,8 +143,8 @@ void EditorDisplay::DrawRuler() {
         BuildRuler();
     const auto columns = static_cast<size_t>(std::max<int16_t>(record_.Columns, 0));
     const auto first = static_cast<size_t>(std::max<int16_t>(record_.FirstColumn, 0));
-    std::string shown = first < state_.shownRuler.size() ? state_.shownRuler.substr(first, columns)
-                                                         : std::string();
+    std::string shown =
+        first < state_.shownRuler.size() ? state_.shownRuler.substr(first, columns) : std::string();
     shown.resize(columns, ' ');
     Cell(shown, static_cast<int16_t>(record_.TopRow - 1), record_.LeftColumn, kRulerFg, kRulerBg);
     state_.shownRulerOffset = record_.FirstColumn;
@@ -227,12 +227,11 @@ void EditorDisplay::UpdateStatus() {
         Cell(RightAligned(r.CursorColumn, 3), bottom, static_cast<int16_t>(r.LeftColumn + 5),
              kNumberFg, kNumberBg);
         const int32_t span = r.WrapColumn != 0 ? r.WrapColumn + 1 : 256;
-        int32_t q = std::min<int32_t>((int32_t{r.Columns - 10} * r.CursorColumn) / span,
-                                      r.Columns - 11);
+        int32_t q =
+            std::min<int32_t>((int32_t{r.Columns - 10} * r.CursorColumn) / span, r.Columns - 11);
         q = std::max<int32_t>(q, 0);
         Cell(std::string(1, kTrack), bottom,
-             static_cast<int16_t>(r.LeftColumn + state_.horizontalThumb + 9), kBorderFg,
-             kBorderBg);
+             static_cast<int16_t>(r.LeftColumn + state_.horizontalThumb + 9), kBorderFg, kBorderBg);
         Cell(std::string(1, kThumb), bottom, static_cast<int16_t>(r.LeftColumn + q + 9), kArrowFg,
              kArrowBg);
         state_.horizontalThumb = static_cast<int16_t>(q);
@@ -262,16 +261,24 @@ void EditorDisplay::DrawCursorBar() {
 void EditorDisplay::EraseCursorBar() {
     if (!state_.barDrawn)
         return;
-    tk_.pc.vga().Line(state_.barX, state_.barY, state_.barX + 7, state_.barY, 0);
     state_.barDrawn = false;
-    // The erase may have blacked out glyph pixels of the bottom row: the cell is redrawn by
-    // the next repaint.
+    // The system set draws descenders and box characters down to the cell's bottom row, so a
+    // text cell whose character is known is drawn again instead of blacking that row out.
     PrepareCells();
     const int row = (state_.barY + 1) / 16 - record_.TopRow;
     const int column = state_.barX / 8 + 1 - record_.LeftColumn;
-    if (state_.barX % 8 == 0 && row >= 0 && row < record_.Rows && column >= 0 &&
-        column < record_.Columns)
-        state_.shown.codes[static_cast<size_t>(row * record_.Columns + column)] = -1;
+    const bool textCell = state_.barX % 8 == 0 && row >= 0 && row < record_.Rows && column >= 0 &&
+                          column < record_.Columns;
+    const size_t at = textCell ? static_cast<size_t>(row * record_.Columns + column) : 0;
+    if (textCell && state_.shown.codes[at] >= 0) {
+        Cell(std::string(1, static_cast<char>(state_.shown.codes[at])),
+             static_cast<int16_t>(record_.TopRow + row),
+             static_cast<int16_t>(record_.LeftColumn + column), kTextFg, kTextBg);
+        return;
+    }
+    tk_.pc.vga().Line(state_.barX, state_.barY, state_.barX + 7, state_.barY, 0);
+    if (textCell)
+        state_.shown.codes[at] = -1; // redrawn by the next repaint
 }
 
 void EditorDisplay::FlashCursorRow(int16_t background) {

@@ -82,7 +82,8 @@ public:
     void UpdateStatus();
 
     // The cursor bar: 8 pixels on the bottom pixel row of the cursor's cell, colour 12 in
-    // insert mode and 15 in overwrite mode. Erasing draws it in colour 0 where it was drawn.
+    // insert mode and 15 in overwrite mode. Erasing gives the cell where it was drawn its
+    // pixels back: the text cell drawn again, or colour 0 where the cell is not known.
     void DrawCursorBar();
     void EraseCursorBar();
     bool CursorBarDrawn() const { return state_.barDrawn; }

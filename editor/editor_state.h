@@ -14,14 +14,14 @@ namespace qb {
 
 // A marking of a rectangle with Shift and the movement keys or by dragging the mouse.
 struct MarkingState {
-    bool active = false;        // a marking is in progress
-    bool fresh = false;         // from the start of a marking until its first outline
-    bool valid = false;         // the marked area is a proper rectangle
-    int16_t anchorLine = 0;     // the cursor where the marking started
+    bool active = false;    // a marking is in progress
+    bool fresh = false;     // from the start of a marking until its first outline
+    bool valid = false;     // the marked area is a proper rectangle
+    int16_t anchorLine = 0; // the cursor where the marking started
     int16_t anchorColumn = 0;
     int16_t anchorFirstLine = 0; // the view at that moment
     int16_t anchorFirstColumn = 0;
-    bool outlineDrawn = false;  // pixel corners of the outline last drawn
+    bool outlineDrawn = false; // pixel corners of the outline last drawn
     int16_t outlineX1 = 0;
     int16_t outlineY1 = 0;
     int16_t outlineX2 = 0;
@@ -40,12 +40,12 @@ struct CopyBuffer {
 // The left button's drag between cycles.
 struct MouseDrag {
     enum class Mode : int16_t {
-        None = 0,            // also a press on a scroll-bar track (the held button pages)
-        Text = 1,            // placing the cursor and marking
+        None = 0, // also a press on a scroll-bar track (the held button pages)
+        Text = 1, // placing the cursor and marking
         VerticalThumb = 2,
         HorizontalThumb = 3,
         MarginMark = 6,
-        ScrollArrow = 7,     // first repeat pending
+        ScrollArrow = 7, // first repeat pending
     };
     Mode mode = Mode::None;
     bool pressSeen = false;

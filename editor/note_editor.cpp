@@ -18,7 +18,7 @@ namespace qb {
 namespace {
 
 // The editing rules' window on the machine: drawing goes to the editor's display, the
-// keyboard, clock and bell to the machine. The text budget is the machine's string space.
+// keyboard, clock and bell to the machine. The budgets are the machine's memory figures.
 class MachineIo final : public EditorIo {
 public:
     MachineIo(Toolkit& tk, EditorDisplay& display) : tk_(tk), display_(display) {}
@@ -34,6 +34,7 @@ public:
     void PauseTicks(int16_t ticks) override { qb::PauseTicks(tk_.pc, ticks); }
     void Bell() override { tk_.pc.Bell(); }
     int32_t TextBudgetBytes() override { return tk_.pc.freeStringSpace; }
+    int32_t LargeBufferBudgetBytes() override { return tk_.pc.freeFarMemory; }
 
 private:
     Toolkit& tk_;
@@ -47,8 +48,8 @@ class EditorCall {
 public:
     EditorCall(Toolkit& tk, EditorState& state, std::vector<std::string>& lines,
                EditorRecord& record)
-        : tk_(tk), display_(tk, lines, record, state), io_(tk, display_),
-          text_{lines, record, state, io_} {}
+        : tk_(tk), display_(tk, lines, record, state),
+          io_(tk, display_), text_{lines, record, state, io_} {}
 
     // Open and Modal: the record's window, cursor and view corrected, the typing mode taken.
     void Initialise() {
@@ -184,9 +185,9 @@ void EditNote(Toolkit& tk, EditorState& state, std::vector<std::string>& lines, 
         call.KeepLineCountInArray();
         call.ProcessAndUpdate(key, false);
         key = call.ReadNextKey();
-        // The mouse and the marking and block keys are read and pre-processed between the
-        // key read and the return; without them those keys come back unprocessed and are no
-        // editor command when they return.
+        // Reading the mouse and pre-processing the marking and block keys (copy, cut, paste,
+        // printing the copy buffer) belong here, between the key read and the return. Without
+        // them those keys go back unchanged and are keys the editor does not use.
         call.Finish();
         action = EditAction::Step;
         return;

@@ -12,6 +12,10 @@
 // The cursor bar is drawn at the start of each cycle and erased before each return; the key
 // read in between polls the machine, which is when the desktop presents a frame, so the
 // presented frames show the cursor.
+//
+// The editor remembers what each cell of its window shows and repaints only cells that must
+// change, so a caller that draws over the window between calls (a dialog, a message window,
+// another program) must call Open or Redraw next, which draw the whole window again.
 #pragma once
 
 #include "editor_record.h"

@@ -11,28 +11,28 @@ namespace qb {
 namespace {
 
 bool StartsParagraph(const std::string& line) {
-    return line.empty() || LeadingBlanks(line) != 0 || line[0] == kParagraphSign;
+    return line.empty() || line[0] == ' ' || line[0] == '\0' || line[0] == kParagraphSign;
 }
 
 // Where line k is cut for a margin of W: at a hard line end within the margin (the marker is
 // removed, and so are the blanks a join left behind it), otherwise at the start of the word
 // after the last blank at or before column W + 1, or at column W + 1 inside a word longer than
 // the line.
-int16_t FindCut(EditText& t, int16_t k, int16_t hardEnd, int16_t W) {
+int FindCut(EditText& t, int16_t k, int hardEnd, int16_t W) {
     if (hardEnd > 0 && hardEnd <= W + 1) {
         RemoveHardLineEnd(t, k, hardEnd);
-        return static_cast<int16_t>(hardEnd + LeadingBlanksFrom(t.Line(k), hardEnd));
+        return hardEnd + LeadingBlanksFrom(t.Line(k), hardEnd);
     }
     int16_t blank = FindBack(static_cast<int16_t>(W + 1), t.Line(k), " ");
     if (blank == 0)
         blank = static_cast<int16_t>(W + 1);
-    return static_cast<int16_t>(blank + LeadingBlanksFrom(t.Line(k), blank));
+    return blank + LeadingBlanksFrom(t.Line(k), blank);
 }
 
 // The cursor stood at or after the cut: it moves with its character to line `to`.
-void CarryCursor(EditText& t, int16_t cut, int16_t to) {
+void CarryCursor(EditText& t, int cut, int16_t to) {
     EditorRecord& r = t.record;
-    r.CursorColumn = static_cast<int16_t>(r.CursorColumn - cut + 1);
+    r.CursorColumn = static_cast<int16_t>(std::max(r.CursorColumn - cut + 1, 1));
     // The horizontal view pages so that the cursor's column lies in it.
     const int columns = std::max<int>(r.Columns, 1);
     r.FirstColumn = static_cast<int16_t>(((r.CursorColumn - 1) / columns) * columns + 1);
@@ -60,9 +60,9 @@ int16_t SentenceGap(const std::string& text) {
 int16_t WrapLine(EditText& t, int16_t k) {
     EditorRecord& r = t.record;
     const int16_t W = r.WrapColumn;
-    int16_t hardEnd = HardLineEndAt(t, k);
+    int hardEnd = HardLineEndAt(t, k);
     while (t.Length(k) > W) {
-        const int16_t cut = FindCut(t, k, hardEnd, W);
+        const int cut = FindCut(t, k, hardEnd, W);
         if (cut <= t.Length(k)) {
             if (k + 1 > t.N()) {
                 r.Status = 2;
@@ -99,15 +99,16 @@ int16_t WrapLine(EditText& t, int16_t k) {
     return k;
 }
 
-int16_t FitWords(const std::string& next, int16_t room) {
+int FitWords(const std::string& next, int room) {
     if (room <= 0)
         return 0;
-    const auto length = static_cast<int16_t>(next.size());
+    const auto length = static_cast<int>(next.size());
     if (length < room)
         return length;
-    int16_t p = room;
+    // room <= length here, and room is at most a margin wide, so it fits FindBack's 16 bits.
+    int p = room;
     if (next[static_cast<size_t>(p - 1)] != ' ')
-        p = FindBack(p, next, " ");
+        p = FindBack(static_cast<int16_t>(std::min(p, 32767)), next, " ");
     while (p >= 1 && next[static_cast<size_t>(p - 1)] == ' ')
         --p;
     return p;
@@ -119,7 +120,7 @@ void PullUp(EditText& t, int16_t s) {
     int16_t k = s;
     while (r.LastLine > k && k + 1 <= t.N() && !IsBlank(t.Line(k))) {
         const auto nextLine = static_cast<int16_t>(k + 1);
-        const int16_t hardEnd = HardLineEndAt(t, nextLine);
+        const int hardEnd = HardLineEndAt(t, nextLine);
         if (hardEnd != 0)
             RemoveHardLineEnd(t, nextLine, hardEnd);
         const std::string& next = t.Line(nextLine);
@@ -130,18 +131,18 @@ void PullUp(EditText& t, int16_t s) {
             // Two or more words of the next line that would already have fitted mean that the
             // line end after line s is a paragraph end.
             const int16_t margin = std::min(W, t.state.previousMargin);
-            const int16_t fitted = FitWords(next, static_cast<int16_t>(margin - t.Length(k) - gap + 1));
-            if (fitted != 0 && next.substr(0, static_cast<size_t>(fitted - 1)).find(' ') !=
-                                   std::string::npos)
+            const int fitted = FitWords(next, margin - t.Length(k) - gap + 1);
+            if (fitted != 0 &&
+                next.substr(0, static_cast<size_t>(fitted - 1)).find(' ') != std::string::npos)
                 return;
         }
-        const int16_t n = FitWords(next, static_cast<int16_t>(W - t.Length(k) - gap + 1));
+        const int n = FitWords(next, W - t.Length(k) - gap + 1);
         if (n != 0) {
             std::string& line = t.Line(k);
             line += std::string(static_cast<size_t>(gap), ' ');
             line += next.substr(0, static_cast<size_t>(n));
             std::string rest = next.substr(static_cast<size_t>(n));
-            rest.erase(0, static_cast<size_t>(LeadingBlanks(rest)));
+            rest.erase(0, static_cast<size_t>(LeadingBlanksFrom(rest, 1)));
             t.Line(nextLine) = std::move(rest);
             t.state.redraw = true;
             if (t.Line(nextLine).empty()) {

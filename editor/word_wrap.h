@@ -34,7 +34,7 @@ int16_t WrapLine(EditText& t, int16_t k);
 
 // The length of the longest front part of `next` that ends at the end of a word and is
 // shorter than `room`; 0 when none.
-int16_t FitWords(const std::string& next, int16_t room);
+int FitWords(const std::string& next, int room);
 
 // Pulls words up from the following lines into line s and on, after text was removed. Stops at
 // a blank line, an indented line, and on line s itself when two or more words of the next line

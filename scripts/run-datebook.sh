@@ -9,7 +9,7 @@ quillbook_install_deps
 
 build=build
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target datebook callout
+cmake --build "$build" -j"$(nproc)" --target datebook
 notes="${QUILLBOOK_NOTES:-$HOME/quillbook-notes}"
 mkdir -p "$notes"
 exe="$(pwd)/$build/datebook/datebook"

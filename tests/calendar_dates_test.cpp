@@ -3,17 +3,11 @@
 // and the weekday of a date text.
 #include "bios_clock.h"
 #include "calendar_dates.h"
+#include "datebook_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 namespace qb {
-
-void PrintTo(const Date& d, std::ostream* os) {
-    *os << d.day << "/" << d.month << "/" << d.year;
-}
-
 namespace {
 
 TEST(CalendarDates, LeapYears) {
@@ -22,8 +16,8 @@ TEST(CalendarDates, LeapYears) {
         bool leap;
     };
     static const Case kCases[] = {
-        {1900, false}, {1996, true}, {2000, true},  {2100, false}, {1993, false},
-        {2004, true},  {0, true},    {-4, true},    {-100, false}, {-400, true},
+        {1900, false}, {1996, true}, {2000, true}, {2100, false}, {1993, false},
+        {2004, true},  {0, true},    {-4, true},   {-100, false}, {-400, true},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
@@ -35,8 +29,8 @@ TEST(CalendarDates, MonthLengths) {
         int16_t month, year, days;
     };
     static const Case kCases[] = {
-        {2, 1900, 28}, {2, 2000, 29}, {2, 1996, 29}, {2, 1993, 28}, {13, 1993, 0},
-        {0, 1993, 0},  {-1, 1993, 0}, {1, 1993, 31}, {4, 1993, 30}, {6, 1993, 30},
+        {2, 1900, 28}, {2, 2000, 29},  {2, 1996, 29}, {2, 1993, 28}, {13, 1993, 0},
+        {0, 1993, 0},  {-1, 1993, 0},  {1, 1993, 31}, {4, 1993, 30}, {6, 1993, 30},
         {9, 1993, 30}, {11, 1993, 30}, {7, 1993, 31}, {8, 1993, 31}, {12, 1993, 31},
     };
     for (const Case& c : kCases) {
@@ -50,10 +44,10 @@ TEST(CalendarDates, DaysBeforeMonth) {
         int32_t days;
     };
     static const Case kCases[] = {
-        {1, 1900, 0},     {2, 1900, 31},    {3, 1900, 59},   // 1900 is no leap year
-        {1, 1901, 365},   {1, 1905, 1826},  {3, 1904, 1520}, // 1904 is
-        {13, 1993, 0},    {0, 1993, 0},     {1, 1899, 0},    {12, 1850, 0},
-        {1, 2101, 73414}, // 2100 is no leap year either
+        {1, 1900, 0},   {2, 1900, 31},    {3, 1900, 59},   // 1900 is no leap year
+        {1, 1901, 365}, {1, 1905, 1826},  {3, 1904, 1520}, // 1904 is
+        {13, 1993, 0},  {0, 1993, 0},     {1, 1899, 0},
+        {12, 1850, 0},  {1, 2101, 73414}, // 2100 is no leap year either
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(DaysBeforeMonth(c.month, c.year), c.days) << c.month << "/" << c.year;
@@ -94,8 +88,8 @@ TEST(CalendarDates, MonthNames) {
         const char* name;
     };
     static const Case kCases[] = {
-        {1, "January"}, {2, "February"}, {5, "May"}, {9, "September"},
-        {12, "December"}, {0, ""},       {13, ""},   {-1, ""},
+        {1, "January"},   {2, "February"}, {5, "May"}, {9, "September"},
+        {12, "December"}, {0, ""},         {13, ""},   {-1, ""},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(MonthName(c.month), c.name) << c.month;
@@ -150,31 +144,24 @@ TEST(CalendarDates, WeekdayOfDateText) {
         int16_t weekday;
     };
     static const Case kCases[] = {
-        {"12-25-1993", 7}, // Saturday
-        {"01-05-1993", 3}, // Tuesday
-        {"12/25/1993", 7}, // "/" separates as "-" does
-        {"12251993", 7},   // separators are optional
-        {"12-25-93", 7},   // a two-digit year is 19YY
-        {"02-29-1996", 5},
-        {"01-01-1980", 3}, // the first and last days DOS takes
-        {"12-31-2099", 5},
-        {"02-30-1993", 0}, // no such day
-        {"02-29-1993", 0},
-        {"13-01-1993", 0},
-        {"00-10-1993", 0},
-        {"12-00-1993", 0},
-        {"12-31-1979", 0}, // DOS takes only 1980-2099
-        {"02-29-1900", 0},
-        {"01-01-79", 0},   // 1979
-        {"01-01-80", 3},   // 1980
-        {"01-05-05", 0},   // 1905
-        {"01-01-2100", 7}, // any century but 19 reads as 20: 1 January 2000
-        {"12-25", 0},      // under 6 characters
-        {"", 0},
-        {"------", 0},     // no fields at all
-        {"12-25-199", 0},  // the fourth field is one digit short
-        {"12-25-93-", 0},  // something after the third field, but no fourth
-        {"ab-cd-efgh", 0}, // not digits
+        {"12-25-1993", 7},                    // Saturday
+        {"01-05-1993", 3},                    // Tuesday
+        {"12/25/1993", 7},                    // "/" separates as "-" does
+        {"12251993", 7},                      // separators are optional
+        {"12-25-93", 7},                      // a two-digit year is 19YY
+        {"02-29-1996", 5}, {"01-01-1980", 3}, // the first and last days DOS takes
+        {"12-31-2099", 5}, {"02-30-1993", 0}, // no such day
+        {"02-29-1993", 0}, {"13-01-1993", 0}, {"00-10-1993", 0},
+        {"12-00-1993", 0}, {"12-31-1979", 0}, // DOS takes only 1980-2099
+        {"02-29-1900", 0}, {"01-01-79", 0},   // 1979
+        {"01-01-80", 3},                      // 1980
+        {"01-05-05", 0},                      // 1905
+        {"01-01-2100", 7},                    // any century but 19 reads as 20: 1 January 2000
+        {"12-25", 0},                         // under 6 characters
+        {"", 0},           {"------", 0},     // no fields at all
+        {"12-25-199", 0},                     // the fourth field is one digit short
+        {"12-25-93-", 0},                     // something after the third field, but no fourth
+        {"ab-cd-efgh", 0},                    // not digits
         {"1 -25-1993", 0},
     };
     for (const Case& c : kCases) {

@@ -13,22 +13,21 @@
 #include <optional>
 
 namespace qb {
-
-void PrintTo(const Date& d, std::ostream* os);
-
 namespace {
 
 using testing_support::ScratchDirectory;
 
-std::string Extended(uint8_t scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string Extended(uint8_t scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
 // How a run ended.
 struct Outcome {
-    std::optional<int> exitStatus;    // ProgramExit's, or RunDatebook's return
-    bool returned = false;            // RunDatebook returned (single-note mode)
-    bool scriptEnded = false;         // the script ran out while the program waited
+    std::optional<int> exitStatus; // ProgramExit's, or RunDatebook's return
+    bool returned = false;         // RunDatebook returned (single-note mode)
+    bool scriptEnded = false;      // the script ran out while the program waited
 };
 
 // One program run in a scratch working directory.
@@ -146,8 +145,7 @@ TEST_F(DatebookRun, NoteCommandsOpenTheSelectedDaysNotes) {
         const char* key;
         const char* name;
     };
-    static const Case kCases[] = {
-        {"D", "JAN593.NOT"}, {"M", "MMM5YY.NOT"}, {"Y", "JAN5YY.NOT"}};
+    static const Case kCases[] = {{"D", "JAN593.NOT"}, {"M", "MMM5YY.NOT"}, {"Y", "JAN5YY.NOT"}};
     for (const Case& c : kCases) {
         EXPECT_EQ(NoteFileForCommand(db, c.key), c.name) << c.key;
     }
@@ -249,12 +247,11 @@ struct NavigationCase {
     Date end;
 };
 
-class NavigationTest : public DatebookRun,
-                       public ::testing::WithParamInterface<NavigationCase> {
+class NavigationTest : public DatebookRun, public ::testing::WithParamInterface<NavigationCase> {
 protected:
     NavigationTest()
-        : DatebookRun(LocalTime{GetParam().start.year, GetParam().start.month,
-                                GetParam().start.day, 10, 0, 0, 0}) {}
+        : DatebookRun(LocalTime{GetParam().start.year, GetParam().start.month, GetParam().start.day,
+                                10, 0, 0, 0}) {}
 };
 
 TEST_P(NavigationTest, EndsOnTheExpectedDate) {
@@ -289,10 +286,10 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"Alt+F9 as Down", {1, 5, 1993}, {Extended(112)}, {1, 6, 1993}},
         NavigationCase{"31 January, Next Month", {1, 31, 1993}, {kRight}, {2, 28, 1993}},
         NavigationCase{"31 January 1996, Next Month", {1, 31, 1996}, {kRight}, {2, 29, 1996}},
-        NavigationCase{"keys without meaning", {1, 5, 1993}, {"x", "q", " ", "P", "e", "d"},
-                       {1, 5, 1993}},
-        NavigationCase{"a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown},
-                       {1, 2, 1994}}),
+        NavigationCase{
+            "keys without meaning", {1, 5, 1993}, {"x", "q", " ", "P", "e", "d"}, {1, 5, 1993}},
+        NavigationCase{
+            "a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown}, {1, 2, 1994}}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) {
@@ -323,13 +320,13 @@ TEST_F(DatebookRun, PrevMonthInJanuary1900AndNextMonthInDecember2100ChangeNothin
     };
     for (const Case& c : kCases) {
         db.selected = c.start;
-        pc.Wait(10000).Key(c.key).Wait(10000).Key("\x1B");
+        pc.Wait(100000).Key(c.key).Wait(100000).Key("\x1B");
         try {
             MainLoop(db);
         } catch (const ProgramExit&) {
         }
-        EXPECT_EQ(db.selected, c.end) << testing::PrintToString(c.start) << " "
-                                      << testing::PrintToString(c.key);
+        EXPECT_EQ(db.selected, c.end)
+            << testing::PrintToString(c.start) << " " << testing::PrintToString(c.key);
     }
 }
 
@@ -371,8 +368,7 @@ TEST_F(DatebookRun, AHeldClickStepsAtAHumanPace) {
         int steps;
     };
     static const Case kCases[] = {
-        {100000, 1},  {450000, 1},  {550000, 2},  {650000, 3},
-        {1050000, 7}, {2050000, 17},
+        {100000, 1}, {450000, 1}, {550000, 2}, {650000, 3}, {1050000, 7}, {2050000, 17},
     };
     StartUp(db, "");
     DrawMainScreen(db);
@@ -394,7 +390,7 @@ TEST_F(DatebookRun, AButtonHeldThroughAnotherScreenNeedsAFreshPress) {
         int steps;
     };
     static const Case kCases[] = {
-        {"held alone", "#", 7},  // a key without meaning leaves the repeat going
+        {"held alone", "#", 7}, // a key without meaning leaves the repeat going
         {"E while held", "E", 1},
         {"P while held", "P", 1},
     };

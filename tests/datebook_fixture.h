@@ -1,6 +1,9 @@
 // Helpers of the calendar program's tests: a scratch directory that the test may also work
-// in (the programs keep their files in the current directory), and small file helpers.
+// in (the programs keep their files in the current directory), small file helpers, and dates
+// printed readably in failure messages.
 #pragma once
+
+#include "calendar_dates.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+namespace qb {
+
+// Dates print as day/month/year in failure messages.
+inline void PrintTo(const Date& d, std::ostream* os) {
+    *os << d.day << "/" << d.month << "/" << d.year;
+}
+
+} // namespace qb
 
 namespace qb::testing_support {
 
@@ -55,9 +68,7 @@ public:
         std::ifstream in(File(name), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(File(name));
-    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
     // Names of everything in the directory, sorted, joined by blanks.
     std::string Listing() const {
         std::vector<std::string> names;

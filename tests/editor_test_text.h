@@ -37,6 +37,7 @@ public:
     void PauseTicks(int16_t ticks) override { pausedTicks += ticks; }
     void Bell() override { ++bells; }
     int32_t TextBudgetBytes() override { return budget; }
+    int32_t LargeBufferBudgetBytes() override { return farBudget; }
 
     int insertFlashes = 0;
     int deleteFlashes = 0;
@@ -49,6 +50,7 @@ public:
     int pausedTicks = 0;
     int bells = 0;
     int32_t budget = 64000;
+    int32_t farBudget = 300000;
 };
 
 // A line array of 160 entries (N = 159) and the record the note screen gives the editor,
@@ -132,6 +134,8 @@ inline std::string Show(const std::vector<std::string>& lines) {
     return out.str();
 }
 
-inline std::string Key(uint8_t code) { return std::string(1, static_cast<char>(code)); }
+inline std::string Key(uint8_t code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 } // namespace qb::editor_test

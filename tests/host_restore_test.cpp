@@ -23,8 +23,17 @@ TEST(HostRestore, GuardsRunOnceNewestFirst) {
     EXPECT_EQ(order, "inner outer ");
 }
 
-TEST(HostRestore, SignalRunsRestorersThenEndsTheProcessBySignal) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// A first signal only asks the program to stop; the program's entry then puts the host back
+// and ends by the same signal. A second signal, for a program that no longer polls, runs the
+// restorers at once.
+TEST(HostRestore, SignalsAskFirstThenForce) {
+    struct Case {
+        int sig;
+        bool second; // raise it twice instead of ending through EndBySignalIfAsked
+    };
+    static const Case kCases[] = {
+        {SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const Case& c : kCases) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t child = fork();
@@ -34,8 +43,14 @@ TEST(HostRestore, SignalRunsRestorersThenEndsTheProcessBySignal) {
             const int out = fds[1];
             HostRestore::Add([out] { (void)!write(out, "A", 1); });
             HostRestore::Add([out] { (void)!write(out, "B", 1); });
-            raise(sig);
-            _exit(0); // not reached when the signal ends the process
+            raise(c.sig);
+            // Still alive: the request is only noted.
+            (void)!write(out, HostRestore::StopSignal() == c.sig ? "-" : "?", 1);
+            if (c.second)
+                raise(c.sig);
+            else
+                HostRestore::EndBySignalIfAsked();
+            _exit(0); // not reached: the signal ends the process
         }
         close(fds[1]);
         std::string written;
@@ -45,9 +60,9 @@ TEST(HostRestore, SignalRunsRestorersThenEndsTheProcessBySignal) {
         close(fds[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_EQ(written, "BA") << "signal " << sig;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig;
-        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(written, "-BA") << "signal " << c.sig;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << c.sig;
+        EXPECT_EQ(WTERMSIG(status), c.sig);
     }
 }
 

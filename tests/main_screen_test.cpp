@@ -18,9 +18,7 @@ using testing_support::ScratchDirectory;
 // A calendar started on 5 January 1993 in a scratch directory, without its loop.
 class MainScreenTest : public ::testing::Test {
 protected:
-    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc) {
-        StartUp(db, "");
-    }
+    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc) { StartUp(db, ""); }
 
     // The colour of a pixel relative to the top-left corner of day `day`'s cell.
     int CellPixel(int day, int dx, int dy) {
@@ -48,17 +46,17 @@ TEST_F(MainScreenTest, DayCellTables) {
         {2, 1998, 1, 28, 4}, // starts on a Sunday: four rows, rows 5 and 6 black
         {2, 1993, 2, 28, 5}, // day 28 alone in row 5
         {5, 1993, 7, 31, 6}, // day 31 in row 6
-        {2, 1996, 5, 29, 5},
-        {4, 1993, 5, 30, 5},
-        {8, 1992, 7, 31, 6},
+        {2, 1996, 5, 29, 5}, {4, 1993, 5, 30, 5}, {8, 1992, 7, 31, 6},
     };
     for (const Case& c : kCases) {
         DrawMonthGrid(db, c.month, 1, c.year);
         for (size_t i = 0; i < DayCells::kEntries; ++i) {
             if (static_cast<int>(i) < c.days) {
                 const int place = c.firstColumn - 1 + static_cast<int>(i);
-                EXPECT_EQ(db.cells.x[i], 45 + 54 * (place % 7)) << c.month << "/" << c.year << " #" << i;
-                EXPECT_EQ(db.cells.y[i], 140 + 35 * (place / 7)) << c.month << "/" << c.year << " #" << i;
+                EXPECT_EQ(db.cells.x[i], 45 + 54 * (place % 7))
+                    << c.month << "/" << c.year << " #" << i;
+                EXPECT_EQ(db.cells.y[i], 140 + 35 * (place / 7))
+                    << c.month << "/" << c.year << " #" << i;
                 EXPECT_EQ(db.cells.day[i], i + 1) << c.month << "/" << c.year << " #" << i;
             } else {
                 EXPECT_EQ(db.cells.x[i], 0) << c.month << "/" << c.year << " #" << i;
@@ -70,7 +68,8 @@ TEST_F(MainScreenTest, DayCellTables) {
         const int bottom = 140 + 35 * c.rows;
         for (int y = bottom; y <= 348; y += 3) {
             for (int x = 45; x <= 422; x += 3) {
-                ASSERT_EQ(pc.vga().Pixel(x, y), 0) << c.month << "/" << c.year << " at " << x << "," << y;
+                ASSERT_EQ(pc.vga().Pixel(x, y), 0)
+                    << c.month << "/" << c.year << " at " << x << "," << y;
             }
         }
     }
@@ -235,10 +234,8 @@ TEST_F(MainScreenTest, ButtonsPressedAndUp) {
         int up, pressed;
     };
     static const Case kCases[] = {
-        {MainButton::PrevYear, 500, 100, 15, 8},
-        {MainButton::NextDay, 500, 215, 15, 8},
-        {MainButton::Print, 500, 238, 10, 8},
-        {MainButton::Erase, 500, 272, 13, 8},
+        {MainButton::PrevYear, 500, 100, 15, 8}, {MainButton::NextDay, 500, 215, 15, 8},
+        {MainButton::Print, 500, 238, 10, 8},    {MainButton::Erase, 500, 272, 13, 8},
         {MainButton::Esc, 500, 307, 12, 8},
     };
     for (const Case& c : kCases) {

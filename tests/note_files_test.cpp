@@ -128,7 +128,11 @@ TEST(NoteFiles, LoadsLinesAsTheyAre) {
         {"empty lines", "\r\n\r\nq\r\n", {"", "", "q"}},
         {"end-of-file mark", "abc\r\n\x1A", {"abc"}},
         {"end-of-file mark after a bare line", "abc\x1A", {"abc"}},
-        {"mark inside the text is text", "a\x1A" "b\r\n", {"a\x1A" "b"}},
+        {"mark inside the text is text",
+         "a\x1A"
+         "b\r\n",
+         {"a\x1A"
+          "b"}},
         {"code page 437 and hard line ends", "\xFF\x82t\xE9\r\n", {"\xFF\x82t\xE9"}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
     };
@@ -191,15 +195,21 @@ TEST(NoteFiles, SaveWritesLinesWithCrLf) {
         {"count 0 writes an empty file", NoteOf({"a"}), 0, ""},
         {"trailing blanks kept", NoteOf({"x  ", "  "}), 2, "x  \r\n  \r\n"},
         {"empty lines inside", NoteOf({"", "b"}), 2, "\r\nb\r\n"},
-        {"hard line ends kept", NoteOf({"a\xFF" "b"}), 1, "a\xFF" "b\r\n"},
+        {"hard line ends kept",
+         NoteOf({"a\xFF"
+                 "b"}),
+         1,
+         "a\xFF"
+         "b\r\n"},
         {"a count past the list's end stops at line 159", NoteOf({"a"}), 500,
-         "a\r\n" + [] {
-             std::string rest;
-             for (int i = 2; i <= 159; ++i) {
-                 rest += "\r\n";
-             }
-             return rest;
-         }()},
+         "a\r\n" +
+             [] {
+                 std::string rest;
+                 for (int i = 2; i <= 159; ++i) {
+                     rest += "\r\n";
+                 }
+                 return rest;
+             }()},
     };
     for (const Case& c : kCases) {
         ScratchDirectory dir;

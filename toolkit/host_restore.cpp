@@ -22,7 +22,13 @@ Registry& TheRegistry() {
     return registry;
 }
 
+volatile std::sig_atomic_t stopSignal = 0;
+
 void OnSignal(int sig) {
+    if (stopSignal == 0) {
+        stopSignal = sig;
+        return;
+    }
     HostRestore::RunAll();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -78,6 +84,20 @@ void HostRestore::RunAll() {
             restore();
         }
     }
+}
+
+int HostRestore::StopSignal() {
+    return stopSignal;
+}
+
+void HostRestore::EndBySignalIfAsked() {
+    const int sig = stopSignal;
+    if (sig == 0) {
+        return;
+    }
+    RunAll();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 } // namespace qb

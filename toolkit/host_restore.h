@@ -1,7 +1,12 @@
-// Puts back what the platform changed on the host (the window's display mode, a serial
-// port's terminal settings, a pending print job) on every way out: a normal end, a fatal
-// error and the signals SIGINT, SIGTERM and SIGHUP. Restorers run once, newest first; after a
-// signal they run and the signal is raised again with its default action.
+// Puts back what the platform changed on the host (the window, a serial port's terminal
+// settings, a pending print job) on every way out: a normal end, a fatal error and the
+// signals SIGINT, SIGTERM and SIGHUP. Restorers run once, newest first.
+//
+// A first signal only asks the program to stop: the machines see the request at their next
+// poll or pause and end the program normally, so every restorer runs in ordinary code, not
+// inside a signal handler (SDL and the C library are not safe there). The program's entry
+// then ends the process by the same signal. A second signal, for a program that no longer
+// polls, runs the restorers at once and ends the process by the signal.
 #pragma once
 
 #include <functional>
@@ -16,6 +21,12 @@ public:
     static void RunAndRemove(int id);
     // Runs every restorer that is left.
     static void RunAll();
+
+    // The signal that asked the program to stop, 0 while none has.
+    static int StopSignal();
+    // At the program's end: if a signal asked it to stop, runs what is left and ends the
+    // process by that signal, so that its parent sees how it ended. Otherwise returns.
+    static void EndBySignalIfAsked();
 };
 
 // Owns one restorer for a scope: runs it when the scope ends.

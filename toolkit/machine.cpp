@@ -8,7 +8,7 @@ namespace qb {
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
       printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)) {
-    // A print job still collecting when the program is stopped by a signal goes out first.
+    // A print job still collecting when the program ends, however it ends, goes out.
     PrinterPort* printer = printer_.get();
     printerRestore_ = HostRestore::Add([printer] { printer->Finish(); });
 }
@@ -50,6 +50,11 @@ int32_t Machine::SecondsSinceMidnight() {
 
 void Machine::ServiceDevices() {
     printer_->Service(MonotonicMicros());
+    // A signal asked the program to stop: end it here, in ordinary code, so that it unwinds
+    // and every device is put back by its owner.
+    if (const int sig = HostRestore::StopSignal(); sig != 0) {
+        throw ProgramExit{128 + sig};
+    }
 }
 
 } // namespace qb

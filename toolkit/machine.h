@@ -86,7 +86,8 @@ public:
 
 protected:
     // Called by machines from Poll/Sleep so that devices with their own timing (the spooler's
-    // idle submission) move on.
+    // idle submission) move on; ends the program (ProgramExit, status 128 + the signal) when a
+    // signal has asked it to stop.
     void ServiceDevices();
 
     MachineSettings settings_;

@@ -1,0 +1,222 @@
+// A randomised test of the note editor: long sequences of editing keys from fixed seeds go
+// through EditNote, as the note screen calls it, with wrap off, at the note screen's margin and
+// at a narrow one. After every key the record's invariants must hold: LastLine names the last
+// line holding text (or the line Ctrl+N opened below the text), the cursor lies within lines
+// 1 ... N and columns 1 ... 256, the view invariant holds, and typing never makes a line
+// longer than 256 characters outside a full text. Every 97 keys the window must show exactly
+// the text.
+#include "editing_keys.h"
+#include "editor_test_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qb {
+namespace {
+
+using editor_test::EditorRun;
+
+enum class KeyKind { Character, Control, Extended };
+
+struct WeightedKey {
+    int weight;
+    KeyKind kind;
+    uint8_t code; // control code or scan code
+};
+
+// The editing keys and how often each is pressed.
+const WeightedKey kKeys[] = {
+    {50, KeyKind::Character, 0},
+    {5, KeyKind::Control, control::kEnter},
+    {6, KeyKind::Control, control::kBackspace},
+    {2, KeyKind::Control, control::kTab},
+    {2, KeyKind::Control, control::kCtrlN},
+    {2, KeyKind::Control, control::kCtrlY},
+    {1, KeyKind::Control, control::kCtrlP},
+    {4, KeyKind::Extended, scan::kDel},
+    {2, KeyKind::Extended, scan::kShiftTab},
+    {4, KeyKind::Extended, scan::kUp},
+    {4, KeyKind::Extended, scan::kDown},
+    {4, KeyKind::Extended, scan::kLeft},
+    {4, KeyKind::Extended, scan::kRight},
+    {1, KeyKind::Extended, scan::kCtrlLeft},
+    {1, KeyKind::Extended, scan::kCtrlRight},
+    {1, KeyKind::Extended, scan::kHome},
+    {2, KeyKind::Extended, scan::kEnd},
+    {1, KeyKind::Extended, scan::kPgUp},
+    {1, KeyKind::Extended, scan::kPgDn},
+    {1, KeyKind::Extended, scan::kCtrlPgUp},
+    {1, KeyKind::Extended, scan::kCtrlPgDn},
+    {1, KeyKind::Extended, scan::kIns},
+};
+
+class KeySource {
+public:
+    explicit KeySource(uint32_t seed) : random_(seed) {
+        std::vector<int> weights;
+        for (const auto& k : kKeys)
+            weights.push_back(k.weight);
+        pick_ = std::discrete_distribution<size_t>(weights.begin(), weights.end());
+    }
+
+    // The next key; a burst of one long word now and then drives lines to their limit.
+    std::string Next() {
+        if (burst_ > 0) {
+            --burst_;
+            return "w";
+        }
+        const WeightedKey& k = kKeys[pick_(random_)];
+        switch (k.kind) {
+        case KeyKind::Character:
+            return std::string(1, Character());
+        case KeyKind::Control:
+            return std::string(1, static_cast<char>(k.code));
+        case KeyKind::Extended:
+            return ExtendedKey(k.code);
+        }
+        return {};
+    }
+
+    bool Chance(int percent) {
+        return std::uniform_int_distribution<int>(0, 99)(random_) < percent;
+    }
+
+private:
+    char Character() {
+        const int r = std::uniform_int_distribution<int>(0, 99)(random_);
+        if (r < 16)
+            return ' ';
+        if (r < 19)
+            return '.';
+        if (r < 20) {
+            burst_ = std::uniform_int_distribution<int>(50, 300)(random_);
+            return 'w';
+        }
+        return static_cast<char>('a' + r % 26);
+    }
+
+    std::mt19937 random_;
+    std::discrete_distribution<size_t> pick_;
+    int burst_ = 0;
+};
+
+struct RunTotals {
+    long keys = 0;
+    long checks = 0;
+    long status2 = 0;
+    long overlongInFullText = 0;
+    long openedLines = 0;
+};
+
+std::string Describe(uint32_t seed, int16_t wrap, int keyIndex, const std::string& key) {
+    std::string text = "seed " + std::to_string(seed) + ", wrap " + std::to_string(wrap) +
+                       ", key #" + std::to_string(keyIndex) + " (";
+    for (const char c : key)
+        text += std::to_string(static_cast<uint8_t>(c)) + " ";
+    return text + ")";
+}
+
+void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals) {
+    EditorRun run(wrap);
+    run.SetText({"A short first line.", "",
+                 "  An indented paragraph that goes on for a while "
+                 "so that it needs more than one line at the narrow margin."});
+    run.Open();
+    KeySource source(seed * 7919u + static_cast<uint32_t>(wrap));
+    const int16_t n = static_cast<int16_t>(run.lines.size() - 1);
+    bool openedBelowText = false;
+    for (int i = 0; i < keyCount; ++i) {
+        const std::string key = source.Next();
+        const EditorRecord before = run.record;
+        if (key == std::string(1, control::kCtrlN) && before.CursorLine > before.LastLine)
+            openedBelowText = true;
+        // Sometimes the same arrow waits in the BIOS buffer, so that it moves twice.
+        if (key.size() == 2 &&
+            (key[1] == static_cast<char>(scan::kUp) || key[1] == static_cast<char>(scan::kDown) ||
+             key[1] == static_cast<char>(scan::kLeft) ||
+             key[1] == static_cast<char>(scan::kRight)) &&
+            source.Chance(30))
+            run.pc.keyboard().Push(BiosKey{0, static_cast<uint8_t>(key[1])});
+        run.Step(key);
+        ++totals.keys;
+        // The note screen opens the editor again after each of its commands.
+        if (i % 600 == 599) {
+            run.Open();
+            openedBelowText = false;
+        }
+
+        const EditorRecord& r = run.record;
+        const std::string where = Describe(seed, wrap, i, key);
+        int16_t lastUsed = 0;
+        for (int16_t k = n; k >= 1; --k) {
+            if (!run.lines[static_cast<size_t>(k)].empty()) {
+                lastUsed = k;
+                break;
+            }
+        }
+        ASSERT_GE(r.LastLine, lastUsed) << where << ": text beyond LastLine";
+        if (r.LastLine != lastUsed) {
+            ASSERT_TRUE(openedBelowText)
+                << where << ": LastLine " << r.LastLine << ", last line with text " << lastUsed;
+            ++totals.openedLines;
+        }
+        ASSERT_GE(r.CursorLine, 1) << where;
+        ASSERT_LE(r.CursorLine, n) << where;
+        ASSERT_GE(r.CursorColumn, 1) << where;
+        ASSERT_LE(r.CursorColumn, 256) << where;
+        ASSERT_GE(r.FirstLine, 1) << where;
+        ASSERT_LE(r.FirstLine, n - r.Rows + 1) << where << ": view invariant";
+        ASSERT_GE(r.FirstColumn, 1) << where << ": view invariant";
+        if (r.Status == 2)
+            ++totals.status2;
+        bool overlong = false;
+        for (int16_t k = 1; k <= n; ++k) {
+            const std::string& line = run.lines[static_cast<size_t>(k)];
+            // Once the text is full (Status 2) a carry that finds no line leaves the line it
+            // stopped at longer than the margin, and that may pass 256 characters; never else.
+            if (line.size() > 256u) {
+                ASSERT_EQ(r.Status, 2) << where << ": line " << k << " has " << line.size()
+                                       << " characters, LastLine " << r.LastLine;
+                ASSERT_NE(wrap, 0) << where;
+                overlong = true;
+            }
+            if (wrap == 0) {
+                ASSERT_EQ(line.find('\xFF'), std::string::npos) << where << ": hard line end";
+            }
+        }
+        if (overlong)
+            ++totals.overlongInFullText;
+        if (i % 97 == 0 || i == keyCount - 1) {
+            for (int row = 0; row < r.Rows; ++row)
+                ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << where << ": row " << row;
+        }
+        ++totals.checks;
+    }
+}
+
+TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
+    static const uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6};
+    static const int16_t kMargins[] = {0, 77, 20};
+    constexpr int kKeysPerRun = 4000;
+    RunTotals totals;
+    for (const uint32_t seed : kSeeds) {
+        for (const int16_t wrap : kMargins) {
+            RunRandomKeys(seed, wrap, kKeysPerRun, totals);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    std::printf("[ random   ] %ld keys, invariants checked after each; after %ld of them "
+                "Status was 2 (text full), after %ld a line of a full text was over 256 "
+                "characters, after %ld the Ctrl+N line counted as the last\n",
+                totals.keys, totals.status2, totals.overlongInFullText, totals.openedLines);
+    EXPECT_EQ(totals.keys,
+              static_cast<long>(std::size(kSeeds) * std::size(kMargins) * kKeysPerRun));
+}
+
+} // namespace
+} // namespace qb
