@@ -107,9 +107,9 @@ void BM_EditorTypeInParagraph(benchmark::State& state) {
     int paragraphLines = 0;
     while (!lines[static_cast<size_t>(paragraphLines + 1)].empty())
         ++paragraphLines;
-    // The line to type into, at column 30 of lines 10 ... 20 (all in the window with the
-    // carry below them): for argument 0 the one whose Step changes the fewest lines, for 1 the
-    // most (the longest carry down the paragraph).
+    // The line to type into, at column 30 of lines 10 ... 30: for argument 0 the one whose
+    // Step changes the fewest lines, for 1 the most (the longest carry down the paragraph).
+    // The view then starts at that line, so that every line the carry changes is shown.
     auto changedBy = [&](int16_t k) {
         std::vector<std::string> trialLines = lines;
         qb::EditorRecord trialRecord = record;
@@ -126,18 +126,19 @@ void BM_EditorTypeInParagraph(benchmark::State& state) {
     };
     int16_t target = 10;
     int targetChanges = changedBy(target);
-    for (int16_t k = 11; k <= 20; ++k) {
+    for (int16_t k = 11; k <= 30; ++k) {
         const int changes = changedBy(k);
         if (state.range(0) == 1 ? changes > targetChanges : changes < targetChanges) {
             target = k;
             targetChanges = changes;
         }
     }
-    // Draw the window again over the trials.
-    action = qb::EditAction::Open;
-    qb::EditNote(tk, editor, lines, key, action, record);
+    // Open again with that view, which draws the whole window over the trials.
     record.CursorLine = target;
     record.CursorColumn = 30;
+    record.FirstLine = target;
+    action = qb::EditAction::Open;
+    qb::EditNote(tk, editor, lines, key, action, record);
     key.clear();
     qb::EditNote(tk, editor, lines, key, action, record);
 

@@ -104,3 +104,39 @@ TEST(HeadlessMachine, SameScriptSameFrame) {
 
 } // namespace
 } // namespace qb
+
+namespace qb {
+namespace {
+
+// The console's text output: glyphs of the system set on black at the text cursor, which
+// advances a cell per character and wraps after column 80.
+TEST(ConsoleText, WritesCellsAtTheAdvancingCursor) {
+    HeadlessMachine pc(kStart);
+    pc.vga().Clear(4);
+    pc.LocateCursor(2, 79);
+    pc.CellTextOut("AB", 14);
+    EXPECT_EQ(pc.cursorRow(), 3);
+    EXPECT_EQ(pc.cursorColumn(), 1);
+    int ink = 0;
+    int paper = 0;
+    for (int y = 16; y < 32; ++y) {
+        for (int x = 8 * 78; x < 640; ++x) {
+            const uint8_t c = pc.vga().Pixel(x, y);
+            ink += c == 14;
+            paper += c == 0;
+            ASSERT_TRUE(c == 14 || c == 0) << x << "," << y;
+        }
+    }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(paper, 100);
+    // "B" wrapped nowhere: both letters stayed on row 2; nothing else changed.
+    EXPECT_EQ(pc.vga().Pixel(8 * 78 - 1, 20), 4);
+    EXPECT_EQ(pc.vga().Pixel(0, 40), 4);
+    pc.LocateCursor(30, 80);
+    pc.CellTextOut("xy", 7);
+    EXPECT_EQ(pc.cursorRow(), 30);
+    EXPECT_EQ(pc.cursorColumn(), 2);
+}
+
+} // namespace
+} // namespace qb

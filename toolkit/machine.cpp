@@ -2,6 +2,9 @@
 
 #include "bios_clock.h"
 #include "host_restore.h"
+#include "system_fonts.h"
+
+#include <algorithm>
 
 namespace qb {
 
@@ -46,6 +49,28 @@ std::string Machine::TimeText() {
 int32_t Machine::SecondsSinceMidnight() {
     const LocalTime t = Now();
     return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+void Machine::LocateCursor(int16_t row, int16_t column) {
+    cursorRow_ = std::clamp<int16_t>(row, 1, 30);
+    cursorColumn_ = std::clamp<int16_t>(column, 1, 80);
+}
+
+void Machine::CellTextOut(const std::string& text, uint8_t foreground) {
+    for (const char ch : text) {
+        const uint8_t* glyph = kSystemFont8x16.data() + static_cast<uint8_t>(ch) * 16;
+        const int x0 = 8 * (cursorColumn_ - 1);
+        const int y0 = 16 * (cursorRow_ - 1);
+        for (int r = 0; r < 16; ++r) {
+            for (int k = 0; k < 8; ++k) {
+                vga_.SetPixel(x0 + k, y0 + r, ((glyph[r] >> (7 - k)) & 1) ? foreground & 0x0F : 0);
+            }
+        }
+        if (++cursorColumn_ > 80) {
+            cursorColumn_ = 1;
+            cursorRow_ = std::min<int16_t>(static_cast<int16_t>(cursorRow_ + 1), 30);
+        }
+    }
 }
 
 void Machine::ServiceDevices() {

@@ -71,6 +71,15 @@ public:
     // input meanwhile, the headless machine moves its clock on at once.
     virtual void Sleep(int64_t microseconds) = 0;
 
+    // The console's own text output: a string from the text cursor (row 1-30, column 1-80) in
+    // the system 8x16 set, in the foreground colour on background 0. The cursor advances a
+    // cell per character and moves to the next row after column 80 (after the last row it
+    // stays on row 30). Display registers are left as the program set them.
+    void LocateCursor(int16_t row, int16_t column);
+    void CellTextOut(const std::string& text, uint8_t foreground);
+    int16_t cursorRow() const { return cursorRow_; }
+    int16_t cursorColumn() const { return cursorColumn_; }
+
     // Console bell.
     virtual void Bell() = 0;
 
@@ -99,6 +108,8 @@ protected:
 
 private:
     int printerRestore_ = 0;
+    int16_t cursorRow_ = 1;
+    int16_t cursorColumn_ = 1;
 };
 
 } // namespace qb
