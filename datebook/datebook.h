@@ -1,10 +1,12 @@
 // The calendar program's program-wide state: the settings read at start-up, the mode, the
-// selected date, the day-cell table of the grid drawn last, the main loop's pending command
-// and the clock's last-shown time. One Datebook exists per run; it owns the program's
-// toolkit state and lives until the program ends.
+// selected date, the day-cell table of the grid drawn last, the main loop's pending command,
+// the clock's last-shown time, and the note editor's record and memory. One Datebook exists
+// per run; it owns the program's toolkit state and lives until the program ends.
 #pragma once
 
 #include "calendar_dates.h"
+#include "editor_record.h"
+#include "editor_state.h"
 #include "toolkit.h"
 
 #include <array>
@@ -61,6 +63,12 @@ struct Datebook {
     std::string clockText;
 
     HeldClick heldClick;
+
+    // The note editor's record and its own memory (copy buffer, CopyText, typing mode). Both
+    // outlive every visit of the note screen, so the cursor, the view, the typing mode and
+    // the last block carry over from one note to the next.
+    EditorRecord editorRecord;
+    EditorState editorState;
 };
 
 } // namespace qb

@@ -1,12 +1,233 @@
-// The note screen. Not built yet: until it is, opening a note returns at once and leaves the
-// screen as it was.
+// The note screen: its command bar and name field, the cycle of editor calls and commands,
+// and the way back to the main screen.
 #include "note_screen.h"
+
+#include "dial_number.h"
+#include "main_screen.h"
+#include "note_dialogs.h"
+#include "note_editor.h"
+#include "note_print.h"
+#include "support.h"
+#include "windows.h"
+
+#include <array>
 
 namespace qb {
 
+namespace {
+
+constexpr char kEsc = 27;
+
+// The keys the screen places in the keyboard buffer for the editor: F9 makes it copy a
+// marking in progress, F8 comes back from it as the dial command once the block is copied.
+const std::string kCopyKey{'\0', static_cast<char>(67)}; // F9
+const std::string kDialKey{'\0', static_cast<char>(66)}; // F8
+
+// A command-bar button: all lie between y 6 and 27 with a dark edge of 8, the frame hidden in
+// the face, and the caption in the light colour at y 13.
+struct BarButton {
+    int16_t x1, x2;
+    int16_t light, face;
+    const char* caption;
+    int16_t textX;
+};
+
+constexpr std::array<BarButton, 8> kBarButtons = {{
+    {8, 45, 12, 4, "Esc", 14},
+    {46, 112, 15, 7, "F1=Save", 51},
+    {113, 188, 15, 7, "F2=Clear", 118},
+    {189, 271, 15, 7, "F3=Delete", 194},
+    {272, 339, 11, 3, "F4=Copy", 277},
+    {340, 414, 11, 3, "F5=Paste", 345},
+    {415, 489, 11, 3, "F6=Print", 420},
+    {490, 555, 13, 5, "F7=Dial", 495},
+}};
+
+void DrawCommandBar(Datebook& db) {
+    DrawBevel(db.pc().vga(), 1, 1, 640, 32, 0, 9, 8, 1);
+    for (size_t i = 0; i < kBarButtons.size(); ++i) {
+        DrawNoteButton(db, static_cast<NoteButton>(i), false);
+    }
+}
+
+void DrawNameField(Datebook& db, const std::string& name) {
+    DrawBevel(db.pc().vga(), 557, 6, 635, 28, 0, 15, 8, 7);
+    const int16_t x = db.singleNote != 0 ? 563 : 560;
+    DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, 15, 8, 0, 0);
+}
+
+// The command keys: Esc and F1-F8 as the function-key table has them.
+bool IsCommandKey(const Datebook& db, const std::string& key) {
+    if (key.size() == 1 && key[0] == kEsc) {
+        return true;
+    }
+    for (size_t k = 1; k <= 8; ++k) {
+        if (key == db.functionKeys[k]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Saves the note with the saving window shown. On success Changed goes back to 0; on failure
+// the note stays as it is in memory, the failure is shown, and false tells the caller to keep
+// the screen open so that the user can try again.
+bool Save(Datebook& db, const std::string& name, const NoteLines& lines) {
+    const NoteSaveResult result = SaveNote(db.tk, name, lines, db.editorRecord.LastLine);
+    if (!result.saved) {
+        ShowSaveFailure(db, name);
+        return false;
+    }
+    db.editorRecord.Changed = 0;
+    return true;
+}
+
+// Shows a button pressed while `action` runs, then up again.
+template <typename Action> void WithButtonPressed(Datebook& db, NoteButton button, Action action) {
+    DrawNoteButton(db, button, true);
+    action();
+    LoadFont(db.tk, db.fontNumber);
+    DrawNoteButton(db, button, false);
+}
+
+// Carries out one command key; returns whether it closes the screen.
+bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std::string& key) {
+    EditorRecord& record = db.editorRecord;
+    const auto& fk = db.functionKeys;
+    if (key == fk[1]) {
+        DrawNoteButton(db, NoteButton::Save, true);
+        if (Save(db, name, lines)) {
+            return true;
+        }
+        LoadFont(db.tk, db.fontNumber);
+        DrawNoteButton(db, NoteButton::Save, false);
+        return false;
+    }
+    if (key == fk[2]) {
+        // Only the text goes: Changed stays as it was, so clearing alone asks nothing on Esc.
+        WithButtonPressed(db, NoteButton::Clear,
+                          [&] { lines.assign(kNoteListSize, std::string()); });
+        return false;
+    }
+    if (key == fk[3]) {
+        bool deleted = false;
+        WithButtonPressed(db, NoteButton::Delete, [&] {
+            if (DeleteNoteDialog(db) == kAnswerYes) {
+                DeleteNote(db.pc().files(), name);
+                record.Changed = 0;
+                deleted = true;
+            }
+        });
+        return deleted;
+    }
+    if (key == fk[4]) {
+        WithButtonPressed(db, NoteButton::Copy, [&] {
+            FlushKeys(db.pc());
+            StuffKeys(db.pc(), kCopyKey);
+        });
+        return false;
+    }
+    if (key == fk[5]) {
+        WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
+        return false;
+    }
+    if (key == fk[6]) {
+        NotePrintChoice(db, name, lines);
+        return false;
+    }
+    if (key == fk[7]) {
+        // The editor copies a marking in progress when it reads F8, then hands F8 back here,
+        // so the dial below always sees the block's first row in CopyText.
+        FlushKeys(db.pc());
+        StuffKeys(db.pc(), kDialKey);
+        return false;
+    }
+    if (key == fk[8]) {
+        WithButtonPressed(db, NoteButton::Dial, [&] {
+            std::string& number = db.editorState.CopyText;
+            if (number.empty()) {
+                number = "?";
+            }
+            DialNumber(db, "CALLOUT " + number);
+        });
+        return false;
+    }
+    // Esc.
+    DrawNoteButton(db, NoteButton::Esc, true);
+    if (record.Changed != 0 && SaveChangesDialog(db) == kAnswerYes && !Save(db, name, lines)) {
+        LoadFont(db.tk, db.fontNumber);
+        DrawNoteButton(db, NoteButton::Esc, false);
+        return false;
+    }
+    record.Changed = 0;
+    return true;
+}
+
+} // namespace
+
+void DrawNoteButton(Datebook& db, NoteButton button, bool pressed) {
+    const BarButton& b = kBarButtons[static_cast<size_t>(button)];
+    const int16_t light = pressed ? 8 : b.light;
+    const int16_t dark = pressed ? b.light : 8;
+    DrawWindow(db.pc().vga(), b.x1, 6, b.x2, 27, light, dark, b.face, b.face, -1);
+    DrawText(db.tk, b.caption, b.textX, 13, 1, b.light, 8, 0, pressed ? 1 : 0);
+}
+
+std::string NoteFieldText(const Datebook& db, const std::string& name) {
+    if (db.singleNote != 0) {
+        return db.commandLine.substr(0, 8);
+    }
+    return name.substr(0, name.size() > 4 ? name.size() - 4 : 0);
+}
+
+void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines) {
+    Toolkit& tk = db.tk;
+    bool closed = false;
+    while (!closed) {
+        // The editor is opened anew after every command and repaints its whole window over
+        // whatever the command drew. The command key itself was the screen's, so the editor
+        // starts with no key.
+        EditAction action = EditAction::Open;
+        std::string key;
+        MouseReset(tk);
+        MousePointer(tk, -2, -2);
+        MouseShow(tk);
+        do {
+            EditNote(tk, db.editorState, lines, key, action, db.editorRecord);
+        } while (!IsCommandKey(db, key));
+        MouseHide(tk);
+        LoadFont(tk, db.fontNumber);
+        closed = CarryOut(db, name, lines, key);
+    }
+}
+
 void OpenNoteScreen(Datebook& db, const std::string& name) {
-    static_cast<void>(db);
-    static_cast<void>(name);
+    db.pc().vga().FillBox(1, 1, 640, 480, 1);
+    DrawCommandBar(db);
+    DrawNameField(db, name);
+
+    NoteLines lines;
+    LoadNote(db.pc().files(), name, lines);
+
+    // The window is set afresh for every note; the cursor, the view, the typing mode and the
+    // block stay as the previous note left them.
+    EditorRecord& record = db.editorRecord;
+    record.Rows = 25;
+    record.Columns = 78;
+    record.WrapColumn = 77;
+    record.TabWidth = 4;
+    record.Reserved1 = 7;
+    record.Framed = 1;
+
+    NoteScreen(db, name, lines);
+
+    if (db.singleNote != 0) {
+        return;
+    }
+    LoadFont(db.tk, db.fontNumber);
+    DrawMainScreen(db);
+    // The clock's place was just drawn empty: have the main loop draw the time at once.
+    db.lastShownTime.clear();
 }
 
 } // namespace qb

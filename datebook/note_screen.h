@@ -1,9 +1,17 @@
-// The note screen: one note shown in the full-screen note editor under a command bar (save,
-// clear, delete, copy, paste, print, dial). The main loop opens it for "D", "M" and "Y"; in
-// single-note mode start-up opens it on the file named on the command line.
+// The note screen: one note shown in the full-screen note editor under a command bar (Esc,
+// save, clear, delete, copy, paste, print, dial) with the note's name beside it. The main
+// loop opens it for "D", "M" and "Y"; in single-note mode start-up opens it on the file named
+// on the command line.
+//
+// The screen owns the note's line list while it is open; the editor's record and memory are
+// the program's (Datebook). The editor is called one key at a time and hands every key back
+// before acting on it, so the screen takes its command keys (Esc, F1-F8) first; it talks to the
+// editor through the record (PasteRequest, Changed, LastLine), through CopyText, and by
+// placing a key in the keyboard buffer for the editor's next read (F9 for copy, F8 for dial).
 #pragma once
 
 #include "datebook.h"
+#include "note_files.h"
 
 #include <string>
 
@@ -13,5 +21,21 @@ namespace qb {
 // mode the screen has then redrawn the main screen and the caller's loop goes on with its next
 // pass; in single-note mode the caller ends the program.
 void OpenNoteScreen(Datebook& db, const std::string& name);
+
+// The screen's cycle on a drawn command bar: opens the editor on `lines`, passes it keys until
+// it hands back a command key, carries the command out, and starts again with the editor
+// opened anew until a command closes the screen (F1, F3 answered Yes, Esc). A save that fails
+// keeps the screen open with the text and Changed as they were.
+void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines);
+
+// The buttons of the command bar, left to right.
+enum class NoteButton { Esc, Save, Clear, Delete, Copy, Paste, Print, Dial };
+
+// A command-bar button up, or pressed (light and dark exchanged, caption inverse).
+void DrawNoteButton(Datebook& db, NoteButton button, bool pressed);
+
+// The text the name field shows: the first 8 characters of the command line in single-note
+// mode, otherwise the note file name without its extension (JAN593 for JAN593.NOT).
+std::string NoteFieldText(const Datebook& db, const std::string& name);
 
 } // namespace qb

@@ -89,6 +89,7 @@ TEST_F(DatebookRun, ACommandTailOfBlanksStartsTheCalendar) {
 }
 
 TEST_F(DatebookRun, AFileNameTakesSingleNoteMode) {
+    Script().Key("\x1B"); // closes the note screen, which ends the program
     const Outcome outcome = Run({"   jan593.not"});
     EXPECT_TRUE(outcome.returned);
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -101,7 +102,8 @@ TEST_F(DatebookRun, AFileNameTakesSingleNoteMode) {
     for (const char* key : {"D", "M", "Y"}) {
         EXPECT_EQ(NoteFileForCommand(db, key), "JAN593.NOT") << key;
     }
-    EXPECT_EQ(pc.vga().Pixel(2, 2), 0); // the main screen was never drawn
+    // The main screen was never drawn: it fills from (0, 0), the note screen from (1, 1).
+    EXPECT_EQ(pc.vga().Pixel(0, 0), 0);
     EXPECT_EQ(pc.vga().Pixel(500, 330), 0);
 }
 
@@ -286,8 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"Alt+F9 as Down", {1, 5, 1993}, {Extended(112)}, {1, 6, 1993}},
         NavigationCase{"31 January, Next Month", {1, 31, 1993}, {kRight}, {2, 28, 1993}},
         NavigationCase{"31 January 1996, Next Month", {1, 31, 1996}, {kRight}, {2, 29, 1996}},
-        NavigationCase{
-            "keys without meaning", {1, 5, 1993}, {"x", "q", " ", "P", "e", "d"}, {1, 5, 1993}},
+        // "d" opens the day's note, which Esc closes again.
+        NavigationCase{"keys without meaning and a note opened",
+                       {1, 5, 1993},
+                       {"x", "q", " ", "P", "e", "d", "\x1B"},
+                       {1, 5, 1993}},
         NavigationCase{
             "a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown}, {1, 2, 1994}}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) {

@@ -1,0 +1,33 @@
+// The note screen's questions and its one message of its own: the Save Changes and Delete
+// This Note dialogs (Yes or Esc, by key or by click) and the window that says a note could not
+// be saved. All draw over the editor's window; whoever opens the editor next repaints it.
+#pragma once
+
+#include "datebook.h"
+
+#include <string>
+
+namespace qb {
+
+// The answers of the dialogs: "Y" or the Esc character.
+inline constexpr const char* kAnswerYes = "Y";
+inline constexpr const char* kAnswerEsc = "\x1B";
+
+// Both dialogs draw their window with its message, Yes and Esc up, show the pointer and wait
+// for y, Y or Esc (other keys are dropped) or for a left click strictly inside Yes
+// (330-370, 120-150) or the Esc area (371-411, 110-150). Then they hide the pointer, show
+// the chosen button pressed and return the answer; nothing is erased.
+std::string SaveChangesDialog(Datebook& db);
+std::string DeleteNoteDialog(Datebook& db);
+
+// How long the failure of a save stays on screen, in clock ticks.
+inline constexpr int16_t kSaveFailureTicks = 60;
+
+// The red message window over the saving window, naming the note that was not saved; it
+// stays for kSaveFailureTicks. A name too long for the window shows its end.
+void ShowSaveFailure(Datebook& db, const std::string& name);
+
+// The message line ShowSaveFailure draws for the note `name`.
+std::string SaveFailureText(const std::string& name);
+
+} // namespace qb
