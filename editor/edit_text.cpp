@@ -24,6 +24,35 @@ int32_t FreeFarMemory(const EditText& t) {
     return static_cast<int32_t>(std::clamp<int64_t>(free, INT32_MIN, INT32_MAX));
 }
 
+int CharactersPastLimit(const EditText& t, int16_t first) {
+    int past = 0;
+    for (int16_t k = std::max<int16_t>(first, 1); k <= t.N(); ++k)
+        past += std::max(t.Length(k) - kMaxLineLength, 0);
+    return past;
+}
+
+TextCheckpoint::TextCheckpoint(const EditText& t, int16_t first)
+    : first_(std::clamp<int16_t>(first, 1, static_cast<int16_t>(t.N() + 1))),
+      lines_(t.lines.begin() + first_, t.lines.begin() + t.N() + 1), record_(t.record),
+      lineEdited_(t.state.lineEdited), editedLine_(t.state.editedLine),
+      openedLine_(t.state.openedLine), pastLimit_(CharactersPastLimit(t, first_)) {}
+
+bool TextCheckpoint::TakeBackIfPastLimit(EditText& t) const {
+    if (CharactersPastLimit(t, first_) <= pastLimit_)
+        return false;
+    std::copy(lines_.begin(), lines_.end(), t.lines.begin() + first_);
+    const int16_t status = t.record.Status;
+    t.record = record_;
+    t.record.Status = status;
+    t.state.lineEdited = lineEdited_;
+    t.state.editedLine = editedLine_;
+    t.state.openedLine = openedLine_;
+    // What the edit drew (typed characters, a flash bar) is painted over at the next status
+    // update.
+    t.state.redraw = true;
+    return true;
+}
+
 bool InsertLineAt(EditText& t, int16_t k, std::string text) {
     EditorRecord& r = t.record;
     if (k < 1 || k > t.N())

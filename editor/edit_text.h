@@ -80,6 +80,42 @@ int32_t FreeStringSpace(const EditText& t);
 // The free far memory: the large-buffer budget minus the copy buffer held now.
 int32_t FreeFarMemory(const EditText& t);
 
+// The longest line the editor builds: typing stops there, and no key or reflow carries a line
+// beyond it.
+inline constexpr int16_t kMaxLineLength = 256;
+
+// The characters beyond column kMaxLineLength, summed over lines first ... N.
+int CharactersPastLimit(const EditText& t, int16_t first);
+
+// The text from line `first` down to N, the record and the line bookkeeping (the line edited
+// in place, the line Ctrl+N opened), kept before an edit that may carry words down into the
+// following lines, so that the edit can be taken back.
+//
+// Why: in a full text a carry can find no line for its words (the next line would be past N,
+// or a new line would push line N out); the line it stopped at then keeps them beyond the
+// margin with Status 2, and each further carry in that paragraph adds to it. Such a line may
+// pass the margin, but never kMaxLineLength, or no key could edit it any more. A text given
+// to the editor may hold longer lines already; an edit may not make them longer either.
+class TextCheckpoint {
+public:
+    TextCheckpoint(const EditText& t, int16_t first);
+
+    // Takes the edit back when it left more characters beyond column kMaxLineLength than there
+    // were at the checkpoint: lines first ... N, the cursor, the view, LastLine and Changed are
+    // as they were, Status keeps what the edit raised (2 when a carry found no line), and the
+    // window is repainted from the restored text. Returns true when it did.
+    bool TakeBackIfPastLimit(EditText& t) const;
+
+private:
+    int16_t first_;
+    std::vector<std::string> lines_;
+    EditorRecord record_;
+    bool lineEdited_;
+    int16_t editedLine_;
+    int16_t openedLine_;
+    int pastLimit_;
+};
+
 // Inserts a line at k (1 <= k <= N). Within the text the lines k ... LastLine move down by one
 // behind a grey flash; beyond it the text simply goes to line k and LastLine becomes k.
 // While LastLine is already N nothing moves and nothing is lost: the insertion is refused with

@@ -8,13 +8,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace qb {
 
 namespace {
 
-// The longest line typing may build, and the furthest column a movement key may reach.
-constexpr int16_t kMaxLineLength = 256;
+// The furthest column a movement key may reach (typing may take the cursor to
+// kMaxLineLength).
 constexpr int16_t kMaxMovedColumn = 255;
 
 // Record fields are 16-bit; values computed from long lines saturate instead of wrapping.
@@ -466,6 +468,19 @@ void TextEnd(EditText& t) {
     }
 }
 
+// ---- The line limit ----------------------------------------------------------------------
+
+// The keys that can lengthen a line: typing, Tab's blanks, and the joins of Backspace and Del,
+// which leave it to the wrap to cut the line down again. `key` is not processed yet.
+bool MayLengthenLines(const EditText& t, const std::string& key) {
+    if (key.size() == 1) {
+        const auto code = static_cast<uint8_t>(key[0]);
+        return code >= t.state.lowestTypingCode || code == control::kTab ||
+               code == control::kBackspace;
+    }
+    return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan::kDel;
+}
+
 // ---- Dispatch ------------------------------------------------------------------------------
 
 KeyOutcome ControlKey(EditText& t, uint8_t code, bool modal) {
@@ -596,6 +611,12 @@ KeyOutcome ProcessKey(EditText& t, const std::string& key, bool modal) {
     if (key.empty())
         return KeyOutcome::Done;
     t.state.keyStartLine = t.record.CursorLine;
+    // A key that would carry a line beyond kMaxLineLength (in a full text, where the wrap finds
+    // no line for the carried words) is taken back whole and refused with the bell. The
+    // checkpoint starts at the line above the cursor, which Backspace's join writes.
+    std::optional<TextCheckpoint> checkpoint;
+    if (MayLengthenLines(t, key))
+        checkpoint.emplace(t, AsInt16(t.record.CursorLine - 1));
     KeyOutcome outcome = KeyOutcome::Done;
     if (key.size() == 1) {
         const auto code = static_cast<uint8_t>(key[0]);
@@ -605,14 +626,16 @@ KeyOutcome ProcessKey(EditText& t, const std::string& key, bool modal) {
         } else {
             outcome = ControlKey(t, code, modal);
         }
-        if (FreeStringSpace(t) < kLowStringSpaceBytes) {
-            t.io.Bell();
-            t.record.Status = 1;
-        }
     } else if (key.size() == 2 && key[0] == '\0') {
         ExtendedKeyPressed(t, static_cast<uint8_t>(key[1]));
     } else {
         t.record.KeyNotUsed = -1;
+    }
+    if (checkpoint && checkpoint->TakeBackIfPastLimit(t))
+        t.io.Bell();
+    if (key.size() == 1 && FreeStringSpace(t) < kLowStringSpaceBytes) {
+        t.io.Bell();
+        t.record.Status = 1;
     }
     if (outcome == KeyOutcome::Done)
         TidyAfterKey(t);

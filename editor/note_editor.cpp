@@ -85,7 +85,7 @@ public:
                 WrapAll(text_, 1);
             } else {
                 const int16_t k = r.CursorLine;
-                WrapLine(text_, k);
+                ReflowLine(text_, k);
                 PullUp(text_, k);
             }
         } else {

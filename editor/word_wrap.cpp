@@ -99,6 +99,14 @@ int16_t WrapLine(EditText& t, int16_t k) {
     return k;
 }
 
+int16_t ReflowLine(EditText& t, int16_t k) {
+    if (t.Length(k) <= t.record.WrapColumn)
+        return WrapLine(t, k); // a line within the margin carries nothing
+    const TextCheckpoint before(t, k);
+    const int16_t last = WrapLine(t, k);
+    return before.TakeBackIfPastLimit(t) ? k : last;
+}
+
 int FitWords(const std::string& next, int room) {
     if (room <= 0)
         return 0;
@@ -158,7 +166,7 @@ void WrapAll(EditText& t, int16_t s) {
     int16_t k = s;
     while (k <= t.record.LastLine && k <= t.N()) {
         if (!t.Line(k).empty())
-            k = WrapLine(t, k);
+            k = ReflowLine(t, k);
         k = static_cast<int16_t>(k + 1);
     }
 }

@@ -28,9 +28,16 @@ int16_t SentenceGap(const std::string& text);
 // until one fits. A carry into a line that is empty, indented or starts a paragraph becomes a
 // line of its own above it; otherwise it goes in front of that line. A cursor in the carried
 // part travels with its character. A carry that would need a line past N, or a new line while
-// the array is full, sets Status 2 and leaves the last line reached longer than the margin.
+// the array is full, sets Status 2 and leaves the last line reached longer than the margin;
+// the keys and ReflowLine take such a carry back when that line would pass 256 characters.
 // Returns the index of the last line reached.
 int16_t WrapLine(EditText& t, int16_t k);
+
+// WrapLine for a reflow, where there is no key to refuse: a carry that would leave characters
+// beyond column 256 (in a full text, where the carried words find no line) is not made, and
+// line k keeps its text beyond the margin with Status 2. Returns the last line reached, k when
+// the carry was not made.
+int16_t ReflowLine(EditText& t, int16_t k);
 
 // The length of the longest front part of `next` that ends at the end of a word and is
 // shorter than `room`; 0 when none.
@@ -41,7 +48,8 @@ int FitWords(const std::string& next, int room);
 // would already have fitted at the margin (the line end is then a paragraph end).
 void PullUp(EditText& t, int16_t s);
 
-// Wraps every non-empty line from s to LastLine. It only cuts; it never joins short lines.
+// Reflows every non-empty line from s to LastLine (ReflowLine). It only cuts; it never joins
+// short lines.
 void WrapAll(EditText& t, int16_t s);
 
 } // namespace qb

@@ -1,12 +1,13 @@
-// Tests of the editing keys on the line array behind a recording seam: typing and its limits,
-// Backspace and Del with their joins, Enter's split, Tab stops, Home, End, the word keys, the
-// arrows, paging, the line keys, the typing mode, trailing-blank removal, unknown keys and the
-// low-memory check.
+// Tests of the editing keys on the line array behind a recording seam: typing and its limits
+// (a full note's refusals included), Backspace and Del with their joins, Enter's split, Tab stops,
+// Home, End, the word keys, the arrows, paging, the line keys, the typing mode, trailing-blank
+// removal, unknown keys and the low-memory check.
 #include "editing_keys.h"
 #include "editor_test_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 using editor_test::Key;
 using editor_test::Show;
 using editor_test::TextFixture;
+using editor_test::Words;
 using Lines = std::vector<std::string>;
 
 const std::string kBackspace = Key(control::kBackspace);
@@ -192,6 +194,207 @@ TEST(TypingTest, ACarryIntoLineNLeavesItOverlongWithStatus2) {
     f.Keys({"z"});
     EXPECT_EQ(Show(f.Text()), Show({"x", "aazaaa", "bbbb cccc ddddd"}));
     EXPECT_EQ(f.record.Status, 2);
+}
+
+// A full note, N = 159: `top` from line 1, `bottom` ending at line 159 and, in between, short
+// indented lines, each a paragraph of its own, so no carry can run into them and no line is
+// free for one.
+Lines FullNote(const Lines& top, const Lines& bottom) {
+    Lines note(159, "  line");
+    std::copy(top.begin(), top.end(), note.begin());
+    std::copy(bottom.begin(), bottom.end(), note.end() - static_cast<ptrdiff_t>(bottom.size()));
+    return note;
+}
+
+struct FullNoteCase {
+    const char* name;
+    bool overwrite;
+    Lines top, bottom; // of the note before the key
+    int16_t line, column;
+    std::string key;
+    Lines topAfter, bottomAfter; // the filler between them stays
+    int16_t lineAfter, columnAfter;
+    int bells;
+    int16_t status;
+    int16_t changed;
+};
+
+// In a full note a carry that finds no line leaves the line it stopped at over the margin with
+// Status 2. That line may grow up to 256 characters; a key that would carry it further is
+// refused whole, with the bell and Status 2.
+TEST(TypingTest, AFullNoteRefusesAKeyThatWouldCarryALinePast256) {
+    const std::string full = Words(77);               // a line filled to the margin
+    const std::string typed = "z" + full;             // ... after a z typed at its column 1
+    const std::string cutTyped = typed.substr(0, 75); // what stays of it: "aa" is carried
+    const FullNoteCase kCases[] = {
+        {"the carried word takes the over-long line below to 256",
+         false,
+         {full, Words(253), "  next"},
+         {},
+         1,
+         1,
+         "z",
+         {cutTyped, "aa " + Words(253), "  next"},
+         {},
+         1,
+         2,
+         0,
+         2,
+         -1},
+        {"the carried word would take the line below to 257",
+         false,
+         {full, Words(254), "  next"},
+         {},
+         1,
+         1,
+         "z",
+         {full, Words(254), "  next"},
+         {},
+         1,
+         1,
+         1,
+         2,
+         0},
+        {"the carried word would take line N past 256",
+         false,
+         {},
+         {full, Words(256)},
+         158,
+         1,
+         "z",
+         {},
+         {full, Words(256)},
+         158,
+         1,
+         1,
+         2,
+         0},
+        {"overwriting past the margin",
+         true,
+         {full, Words(254), "  next"},
+         {},
+         1,
+         78,
+         "z",
+         {full, Words(254), "  next"},
+         {},
+         1,
+         78,
+         1,
+         2,
+         0},
+        {"Tab's blanks",
+         false,
+         {full, Words(251), "  next"},
+         {},
+         1,
+         1,
+         kTab,
+         {full, Words(251), "  next"},
+         {},
+         1,
+         1,
+         1,
+         2,
+         0},
+        // Below a line that ends at the margin the join carries the joined line back down
+        // whole, into the line the join freed; the cursor goes with it.
+        {"Backspace joining a line back where it was",
+         false,
+         {full, Words(256), "  next"},
+         {},
+         2,
+         1,
+         kBackspace,
+         {full, Words(256), "  next"},
+         {},
+         2,
+         1,
+         0,
+         2,
+         -1},
+        // Two over-long lines: the join frees a line for the words carried out of the joined
+        // line, but they need a second one.
+        {"Backspace joining a line",
+         false,
+         {Words(201), Words(201), "  next"},
+         {},
+         2,
+         1,
+         kBackspace,
+         {Words(201), Words(201), "  next"},
+         {},
+         2,
+         1,
+         1,
+         2,
+         0},
+        {"Del joining a line",
+         false,
+         {full, Words(256), "  next"},
+         {},
+         1,
+         78,
+         kDel,
+         {full, Words(256), "  next"},
+         {},
+         1,
+         78,
+         1,
+         2,
+         0},
+        {"a carry into a line with room types as always",
+         false,
+         {full, "bb"},
+         {},
+         1,
+         1,
+         "z",
+         {cutTyped, "aa bb"},
+         {},
+         1,
+         2,
+         0,
+         0,
+         -1},
+    };
+    for (const FullNoteCase& c : kCases) {
+        TextFixture f(77);
+        if (c.overwrite)
+            f.Overwrite();
+        f.SetText(FullNote(c.top, c.bottom));
+        f.Cursor(c.line, c.column);
+        f.Keys({c.key});
+        const std::string where = std::string(c.name) + ": " + Show(c.top) + " / " +
+                                  Show(c.bottom) + " at " + std::to_string(c.line) + ":" +
+                                  std::to_string(c.column);
+        EXPECT_EQ(Show(f.Text()), Show(FullNote(c.topAfter, c.bottomAfter))) << where;
+        EXPECT_EQ(f.record.CursorLine, c.lineAfter) << where;
+        EXPECT_EQ(f.record.CursorColumn, c.columnAfter) << where;
+        EXPECT_EQ(f.io.bells, c.bells) << where;
+        EXPECT_EQ(f.record.Status, c.status) << where;
+        EXPECT_EQ(f.record.Changed, c.changed) << where;
+        EXPECT_EQ(f.record.LastLine, 159) << where;
+        if (c.bells != 0) {
+            EXPECT_TRUE(f.state.redraw) << where << ": what the key drew is repainted";
+        }
+    }
+}
+
+// Outside a full text too: a join whose blanks would run past column 256 leaves nothing for
+// the wrap to cut, so it is refused (with the bell; the text is not full, Status stays 0).
+TEST(BackspaceTest, AJoinWhoseBlanksRunPast256IsRefused) {
+    const Lines before = {"abc", "x" + std::string(255, ' ')};
+    TextFixture f(77);
+    f.SetText(before);
+    f.Cursor(2, 1);
+    f.Keys({kBackspace});
+    EXPECT_EQ(Show(f.Text()), Show(before));
+    EXPECT_EQ(f.record.CursorLine, 2);
+    EXPECT_EQ(f.record.CursorColumn, 1);
+    EXPECT_EQ(f.io.bells, 1);
+    EXPECT_EQ(f.record.Status, 0);
+    EXPECT_EQ(f.record.Changed, 0);
 }
 
 TEST(TypingTest, InsertRepaintsFromTheCursorToTheWindowEdge) {

@@ -2,14 +2,18 @@
 // through EditNote, as the note screen calls it, with wrap off, at the note screen's margin and
 // at a narrow one. After every key the record's invariants must hold: LastLine names the last
 // line holding text (or the line Ctrl+N opened below the text), the cursor lies within lines
-// 1 ... N and columns 1 ... 256, the view invariant holds, and typing never makes a line
-// longer than 256 characters outside a full text. Every 97 keys the window must show exactly
-// the text.
+// 1 ... N and columns 1 ... 256, the view invariant holds, and no line is ever longer than 256
+// characters, with wrap on or off, in a full text (Status 2) or not, after a key or after the
+// reflow of an Open. A key refused with the bell (one that would have carried a line of a full
+// text past 256 characters) leaves the text, the cursor, the view and Changed as they were.
+// Every 97 keys the window must show exactly the text.
 #include "editing_keys.h"
 #include "editor_test_screen.h"
+#include "editor_test_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -19,6 +23,8 @@ namespace qb {
 namespace {
 
 using editor_test::EditorRun;
+using editor_test::Show;
+using Lines = std::vector<std::string>;
 
 enum class KeyKind { Character, Control, Extended };
 
@@ -106,10 +112,20 @@ private:
 
 struct RunTotals {
     long keys = 0;
-    long checks = 0;
     long status2 = 0;
-    long overlongInFullText = 0;
+    long overMarginInFullText = 0; // keys after which a full text had a line over the margin
+    long refused = 0;              // keys taken back with the bell
     long openedLines = 0;
+    size_t longestLine = 0;
+
+    void Add(const RunTotals& other) {
+        keys += other.keys;
+        status2 += other.status2;
+        overMarginInFullText += other.overMarginInFullText;
+        refused += other.refused;
+        openedLines += other.openedLines;
+        longestLine = std::max(longestLine, other.longestLine);
+    }
 };
 
 std::string Describe(uint32_t seed, int16_t wrap, int keyIndex, const std::string& key) {
@@ -132,6 +148,8 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
     for (int i = 0; i < keyCount; ++i) {
         const std::string key = source.Next();
         const EditorRecord before = run.record;
+        const std::vector<std::string> linesBefore = run.lines;
+        const int bellsBefore = run.pc.bells();
         if (key == std::string(1, control::kCtrlN) && before.CursorLine > before.LastLine)
             openedBelowText = true;
         // Sometimes the same arrow waits in the BIOS buffer, so that it moves twice.
@@ -143,6 +161,25 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
             run.pc.keyboard().Push(BiosKey{0, static_cast<uint8_t>(key[1])});
         run.Step(key);
         ++totals.keys;
+        // The bell is the only sign of a refused key: the text stays far from the low-memory
+        // mark.
+        const bool refused = run.pc.bells() != bellsBefore;
+        const std::string where = Describe(seed, wrap, i, key);
+        if (refused) {
+            ++totals.refused;
+            ASSERT_NE(run.record.Status, 1) << where << ": the bell of low memory";
+            for (size_t k = 1; k < run.lines.size(); ++k)
+                ASSERT_EQ(Show({run.lines[k]}), Show({linesBefore[k]}))
+                    << where << ": a refused key changed line " << k;
+            ASSERT_EQ(run.record.CursorLine, before.CursorLine) << where;
+            ASSERT_EQ(run.record.CursorColumn, before.CursorColumn) << where;
+            ASSERT_EQ(run.record.FirstLine, before.FirstLine) << where;
+            ASSERT_EQ(run.record.FirstColumn, before.FirstColumn) << where;
+            ASSERT_EQ(run.record.Changed, before.Changed) << where;
+            // What the key drew before it was taken back is gone again.
+            for (int row = 0; row < run.record.Rows; ++row)
+                ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << where << ": row " << row;
+        }
         // The note screen opens the editor again after each of its commands.
         if (i % 600 == 599) {
             run.Open();
@@ -150,7 +187,6 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
         }
 
         const EditorRecord& r = run.record;
-        const std::string where = Describe(seed, wrap, i, key);
         int16_t lastUsed = 0;
         for (int16_t k = n; k >= 1; --k) {
             if (!run.lines[static_cast<size_t>(k)].empty()) {
@@ -173,28 +209,25 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
         ASSERT_GE(r.FirstColumn, 1) << where << ": view invariant";
         if (r.Status == 2)
             ++totals.status2;
-        bool overlong = false;
+        bool overMargin = false;
         for (int16_t k = 1; k <= n; ++k) {
             const std::string& line = run.lines[static_cast<size_t>(k)];
-            // Once the text is full (Status 2) a carry that finds no line leaves the line it
-            // stopped at longer than the margin, and that may pass 256 characters; never else.
-            if (line.size() > 256u) {
-                ASSERT_EQ(r.Status, 2) << where << ": line " << k << " has " << line.size()
-                                       << " characters, LastLine " << r.LastLine;
-                ASSERT_NE(wrap, 0) << where;
-                overlong = true;
-            }
+            totals.longestLine = std::max(totals.longestLine, line.size());
+            ASSERT_LE(line.size(), 256u)
+                << where << ": line " << k << ", Status " << r.Status << ", LastLine " << r.LastLine
+                << ", after an Open: " << (i % 600 == 599);
+            if (wrap != 0 && line.size() > static_cast<size_t>(wrap))
+                overMargin = true;
             if (wrap == 0) {
                 ASSERT_EQ(line.find('\xFF'), std::string::npos) << where << ": hard line end";
             }
         }
-        if (overlong)
-            ++totals.overlongInFullText;
+        if (overMargin && r.Status == 2)
+            ++totals.overMarginInFullText;
         if (i % 97 == 0 || i == keyCount - 1) {
             for (int row = 0; row < r.Rows; ++row)
                 ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << where << ": row " << row;
         }
-        ++totals.checks;
     }
 }
 
@@ -203,17 +236,28 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     static const int16_t kMargins[] = {0, 77, 20};
     constexpr int kKeysPerRun = 4000;
     RunTotals totals;
-    for (const uint32_t seed : kSeeds) {
-        for (const int16_t wrap : kMargins) {
-            RunRandomKeys(seed, wrap, kKeysPerRun, totals);
+    for (const int16_t wrap : kMargins) {
+        RunTotals margin;
+        for (const uint32_t seed : kSeeds) {
+            RunRandomKeys(seed, wrap, kKeysPerRun, margin);
             if (HasFatalFailure())
                 return;
         }
+        std::printf("[ random   ] wrap %d: %ld keys; after %ld Status was 2 (text full), after %ld "
+                    "a full text had a line over the margin; %ld refused with the bell; longest "
+                    "line %zu\n",
+                    wrap, margin.keys, margin.status2, margin.overMarginInFullText, margin.refused,
+                    margin.longestLine);
+        if (wrap != 0) {
+            // The seeds fill the text, so the full-text carries this test is about do happen.
+            EXPECT_GT(margin.overMarginInFullText, 0) << "wrap " << wrap;
+            EXPECT_GT(margin.refused, 0) << "wrap " << wrap;
+        }
+        totals.Add(margin);
     }
-    std::printf("[ random   ] %ld keys, invariants checked after each; after %ld of them "
-                "Status was 2 (text full), after %ld a line of a full text was over 256 "
-                "characters, after %ld the Ctrl+N line counted as the last\n",
-                totals.keys, totals.status2, totals.overlongInFullText, totals.openedLines);
+    std::printf("[ random   ] %ld keys, invariants checked after each; %ld refused with the bell, "
+                "after %ld the Ctrl+N line counted as the last\n",
+                totals.keys, totals.refused, totals.openedLines);
     EXPECT_EQ(totals.keys,
               static_cast<long>(std::size(kSeeds) * std::size(kMargins) * kKeysPerRun));
 }

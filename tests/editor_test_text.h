@@ -134,6 +134,15 @@ inline std::string Show(const std::vector<std::string>& lines) {
     return out.str();
 }
 
+// Words of four letters one blank apart, cut to `length` characters: a text as long as a test
+// needs that the wrap can cut anywhere. A length that is no multiple of five ends in a letter.
+inline std::string Words(size_t length, char letter = 'a') {
+    std::string text(length, letter);
+    for (size_t i = 4; i < length; i += 5)
+        text[i] = ' ';
+    return text;
+}
+
 inline std::string Key(uint8_t code) {
     return std::string(1, static_cast<char>(code));
 }

@@ -14,6 +14,7 @@ namespace {
 
 using editor_test::Show;
 using editor_test::TextFixture;
+using editor_test::Words;
 using Lines = std::vector<std::string>;
 
 TEST(SentenceGapTest, DependsOnTheLastCharacter) {
@@ -347,6 +348,32 @@ TEST(WrapAllTest, ReflowsAParagraphForANarrowerMargin) {
     EXPECT_EQ(Show(f.Text()), Show({"one two three four", "five six seven eight", "nine", "",
                                     "  ten eleven twelve", "xx"}));
     EXPECT_EQ(f.record.Status, 0);
+}
+
+// A reflow has no key to refuse: in a full text a carry whose words would pile up past 256
+// characters in the line where they find no room is not made at all.
+TEST(WrapAllTest, AFullTextIsNotReflowedPast256Characters) {
+    static const struct {
+        const char* name;
+        Lines before;
+        Lines after;
+    } kCases[] = {
+        // 76 characters are carried from line 1, one blank goes between them and line 2.
+        {"the carry fills the stuck line to 256",
+         {Words(151), Words(179), "  x"},
+         {Words(74), Words(151).substr(75) + " " + Words(179), "  x"}},
+        {"the carry would take the stuck line to 257",
+         {Words(152), Words(179), "  x"},
+         {Words(152), Words(179), "  x"}},
+    };
+    for (const auto& c : kCases) {
+        TextFixture f(77, 3);
+        f.SetText(c.before);
+        WrapAll(f.text, 1);
+        EXPECT_EQ(Show(f.Text()), Show(c.after)) << c.name << ": " << Show(c.before);
+        EXPECT_EQ(f.record.Status, 2) << c.name;
+        EXPECT_EQ(f.record.LastLine, 3) << c.name;
+    }
 }
 
 } // namespace
