@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quillbook_install_deps
 
+# Every C++ file must be as clang-format leaves it.
+git ls-files -z '*.cpp' '*.h' 2>/dev/null | xargs -0 -r clang-format --dry-run -Werror
+
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
