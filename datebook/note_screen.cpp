@@ -2,11 +2,9 @@
 // and the way back to the main screen.
 #include "note_screen.h"
 
-#include "dial_number.h"
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
-#include "note_print.h"
 #include "support.h"
 #include "windows.h"
 
@@ -56,13 +54,15 @@ void DrawNameField(Datebook& db, const std::string& name) {
     DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, 15, 8, 0, 0);
 }
 
-// The command keys: Esc and F1-F8 as the function-key table has them.
+// The command keys: Esc and F1-F7 but F6, as the function-key table has them. Printing (F6)
+// and dialling (F8) are not part of this screen yet; those keys go on to the editor, which
+// does not use them.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
     if (key.size() == 1 && key[0] == kEsc) {
         return true;
     }
-    for (size_t k = 1; k <= 8; ++k) {
-        if (key == db.functionKeys[k]) {
+    for (size_t k = 1; k <= 7; ++k) {
+        if (k != 6 && key == db.functionKeys[k]) {
             return true;
         }
     }
@@ -131,25 +131,11 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
         WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
         return false;
     }
-    if (key == fk[6]) {
-        NotePrintChoice(db, name, lines);
-        return false;
-    }
     if (key == fk[7]) {
-        // The editor copies a marking in progress when it reads F8, then hands F8 back here,
-        // so the dial below always sees the block's first row in CopyText.
+        // F8 goes to the editor as its next key: the editor copies a marking in progress when
+        // it reads it and hands it back as the dial command.
         FlushKeys(db.pc());
         StuffKeys(db.pc(), kDialKey);
-        return false;
-    }
-    if (key == fk[8]) {
-        WithButtonPressed(db, NoteButton::Dial, [&] {
-            std::string& number = db.editorState.CopyText;
-            if (number.empty()) {
-                number = "?";
-            }
-            DialNumber(db, "CALLOUT " + number);
-        });
         return false;
     }
     // Esc.

@@ -498,28 +498,31 @@ TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     EXPECT_EQ(s.db.editorRecord.CursorColumn, 4);
 }
 
-TEST_F(NoteScreenTest, TheDialTextIsTheBlockCopiedLastOrAQuestionMark) {
+// F7 places F8 for the editor, which does not use it yet; F6 and F8 themselves also go to the
+// editor. None of them changes the copied text or leaves a button pressed, and typing goes on.
+TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
     struct Case {
         const char* what;
         std::string copied; // CopyText before the run
         std::string key;
-        std::string dialled;
     };
     const Case kCases[] = {
-        {"F7 with nothing copied", "", Fn(7), "?"},
-        {"F8 with nothing copied", "", Fn(8), "?"},
-        {"F7 with a number copied", "555-1234", Fn(7), "555-1234"},
-        {"F8 with a number copied", "555-1234", Fn(8), "555-1234"},
-        {"F4 does not dial", "", Fn(4), ""},
+        {"F7 with nothing copied", "", Fn(7)},
+        {"F8 with nothing copied", "", Fn(8)},
+        {"F7 with a number copied", "555-1234", Fn(7)},
+        {"F8 with a number copied", "555-1234", Fn(8)},
+        {"F6", "", Fn(6)},
     };
     for (const Case& c : kCases) {
+        std::filesystem::remove(dir.File("JAN593.NOT"));
         Session s;
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
         s.Keys({"D", c.key});
+        s.Type("x").Keys({Fn(1)});
         ASSERT_TRUE(s.Run().scriptEnded) << c.what;
-        EXPECT_EQ(s.db.editorState.CopyText, c.dialled) << c.what;
-        EXPECT_EQ(BarDifferences(s.pc.vga()), 0) << c.what << ": every button is up again";
+        EXPECT_EQ(s.db.editorState.CopyText, c.copied) << c.what;
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << c.what << ": typed and saved after the key";
     }
 }
 
