@@ -255,9 +255,9 @@ void DesktopMachine::Poll() {
     PresentIfDue();
     if (!any) {
         // Nothing for the program: rest in the event wait for a moment. A busy-polling loop
-        // then wakes about 200 times a second instead of spinning a core, which is still
+        // then wakes about 100 times a second instead of spinning a core, which is still
         // well within one display refresh and one clock tick.
-        if (SDL_WaitEventTimeout(nullptr, 5) != 0) {
+        if (SDL_WaitEventTimeout(nullptr, 10) != 0) {
             PumpEvents();
         }
     }
