@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quillbook_install_deps
 
-# Every C++ file must be as clang-format leaves it.
-git ls-files -z '*.cpp' '*.h' 2>/dev/null | xargs -0 -r clang-format --dry-run -Werror
+# Every C++ file must be as clang-format leaves it (checked where git can list the files).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
+fi
 
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_WERROR=ON >/dev/null
