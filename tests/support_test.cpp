@@ -236,6 +236,14 @@ protected:
     ~SupportFiles() override { std::filesystem::remove_all(dir); }
 
     const std::string kName64 = std::string(60, 'A') + ".DAT";
+
+    // The name, a zero byte and filler up to `length` bytes: DOS reads the name up to the
+    // zero, but the length limit counts the whole text.
+    static std::string ZeroTailed(const std::string& name, size_t length) {
+        std::string text = name + '\0';
+        text.resize(length, 'x');
+        return text;
+    }
     std::filesystem::path dir;
     HeadlessMachine pc;
 };
@@ -246,9 +254,21 @@ TEST_F(SupportFiles, FileExists) {
         int16_t result;
     };
     const std::vector<Case> cases = {
-        {"JAN593.NOT", -1}, {"jan593.not", -1}, {"*.NOT", -1},    {"FEB????.NOT", -1},
-        {"*.XYZ", 0},       {"MAR193.NOT", 0},  {"SUB.NOT", 0},   {"", 0},
-        {kName64, -1},      {kName64 + "B", 0}, {"empty/*.*", 0}, {"nodir/JAN593.NOT", 0},
+        {"JAN593.NOT", -1},
+        {"jan593.not", -1},
+        {"*.NOT", -1},
+        {"FEB????.NOT", -1},
+        {"*.XYZ", 0},
+        {"MAR193.NOT", 0},
+        {"SUB.NOT", 0},
+        {"", 0},
+        {kName64, -1},
+        {kName64 + "B", 0},
+        {"empty/*.*", 0},
+        {"nodir/JAN593.NOT", 0},
+        {ZeroTailed("JAN593.NOT", 64), -1},
+        {ZeroTailed("JAN593.NOT", 65), 0},
+        {ZeroTailed("*.NOT", 65), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileExists(pc, c.name), c.result) << Show(c.name) << " (" << c.name.size() << ")";
@@ -260,15 +280,22 @@ TEST_F(SupportFiles, CountFiles) {
         int16_t count;
         bool error;
     };
-    static const Case kCases[] = {
-        {"*.NOT", 2, false},      {"*.not", 2, false},       {"*.*", 6, false},
-        {"*.XYZ", 0, false},      {"empty/*.NOT", 0, false}, {"JAN593.NOT", 1, false},
+    const std::vector<Case> cases = {
+        {"*.NOT", 2, false},
+        {"*.not", 2, false},
+        {"*.*", 6, false},
+        {"*.XYZ", 0, false},
+        {"empty/*.NOT", 0, false},
+        {"JAN593.NOT", 1, false},
         {"nodir/*.NOT", 0, true},
+        {"", 0, false},
+        {ZeroTailed("*.NOT", 64), 2, false},
+        {ZeroTailed("*.NOT", 65), 0, false}, // too long: as if nothing matched
     };
-    for (const Case& c : kCases) {
+    for (const Case& c : cases) {
         pc.files().SetFileError(kDosGeneralFailure);
-        EXPECT_EQ(CountFiles(pc, c.pattern), c.count) << c.pattern;
-        EXPECT_EQ(pc.files().fileError() != 0, c.error) << c.pattern;
+        EXPECT_EQ(CountFiles(pc, c.pattern), c.count) << Show(c.pattern);
+        EXPECT_EQ(pc.files().fileError() != 0, c.error) << Show(c.pattern);
     }
 }
 
@@ -292,6 +319,10 @@ TEST_F(SupportFiles, ListFiles) {
         {"a short entry stops it", {"*.NOT", blanks, "short"}, {"*.NOT", "?", "short"}, true},
         {"the list's end stops it", {"*.NOT", blanks}, {"*.NOT", "?"}, false},
         {"no match stores nothing", {"*.XYZ", blanks}, {"*.XYZ", blanks}, false},
+        {"a pattern of 65 bytes stores nothing",
+         {ZeroTailed("*.NOT", 65), blanks},
+         {ZeroTailed("*.NOT", 65), blanks},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,17 +348,24 @@ TEST_F(SupportFiles, DeleteFile) {
     struct Case {
         std::string name;
         bool error;
-        bool gone; // JAN593.NOT afterwards
+        const char* file; // the file looked at afterwards
+        bool gone;
     };
     const std::vector<Case> cases = {
-        {"*.NOT", true, false},      {"MAR193.NOT", true, false}, {"", true, false},
-        {"jan593.not", false, true}, {"JAN593.NOT", true, true},
+        {"*.NOT", true, "JAN593.NOT", false},
+        {"MAR193.NOT", true, "JAN593.NOT", false},
+        {"", true, "JAN593.NOT", false},
+        {ZeroTailed("jan593.not", 65), true, "JAN593.NOT", false},
+        {"jan593.not", false, "JAN593.NOT", true},
+        {"JAN593.NOT", true, "JAN593.NOT", true},
+        // The zero byte ends the name DOS sees: what follows it is no pattern.
+        {ZeroTailed("readme", 7) + "*.*", false, "README", true},
     };
     for (const Case& c : cases) {
         pc.files().SetFileError(0);
         DeleteFile(pc, c.name);
         EXPECT_EQ(pc.files().fileError() != 0, c.error) << Show(c.name);
-        EXPECT_EQ(!std::filesystem::exists(dir / "JAN593.NOT"), c.gone) << Show(c.name);
+        EXPECT_EQ(!std::filesystem::exists(dir / c.file), c.gone) << Show(c.name);
         EXPECT_TRUE(std::filesystem::exists(dir / "FEB1093.NOT")) << Show(c.name);
     }
 }

@@ -92,13 +92,6 @@ void CellTextXY(Vga& vga, const std::string& text, int16_t x, int16_t y, int16_t
         for (int r = 0; r < kBiosCharHeight; ++r, offset += kBiosTextColumns) {
             const uint8_t g = glyph[r];
             const auto at = static_cast<uint32_t>(offset);
-            if (shift == 0) {
-                if (paintInk)
-                    writer.Paint(at, g, ink);
-                if (paintPaper)
-                    writer.Paint(at, static_cast<uint8_t>(~g), paper);
-                continue;
-            }
             const auto inkFirst = static_cast<uint8_t>(g >> shift);
             const auto inkSecond = static_cast<uint8_t>(g << (8 - shift));
             if (paintInk) {

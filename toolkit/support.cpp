@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace qb {
 
@@ -20,6 +21,17 @@ bool IsBlankByte(char c) {
 
 char UpperByte(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The name as DOS sees it. DOS is handed a zero-terminated copy of at most 64 characters, so
+// a text longer than that (zero bytes included) never reaches it: it becomes the empty name,
+// which every file routine treats as a missing file. In a name that fits, a zero byte ends
+// it, as the terminator would.
+std::string_view DosName(const std::string& name) {
+    if (name.size() > kMaxDosNameLength)
+        return {};
+    const std::string_view view(name);
+    return view.substr(0, view.find('\0'));
 }
 
 int16_t Clamp16(size_t n) {
@@ -128,13 +140,13 @@ void PauseTicks(Machine& pc, int16_t n) {
 // ---- Files ----------------------------------------------------------------------------------
 
 int16_t FileExists(Machine& pc, const std::string& name) {
-    return pc.files().FileExists(name) ? -1 : 0;
+    return pc.files().FileExists(DosName(name)) ? -1 : 0;
 }
 
 int16_t CountFiles(Machine& pc, const std::string& pattern) {
     DosFiles& files = pc.files();
     FileSearch search;
-    int16_t result = files.FindFirst(pattern, search);
+    int16_t result = files.FindFirst(DosName(pattern), search);
     size_t count = 0;
     while (result == kDosOk) {
         ++count;
@@ -153,7 +165,7 @@ void ListFiles(Machine& pc, std::vector<std::string>& list) {
         return;
     DosFiles& files = pc.files();
     FileSearch search;
-    int16_t result = files.FindFirst(list[0], search);
+    int16_t result = files.FindFirst(DosName(list[0]), search);
     for (size_t k = 1; result == kDosOk; ++k) {
         // Entries past the list's end are never written: the caller counted first.
         if (k >= list.size())
@@ -173,12 +185,13 @@ void ListFiles(Machine& pc, std::vector<std::string>& list) {
 
 void DeleteFile(Machine& pc, const std::string& name) {
     DosFiles& files = pc.files();
+    const std::string_view dosName = DosName(name);
     // The delete service takes one file name; a pattern names no file.
-    if (HasWildcards(name)) {
+    if (HasWildcards(dosName)) {
         files.SetFileError(kDosFileNotFound);
         return;
     }
-    files.Delete(name);
+    files.Delete(dosName);
 }
 
 // ---- Texts and integers -----------------------------------------------------------------------
