@@ -83,6 +83,33 @@ TEST(SupportMouse, EveryRoutineFollowsThePresenceFlag) {
     }
 }
 
+// A program that watches only the mouse, as a hold-to-repeat loop does, sees the button go
+// down and up: reading the mouse keeps the driver live, as the PC's interrupt does.
+TEST(SupportMouse, StateFollowsTheMouseWithoutKeyReads) {
+    HeadlessMachine pc(kStart);
+    Toolkit tk(pc);
+    ASSERT_EQ(MouseReset(tk), -1);
+    pc.At(100000).Click(50, 60, 300000);
+    int16_t x = 0, y = 0, buttons = 0;
+    int rounds = 0;
+    do {
+        MouseState(tk, x, y, buttons);
+    } while (buttons != 1 && ++rounds < 100000);
+    const int64_t downAt = pc.nowMicros();
+    do {
+        MouseState(tk, x, y, buttons);
+    } while (buttons == 1 && ++rounds < 100000);
+    EXPECT_EQ(downAt, 100000);
+    EXPECT_EQ(pc.nowMicros(), 400000);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
+    pc.At(pc.nowMicros() + 1000).Shift(shift::kLeftShift);
+    rounds = 0;
+    while (ShiftDown(pc) == 0 && ++rounds < 100000) {
+    }
+    EXPECT_LT(rounds, 100000);
+}
+
 TEST(SupportMouse, PressInfoNumbersButtonsFromOneAndPointerTakesItsColours) {
     HeadlessMachine pc(kStart);
     Toolkit tk(pc);

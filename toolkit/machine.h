@@ -53,6 +53,11 @@ public:
     // event. Every service below that reads input calls it.
     virtual void Poll() = 0;
 
+    // Brings the mouse driver and the shift state up to date, as the PC's interrupts keep them
+    // live, for programs that read them in loops of their own. The desktop takes the pending
+    // host events without waiting; the headless machine polls (so its clock moves on).
+    virtual void UpdateInput() { Poll(); }
+
     // Key read without waiting: "" (no key), one character, or a zero byte plus the scan code.
     std::string ReadKey();
     // The key that a read would return, left in the buffer.

@@ -264,6 +264,12 @@ void DesktopMachine::Poll() {
     ServiceDevices();
 }
 
+void DesktopMachine::UpdateInput() {
+    PumpEvents();
+    PresentIfDue();
+    ServiceDevices();
+}
+
 void DesktopMachine::Sleep(int64_t microseconds) {
     const int64_t deadline = SteadyMicros() + std::max<int64_t>(microseconds, 0);
     for (;;) {

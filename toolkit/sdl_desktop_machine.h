@@ -22,6 +22,7 @@ public:
     ~DesktopMachine() override;
 
     void Poll() override;
+    void UpdateInput() override;
     LocalTime Now() override;
     void Sleep(int64_t microseconds) override;
     void Bell() override;

@@ -69,6 +69,7 @@ void MouseState(Toolkit& tk, int16_t& x, int16_t& y, int16_t& buttons) {
     buttons = 0;
     if (tk.mousePresent == 0)
         return;
+    tk.pc.UpdateInput();
     uint16_t bits = 0;
     tk.pc.mouse().State(x, y, bits);
     buttons = static_cast<int16_t>(bits & 0x07);
@@ -82,6 +83,7 @@ void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count
     y = 0;
     if (tk.mousePresent == 0)
         return;
+    tk.pc.UpdateInput();
     // The driver numbers its buttons from 0 (left).
     const MousePress press = tk.pc.mouse().PressInfo(button - 1);
     status = static_cast<int16_t>(press.buttons & 0x07);
@@ -115,6 +117,7 @@ int16_t KeyPeek(Machine& pc) {
 }
 
 int16_t ShiftDown(Machine& pc) {
+    pc.UpdateInput();
     return (pc.keyboard().shiftState & (shift::kLeftShift | shift::kRightShift)) ? -1 : 0;
 }
 
