@@ -104,6 +104,9 @@ void RemoveHardLineEnd(EditText& t, int16_t k, int position) {
     if (position < 1 || static_cast<size_t>(position) > line.size())
         return;
     line.erase(static_cast<size_t>(position - 1), t.state.hardLineEnd.size());
+    // The characters after the marker move left on screen too: a key that only writes the
+    // characters it typed, or repaints the cursor line, would leave them a cell too far right.
+    t.state.redraw = true;
     EditorRecord& r = t.record;
     if (r.CursorLine == k && r.CursorColumn > position)
         r.CursorColumn = static_cast<int16_t>(r.CursorColumn - 1);

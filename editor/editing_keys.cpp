@@ -274,10 +274,14 @@ void DeleteCursorLine(EditText& t) {
     EditorRecord& r = t.record;
     if (r.CursorLine > r.LastLine)
         return;
+    // Deleting line 1 of a note that ends there leaves no change behind; any other deleted
+    // line is a change, also the only line with text below empty ones (DeleteLineAt then
+    // passes over the empty lines and leaves LastLine at 0).
+    const auto linesLeft = AsInt16(r.LastLine - 1);
     DeleteLineAt(t, r.CursorLine);
     t.io.PauseTicks(1);
     t.state.redraw = true;
-    if (r.LastLine != 0)
+    if (linesLeft != 0)
         r.Changed = -1;
 }
 

@@ -1,10 +1,12 @@
 // Tests of the editor's window read back from display memory: the frame, ruler, scroll bars
 // and status fields after Open, the thumb positions, the ruler's offset, the unframed window,
-// the text rows after edits and scrolling (against the line display buffer's shortcuts), the
-// flash bars being overdrawn, and the cursor bar shown while the machine polls.
+// the text rows after edits and scrolling (against the line display buffer's shortcuts) and
+// after a hard line end was taken out, the flash bars being overdrawn, and the cursor bar shown
+// while the machine polls.
 #include "editing_keys.h"
 #include "editor_display.h"
 #include "editor_test_screen.h"
+#include "editor_test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,40 @@ TEST(EditorDisplayTest, TextRowsMatchTheLinesAfterEditsAndScrolling) {
             ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row))
                 << "row " << row << " after key "
                 << static_cast<int>(static_cast<uint8_t>(k.back()));
+    }
+}
+
+// The wrap takes a hard line end out of a line that fits; the characters after it move one
+// cell left, also when the key itself drew only what it typed.
+TEST(EditorDisplayTest, RemovedHardLineEndsLeaveNoStaleCells) {
+    static const struct {
+        const char* name;
+        std::vector<std::string> text;
+        int16_t line, column;
+        std::vector<std::string> keys;
+        std::string lineAfter;
+    } kCases[] = {
+        {"character 255 typed inside a line", {"abcdef"}, 1, 4, {"\xFF"}, "abcdef"},
+        // Enter leaves the marker behind "abc"; Backspace before it pulls "def" up behind it.
+        {"typing on a line that holds a marker inside it",
+         {"abc def"},
+         1,
+         5,
+         {std::string(1, control::kEnter), ExtendedKey(scan::kUp), ExtendedKey(scan::kEnd),
+          ExtendedKey(scan::kLeft), ExtendedKey(scan::kLeft), std::string(1, control::kBackspace),
+          ExtendedKey(scan::kHome), "x"},
+         "xab def"},
+    };
+    for (const auto& c : kCases) {
+        EditorRun run;
+        run.SetText(c.text);
+        run.record.CursorLine = c.line;
+        run.record.CursorColumn = c.column;
+        run.Open();
+        run.Steps(c.keys);
+        EXPECT_EQ(run.lines[1], c.lineAfter) << c.name << ": " << editor_test::Show(c.text);
+        EXPECT_EQ(run.ShownRow(0), run.ExpectedRow(0))
+            << c.name << ": " << editor_test::Show(c.text);
     }
 }
 
