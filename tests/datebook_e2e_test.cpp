@@ -296,13 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{
             "a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown}, {1, 2, 1994}}),
     [](const ::testing::TestParamInfo<NavigationCase>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) {
-                name += *p;
-            }
-        }
-        return name;
+        return testing_support::CaseName(info.param.what);
     });
 
 // The date limits: from a start date far from the host's (the virtual date is DOS's, the

@@ -3,6 +3,8 @@
 // printed readably in failure messages.
 #pragma once
 
+#include <cctype>
+
 #include "calendar_dates.h"
 
 #include <gtest/gtest.h>
@@ -87,5 +89,16 @@ private:
     std::string path_;
     std::filesystem::path previous_;
 };
+
+// A gtest parameter name from a case's description: its letters and digits.
+inline std::string CaseName(const char* what) {
+    std::string name;
+    for (const char* p = what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += *p;
+        }
+    }
+    return name;
+}
 
 } // namespace qb::testing_support

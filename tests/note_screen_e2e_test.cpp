@@ -368,13 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   kOld}),
     [](const ::testing::TestParamInfo<CommandCase>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p) {
-            if (std::isalnum(static_cast<unsigned char>(*p))) {
-                name += *p;
-            }
-        }
-        return name;
+        return testing_support::CaseName(info.param.what);
     });
 
 // A dialog waiting for its answer, drawn as it should look.
