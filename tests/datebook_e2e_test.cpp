@@ -24,11 +24,8 @@ std::string Extended(uint8_t scan) {
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
 // How a run ended.
-struct Outcome {
-    std::optional<int> exitStatus; // ProgramExit's, or RunDatebook's return
-    bool returned = false;         // RunDatebook returned (single-note mode)
-    bool scriptEnded = false;      // the script ran out while the program waited
-};
+using testing_support::Outcome;
+using testing_support::RunToEnd;
 
 // One program run in a scratch working directory.
 class DatebookRun : public ::testing::Test {
@@ -37,18 +34,7 @@ protected:
         pc.idleLimitMicros = 2000000;
     }
 
-    Outcome Run(const std::vector<std::string>& args = {}) {
-        Outcome outcome;
-        try {
-            outcome.exitStatus = RunDatebook(db, args);
-            outcome.returned = true;
-        } catch (const ProgramExit& exit) {
-            outcome.exitStatus = exit.status;
-        } catch (const ScriptEnded&) {
-            outcome.scriptEnded = true;
-        }
-        return outcome;
-    }
+    Outcome Run(const std::vector<std::string>& args = {}) { return RunToEnd(db, args); }
 
     // Starts the script after the program is up.
     HeadlessMachine& Script() { return pc.At(100000); }

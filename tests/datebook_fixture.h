@@ -6,6 +6,9 @@
 #include <cctype>
 
 #include "calendar_dates.h"
+#include "datebook.h"
+#include "headless_machine.h"
+#include "startup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -99,6 +103,27 @@ inline std::string CaseName(const char* what) {
         }
     }
     return name;
+}
+
+// How a whole program run on the headless machine ended.
+struct Outcome {
+    std::optional<int> exitStatus; // ProgramExit's, or RunDatebook's return
+    bool returned = false;         // RunDatebook returned (single-note mode)
+    bool scriptEnded = false;      // the script ran out while the program waited
+};
+
+// Runs DATEBOOK on `db`'s machine until it ends or its script runs out.
+inline Outcome RunToEnd(Datebook& db, const std::vector<std::string>& args) {
+    Outcome outcome;
+    try {
+        outcome.exitStatus = RunDatebook(db, args);
+        outcome.returned = true;
+    } catch (const ProgramExit& exit) {
+        outcome.exitStatus = exit.status;
+    } catch (const ScriptEnded&) {
+        outcome.scriptEnded = true;
+    }
+    return outcome;
 }
 
 } // namespace qb::testing_support

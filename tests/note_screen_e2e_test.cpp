@@ -36,11 +36,8 @@ constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 constexpr int kCellX = 45 + 54 * 2;
 constexpr int kCellY = 140 + 35 * 1;
 
-struct Outcome {
-    std::optional<int> exitStatus; // ProgramExit's, or RunDatebook's return
-    bool returned = false;         // RunDatebook returned (single-note mode)
-    bool scriptEnded = false;      // the script ran out while the program waited
-};
+using testing_support::Outcome;
+using testing_support::RunToEnd;
 
 // One run of the program on its own machine, in the current (scratch) directory.
 struct Session {
@@ -63,18 +60,7 @@ struct Session {
         return *this;
     }
 
-    Outcome Run(const std::vector<std::string>& args = {}) {
-        Outcome outcome;
-        try {
-            outcome.exitStatus = RunDatebook(db, args);
-            outcome.returned = true;
-        } catch (const ProgramExit& exit) {
-            outcome.exitStatus = exit.status;
-        } catch (const ScriptEnded&) {
-            outcome.scriptEnded = true;
-        }
-        return outcome;
-    }
+    Outcome Run(const std::vector<std::string>& args = {}) { return RunToEnd(db, args); }
 
     HeadlessMachine pc;
     Datebook db;
