@@ -7,7 +7,7 @@ QUILLBOOK_PACKAGES=(
     build-essential cmake pkg-config clang-format
     libsdl2-dev libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    unifont fonts-spleen
+    unifont fonts-spleen shellcheck
 )
 
 quillbook_install_deps() {

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 quillbook_install_deps
 
-build=build
+build="build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target datebook
 notes="${QUILLBOOK_NOTES:-$HOME/quillbook-notes}"

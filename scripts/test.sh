@@ -10,8 +10,10 @@ quillbook_install_deps
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
 fi
+# And every shell script as shellcheck leaves it.
+shellcheck scripts/*.sh .ci/run
 
-build=build-test
+build="build-test"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {1, 5, 1993}},
         NavigationCase{
             "a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown}, {1, 2, 1994}}),
-    [](const ::testing::TestParamInfo<NavigationCase>& info) {
-        return testing_support::CaseName(info.param.what);
+    [](const ::testing::TestParamInfo<NavigationCase>& param) {
+        return testing_support::CaseName(param.param.what);
     });
 
 // The date limits: from a start date far from the host's (the virtual date is DOS's, the

@@ -353,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       s.Keys({Fn(1)});
                                   },
                                   kOld}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) {
-        return testing_support::CaseName(info.param.what);
+    [](const ::testing::TestParamInfo<CommandCase>& param) {
+        return testing_support::CaseName(param.param.what);
     });
 
 // A dialog waiting for its answer, drawn as it should look.

@@ -78,11 +78,11 @@ struct TextFixture {
     }
 
     // Lines 1, 2, ... of the note; LastLine follows.
-    void SetText(const std::vector<std::string>& text) {
+    void SetText(const std::vector<std::string>& newText) {
         for (auto& line : lines)
             line.clear();
-        for (size_t i = 0; i < text.size(); ++i)
-            lines[i + 1] = text[i];
+        for (size_t i = 0; i < newText.size(); ++i)
+            lines[i + 1] = newText[i];
         record.LastLine = 0;
         for (size_t k = lines.size() - 1; k >= 1; --k) {
             if (!lines[k].empty()) {

@@ -87,7 +87,8 @@ uint64_t RunScriptedProgram() {
             if (!key.empty()) {
                 const int k = static_cast<uint8_t>(key[0]);
                 const int t = static_cast<int>(pc.TickCount() % 97);
-                pc.vga().FillBox(k * 3 % 600, t * 4, k * 3 % 600 + 30, t * 4 + 20, k % 16);
+                pc.vga().FillBox(k * 3 % 600, t * 4, k * 3 % 600 + 30, t * 4 + 20,
+                                 static_cast<uint8_t>(k % 16));
             }
         }
     } catch (const ScriptEnded&) {
