@@ -1,5 +1,6 @@
 // Benchmarks of the note editor: one Step that types a character in the middle of a wrapped
 // paragraph, with its screen update, on the headless machine; and WrapAll over a long note.
+#include "bios_keys.h"
 #include "edit_text.h"
 #include "editor_record.h"
 #include "editor_state.h"
@@ -217,7 +218,7 @@ void BM_EditorPageDown(benchmark::State& state) {
     const qb::EditorRecord savedRecord = record;
     const qb::EditorState savedEditor = editor;
     for (auto _ : state) {
-        key = std::string{'\0', '\x51'};
+        key = qb::ExtendedKey(qb::scan::PgDn);
         action = qb::EditAction::Step;
         qb::EditNote(tk, editor, lines, key, action, record);
         state.PauseTiming();

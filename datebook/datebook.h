@@ -46,7 +46,7 @@ struct Datebook {
     int16_t fontNumber = 1;
     // Put in front of every note file name; empty, so notes live in the current directory.
     std::string notesPrefix;
-    // Entry k (1-8): the key text of Fk, a zero byte and the scan code 58 + k.
+    // Entry k (1-8): the key text of Fk, ExtendedKey(FunctionKey(k)).
     std::array<std::string, 9> functionKeys;
     // The command line from its first non-blank byte, upper-cased: the note file of
     // single-note mode.

@@ -1,6 +1,7 @@
 // The calendar's main loop, its command dispatch and the way out of the program.
 #include "main_loop.h"
 
+#include "bios_keys.h"
 #include "main_screen.h"
 #include "note_files.h"
 #include "note_screen.h"
@@ -14,15 +15,9 @@ namespace qb {
 
 namespace {
 
-constexpr char kEsc = 27;
-
 // A round that found nothing rests this long before the next: a few milliseconds are beneath
 // notice, and they keep a waiting calendar from costing a share of a core.
 constexpr int64_t kIdleRestMicros = 10000;
-
-std::string ExtendedKey(uint8_t scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
 
 // A point strictly inside the bounds: on the border does not count.
 bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -54,19 +49,19 @@ std::string KeyOfButton(MainButton button) {
     case MainButton::NextYear:
         return "+";
     case MainButton::PrevMonth:
-        return ExtendedKey(75);
+        return ExtendedKey(scan::Left);
     case MainButton::NextMonth:
-        return ExtendedKey(77);
+        return ExtendedKey(scan::Right);
     case MainButton::PrevDay:
-        return ExtendedKey(72);
+        return ExtendedKey(scan::Up);
     case MainButton::NextDay:
-        return ExtendedKey(80);
+        return ExtendedKey(scan::Down);
     case MainButton::Print:
         return "P";
     case MainButton::Erase:
         return "E";
     case MainButton::Esc:
-        return std::string(1, kEsc);
+        return CharacterKey(control::Esc);
     }
     return {};
 }
@@ -211,13 +206,13 @@ void DispatchCommand(Datebook& db) {
         Navigate(db, MainButton::PrevYear, PrevYear);
     } else if (key == "+") {
         Navigate(db, MainButton::NextYear, NextYear);
-    } else if (key == ExtendedKey(75)) {
+    } else if (key == ExtendedKey(scan::Left)) {
         Navigate(db, MainButton::PrevMonth, PrevMonth);
-    } else if (key == ExtendedKey(77)) {
+    } else if (key == ExtendedKey(scan::Right)) {
         Navigate(db, MainButton::NextMonth, NextMonth);
-    } else if (key == ExtendedKey(72)) {
+    } else if (key == ExtendedKey(scan::Up)) {
         Navigate(db, MainButton::PrevDay, PrevDay);
-    } else if (key == ExtendedKey(80)) {
+    } else if (key == ExtendedKey(scan::Down)) {
         Navigate(db, MainButton::NextDay, NextDay);
     } else if (key == "D" || key == "M" || key == "Y") {
         OpenNoteScreen(db, NoteFileForCommand(db, key));
@@ -234,7 +229,7 @@ void MainCommand(Datebook& db, const std::string& command) {
     } else if (command == "E") {
         // The erase screen is not built yet; the screen stays as it was.
         RequireFreshPress(db);
-    } else if (command == std::string(1, kEsc)) {
+    } else if (command == CharacterKey(control::Esc)) {
         ExitProgram(db, 1);
     }
 }

@@ -3,6 +3,7 @@
 // be saved. All draw over the editor's window; whoever opens the editor next repaints it.
 #pragma once
 
+#include "bios_keys.h"
 #include "datebook.h"
 
 #include <string>
@@ -11,7 +12,7 @@ namespace qb {
 
 // The answers of the dialogs: "Y" or the Esc character.
 inline constexpr const char* kAnswerYes = "Y";
-inline constexpr const char* kAnswerEsc = "\x1B";
+inline const std::string kAnswerEsc = CharacterKey(control::Esc);
 
 // Both dialogs draw their window with its message, Yes and Esc up, show the pointer and wait
 // for y, Y or Esc (other keys are dropped) or for a left click strictly inside Yes

@@ -2,6 +2,7 @@
 // and the way back to the main screen.
 #include "note_screen.h"
 
+#include "bios_keys.h"
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
@@ -14,12 +15,10 @@ namespace qb {
 
 namespace {
 
-constexpr char kEsc = 27;
-
 // The keys the screen places in the keyboard buffer for the editor: F9 makes it copy a
 // marking in progress, F8 comes back from it as the dial command once the block is copied.
-const std::string kCopyKey{'\0', static_cast<char>(67)}; // F9
-const std::string kDialKey{'\0', static_cast<char>(66)}; // F8
+const std::string kCopyKey = ExtendedKey(scan::F9);
+const std::string kDialKey = ExtendedKey(scan::F8);
 
 // A command-bar button: all lie between y 6 and 27 with a dark edge of 8, the frame hidden in
 // the face, and the caption in the light colour at y 13.
@@ -58,7 +57,7 @@ void DrawNameField(Datebook& db, const std::string& name) {
 // and dialling (F8) are not part of this screen yet; those keys go on to the editor, which
 // does not use them.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
-    if (key.size() == 1 && key[0] == kEsc) {
+    if (key == CharacterKey(control::Esc)) {
         return true;
     }
     for (size_t k = 1; k <= 7; ++k) {

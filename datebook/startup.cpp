@@ -1,6 +1,7 @@
 // Start-up of the calendar program.
 #include "startup.h"
 
+#include "bios_keys.h"
 #include "main_loop.h"
 #include "main_screen.h"
 #include "support.h"
@@ -32,7 +33,7 @@ void StartUp(Datebook& db, const std::string& commandTail) {
     Machine& pc = db.pc();
     db.cells = DayCells{};
     for (int k = 1; k <= 8; ++k) {
-        db.functionKeys[static_cast<size_t>(k)] = std::string{'\0', static_cast<char>(58 + k)};
+        db.functionKeys[static_cast<size_t>(k)] = ExtendedKey(FunctionKey(k));
     }
 
     if (FileExists(pc, kColourModeFile) != 0) {

@@ -288,14 +288,14 @@ void DeleteCursorLine(EditText& t) {
 // ---- Movement ------------------------------------------------------------------------------
 
 void CursorUp(EditText& t) {
-    const int16_t steps = ArrowSteps(t, scan::kUp);
+    const int16_t steps = ArrowSteps(t, scan::Up);
     t.io.EraseCursorBar();
     t.record.CursorLine = AsInt16(t.record.CursorLine - steps);
     ScrollUp(t);
 }
 
 void CursorDown(EditText& t) {
-    const int16_t steps = ArrowSteps(t, scan::kDown);
+    const int16_t steps = ArrowSteps(t, scan::Down);
     t.io.EraseCursorBar();
     t.record.CursorLine = AsInt16(t.record.CursorLine + steps);
     ScrollDown(t);
@@ -304,7 +304,7 @@ void CursorDown(EditText& t) {
 void CursorLeft(EditText& t) {
     EditorRecord& r = t.record;
     if (r.CursorColumn > 1) {
-        const int16_t steps = ArrowSteps(t, scan::kLeft);
+        const int16_t steps = ArrowSteps(t, scan::Left);
         t.io.EraseCursorBar();
         r.CursorColumn = AsInt16(r.CursorColumn - steps);
         ScrollLeft(t);
@@ -325,7 +325,7 @@ void CursorLeft(EditText& t) {
 void CursorRight(EditText& t) {
     EditorRecord& r = t.record;
     if (r.CursorColumn < kMaxLineLength) {
-        const int16_t steps = ArrowSteps(t, scan::kRight);
+        const int16_t steps = ArrowSteps(t, scan::Right);
         t.io.EraseCursorBar();
         r.CursorColumn = AsInt16(r.CursorColumn + steps);
         ScrollRight(t);
@@ -479,36 +479,36 @@ void TextEnd(EditText& t) {
 bool MayLengthenLines(const EditText& t, const std::string& key) {
     if (key.size() == 1) {
         const auto code = static_cast<uint8_t>(key[0]);
-        return code >= t.state.lowestTypingCode || code == control::kTab ||
-               code == control::kBackspace;
+        return code >= t.state.lowestTypingCode || code == control::Tab ||
+               code == control::Backspace;
     }
-    return key.size() == 2 && key[0] == '\0' && static_cast<uint8_t>(key[1]) == scan::kDel;
+    return key == ExtendedKey(scan::Del);
 }
 
 // ---- Dispatch ------------------------------------------------------------------------------
 
-KeyOutcome ControlKey(EditText& t, uint8_t code, bool modal) {
+KeyOutcome ControlKeyPressed(EditText& t, uint8_t code, bool modal) {
     switch (code) {
-    case control::kBackspace:
+    case control::Backspace:
         Backspace(t);
         break;
-    case control::kTab:
+    case control::Tab:
         Tab(t);
         break;
-    case control::kEnter:
+    case control::Enter:
         Enter(t);
         break;
-    case control::kCtrlN:
+    case control::CtrlN:
         InsertEmptyLine(t);
         break;
-    case control::kCtrlP:
+    case control::CtrlP:
         t.state.lowestTypingCode = 0;
         MarkLineEdited(t);
         break;
-    case control::kCtrlY:
+    case control::CtrlY:
         DeleteCursorLine(t);
         break;
-    case control::kEsc:
+    case control::Esc:
         if (modal)
             return KeyOutcome::Escape;
         t.record.KeyNotUsed = -1;
@@ -523,59 +523,59 @@ KeyOutcome ControlKey(EditText& t, uint8_t code, bool modal) {
 void ExtendedKeyPressed(EditText& t, uint8_t scanCode) {
     EditorRecord& r = t.record;
     switch (scanCode) {
-    case scan::kUp:
+    case scan::Up:
         CursorUp(t);
         break;
-    case scan::kDown:
+    case scan::Down:
         CursorDown(t);
         break;
-    case scan::kLeft:
+    case scan::Left:
         CursorLeft(t);
         break;
-    case scan::kRight:
+    case scan::Right:
         CursorRight(t);
         break;
-    case scan::kCtrlLeft:
+    case scan::CtrlLeft:
         WordLeft(t);
         break;
-    case scan::kCtrlRight:
+    case scan::CtrlRight:
         WordRight(t);
         break;
-    case scan::kHome:
+    case scan::Home:
         Home(t);
         break;
-    case scan::kEnd:
+    case scan::End:
         End(t);
         break;
-    case scan::kCtrlHome:
+    case scan::CtrlHome:
         t.io.EraseCursorBar();
         r.CursorLine = r.FirstLine;
         break;
-    case scan::kCtrlEnd:
+    case scan::CtrlEnd:
         t.io.EraseCursorBar();
         r.CursorLine = std::min(AsInt16(r.FirstLine + r.Rows - 1), t.N());
         break;
-    case scan::kPgUp:
+    case scan::PgUp:
         PageUp(t);
         break;
-    case scan::kPgDn:
+    case scan::PgDn:
         PageDown(t);
         break;
-    case scan::kCtrlPgUp:
+    case scan::CtrlPgUp:
         TextStart(t);
         break;
-    case scan::kCtrlPgDn:
+    case scan::CtrlPgDn:
         TextEnd(t);
         break;
-    case scan::kIns:
+    case scan::Ins:
         // The bar is drawn again in the colour of the new mode.
         t.io.EraseCursorBar();
         t.state.typingMode = t.InsertMode() ? 1 : -1;
         break;
-    case scan::kDel:
+    case scan::Del:
         Delete(t);
         break;
-    case scan::kShiftTab:
+    case scan::ShiftTab:
         ShiftTab(t);
         break;
     default:
@@ -628,7 +628,7 @@ KeyOutcome ProcessKey(EditText& t, const std::string& key, bool modal) {
             TypeCharacter(t, key[0]);
             t.state.lowestTypingCode = 32;
         } else {
-            outcome = ControlKey(t, code, modal);
+            outcome = ControlKeyPressed(t, code, modal);
         }
     } else if (key.size() == 2 && key[0] == '\0') {
         ExtendedKeyPressed(t, static_cast<uint8_t>(key[1]));

@@ -6,8 +6,10 @@
 // view, the typing mode and the block fields to carry over from one note to the next.
 #pragma once
 
+#include "bios_keys.h"
+
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 namespace qb {
 
@@ -56,10 +58,16 @@ enum class EditAction : int16_t {
     Release = 5,          // give back the ruler and the line display buffer
 };
 
-// Key values that the editor leaves in the key string. None of the three two-byte codes is a
-// command of the editor or of the note screen, so both pass them by.
-inline constexpr std::string_view kHandledKey{"\0\x01", 2};      // a block command was consumed
-inline constexpr std::string_view kMouseKey{"\0\x03", 2};        // a mouse action was consumed
-inline constexpr std::string_view kMarkingClickKey{"\0\x04", 2}; // text clicked while marking
+// Key values that the editor leaves in the key string: extended keys with scan codes of its own.
+// None of them is a command of the editor or of the note screen, so both pass them by (and pass
+// by alike Alt+Esc and Ctrl+2, which read as the first two).
+namespace editor_scan {
+inline constexpr uint8_t Handled = 1;      // a block command was consumed
+inline constexpr uint8_t Mouse = 3;        // a mouse action was consumed
+inline constexpr uint8_t MarkingClick = 4; // text clicked while marking
+} // namespace editor_scan
+inline const std::string kHandledKey = ExtendedKey(editor_scan::Handled);
+inline const std::string kMouseKey = ExtendedKey(editor_scan::Mouse);
+inline const std::string kMarkingClickKey = ExtendedKey(editor_scan::MarkingClick);
 
 } // namespace qb

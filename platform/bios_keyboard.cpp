@@ -2,6 +2,8 @@
 // (15 keys) and an empty one (head == tail) can be told apart without a count.
 #include "bios_keyboard.h"
 
+#include "bios_keys.h"
+
 namespace qb {
 
 namespace {
@@ -71,9 +73,9 @@ int BiosKeyboard::Count() const {
 
 std::string KeyText(BiosKey key) {
     if (key.character != 0) {
-        return std::string(1, static_cast<char>(key.character));
+        return CharacterKey(key.character);
     }
-    return std::string{'\0', static_cast<char>(key.scan)};
+    return ExtendedKey(key.scan);
 }
 
 } // namespace qb

@@ -5,6 +5,7 @@
 // function 0 reports them.
 #include "sdl_key_table.h"
 
+#include "bios_keys.h"
 #include "cp437.h"
 
 #include <array>
@@ -21,12 +22,12 @@ struct Code {
     bool present = false;
 };
 
-constexpr Code K(int character, int scan) {
-    return {static_cast<uint8_t>(character), static_cast<uint8_t>(scan), true};
+constexpr Code K(uint8_t character, uint8_t scanCode) {
+    return {character, scanCode, true};
 }
 // An extended key: character 0 and a scan code.
-constexpr Code X(int scan) {
-    return K(0, scan);
+constexpr Code X(uint8_t scanCode) {
+    return K(0, scanCode);
 }
 constexpr Code kNo{};
 
@@ -48,155 +49,178 @@ struct KeyRow {
     Code alt;
 };
 
-constexpr KeyRow Letter(SDL_Scancode sdl, char lower, int scan) {
+// A letter key: its character, the capital, its Ctrl code, and with Alt its make code.
+constexpr KeyRow Letter(SDL_Scancode sdl, char lower, uint8_t makeCode) {
     return {sdl,
-            static_cast<uint8_t>(scan),
+            makeCode,
             KeyKind::Letter,
-            K(lower, scan),
-            K(lower - 'a' + 'A', scan),
-            K(lower - 'a' + 1, scan),
-            X(scan)};
+            K(static_cast<uint8_t>(lower), makeCode),
+            K(static_cast<uint8_t>(lower - 'a' + 'A'), makeCode),
+            K(control::Ctrl(lower), makeCode),
+            X(makeCode)};
 }
 
-constexpr KeyRow Text(SDL_Scancode sdl, int scan, char normal, char shifted, Code ctrl, Code alt) {
-    return {sdl, static_cast<uint8_t>(scan), KeyKind::Text, K(normal, scan), K(shifted, scan), ctrl,
+constexpr KeyRow Text(SDL_Scancode sdl, uint8_t makeCode, char normal, char shifted, Code ctrl,
+                      Code alt) {
+    return {sdl,
+            makeCode,
+            KeyKind::Text,
+            K(static_cast<uint8_t>(normal), makeCode),
+            K(static_cast<uint8_t>(shifted), makeCode),
+            ctrl,
             alt};
 }
 
-constexpr KeyRow Command(SDL_Scancode sdl, int scan, Code normal, Code shift, Code ctrl, Code alt) {
-    return {sdl, static_cast<uint8_t>(scan), KeyKind::Command, normal, shift, ctrl, alt};
+constexpr KeyRow Command(SDL_Scancode sdl, uint8_t makeCode, Code normal, Code shift, Code ctrl,
+                         Code alt) {
+    return {sdl, makeCode, KeyKind::Command, normal, shift, ctrl, alt};
 }
 
-// F1-F10: 59-68 alone, 84-93 with Shift, 94-103 with Ctrl, 104-113 with Alt.
-constexpr KeyRow FunctionKey(SDL_Scancode sdl, int index) {
-    return Command(sdl, 59 + index, X(59 + index), X(84 + index), X(94 + index), X(104 + index));
+// Function key n, alone and with Shift, Ctrl and Alt.
+constexpr KeyRow FunctionKeyRow(SDL_Scancode sdl, int n, uint8_t makeCode) {
+    return Command(sdl, makeCode, X(FunctionKey(n)), X(ShiftFunctionKey(n)), X(CtrlFunctionKey(n)),
+                   X(AltFunctionKey(n)));
 }
 
 // A gray cursor key: the same code with or without Shift; Num Lock does not touch it.
-constexpr KeyRow Cursor(SDL_Scancode sdl, int scan, int ctrlScan, int altScan) {
-    return Command(sdl, scan, X(scan), X(scan), X(ctrlScan), X(altScan));
+constexpr KeyRow Cursor(SDL_Scancode sdl, uint8_t scanCode, uint8_t ctrlScan, uint8_t altScan) {
+    return Command(sdl, scanCode, X(scanCode), X(scanCode), X(ctrlScan), X(altScan));
 }
 
 // A keypad digit key: its cursor key, its digit, its Ctrl form (the cursor key's). Alt with
 // the digits enters a character code instead, so the Alt column stays empty.
-constexpr KeyRow Keypad(SDL_Scancode sdl, int scan, Code cursor, char digit, int ctrlScan) {
-    return {sdl, static_cast<uint8_t>(scan), KeyKind::Keypad, cursor, K(digit, scan), X(ctrlScan),
-            kNo};
+constexpr KeyRow Keypad(SDL_Scancode sdl, uint8_t makeCode, Code cursor, char digit,
+                        uint8_t ctrlScan) {
+    const Code digitCode = K(static_cast<uint8_t>(digit), makeCode);
+    return {sdl, makeCode, KeyKind::Keypad, cursor, digitCode, X(ctrlScan), kNo};
 }
 
-constexpr KeyRow KeypadOp(SDL_Scancode sdl, int scan, Code plain, Code ctrl, Code alt) {
-    return {sdl, static_cast<uint8_t>(scan), KeyKind::KeypadOp, plain, plain, ctrl, alt};
+constexpr KeyRow KeypadOp(SDL_Scancode sdl, uint8_t makeCode, Code plain, Code ctrl, Code alt) {
+    return {sdl, makeCode, KeyKind::KeypadOp, plain, plain, ctrl, alt};
 }
 
 // Text rows come first, the main block before the ISO extra keys, so that the reverse lookup of
 // a character finds its US key.
 constexpr std::array kKeyTable = {
-    Letter(SDL_SCANCODE_A, 'a', 30),
-    Letter(SDL_SCANCODE_B, 'b', 48),
-    Letter(SDL_SCANCODE_C, 'c', 46),
-    Letter(SDL_SCANCODE_D, 'd', 32),
-    Letter(SDL_SCANCODE_E, 'e', 18),
-    Letter(SDL_SCANCODE_F, 'f', 33),
-    Letter(SDL_SCANCODE_G, 'g', 34),
-    Letter(SDL_SCANCODE_H, 'h', 35),
-    Letter(SDL_SCANCODE_I, 'i', 23),
-    Letter(SDL_SCANCODE_J, 'j', 36),
-    Letter(SDL_SCANCODE_K, 'k', 37),
-    Letter(SDL_SCANCODE_L, 'l', 38),
-    Letter(SDL_SCANCODE_M, 'm', 50),
-    Letter(SDL_SCANCODE_N, 'n', 49),
-    Letter(SDL_SCANCODE_O, 'o', 24),
-    Letter(SDL_SCANCODE_P, 'p', 25),
-    Letter(SDL_SCANCODE_Q, 'q', 16),
-    Letter(SDL_SCANCODE_R, 'r', 19),
-    Letter(SDL_SCANCODE_S, 's', 31),
-    Letter(SDL_SCANCODE_T, 't', 20),
-    Letter(SDL_SCANCODE_U, 'u', 22),
-    Letter(SDL_SCANCODE_V, 'v', 47),
-    Letter(SDL_SCANCODE_W, 'w', 17),
-    Letter(SDL_SCANCODE_X, 'x', 45),
-    Letter(SDL_SCANCODE_Y, 'y', 21),
-    Letter(SDL_SCANCODE_Z, 'z', 44),
+    Letter(SDL_SCANCODE_A, 'a', scan::A),
+    Letter(SDL_SCANCODE_B, 'b', scan::B),
+    Letter(SDL_SCANCODE_C, 'c', scan::C),
+    Letter(SDL_SCANCODE_D, 'd', scan::D),
+    Letter(SDL_SCANCODE_E, 'e', scan::E),
+    Letter(SDL_SCANCODE_F, 'f', scan::F),
+    Letter(SDL_SCANCODE_G, 'g', scan::G),
+    Letter(SDL_SCANCODE_H, 'h', scan::H),
+    Letter(SDL_SCANCODE_I, 'i', scan::I),
+    Letter(SDL_SCANCODE_J, 'j', scan::J),
+    Letter(SDL_SCANCODE_K, 'k', scan::K),
+    Letter(SDL_SCANCODE_L, 'l', scan::L),
+    Letter(SDL_SCANCODE_M, 'm', scan::M),
+    Letter(SDL_SCANCODE_N, 'n', scan::N),
+    Letter(SDL_SCANCODE_O, 'o', scan::O),
+    Letter(SDL_SCANCODE_P, 'p', scan::P),
+    Letter(SDL_SCANCODE_Q, 'q', scan::Q),
+    Letter(SDL_SCANCODE_R, 'r', scan::R),
+    Letter(SDL_SCANCODE_S, 's', scan::S),
+    Letter(SDL_SCANCODE_T, 't', scan::T),
+    Letter(SDL_SCANCODE_U, 'u', scan::U),
+    Letter(SDL_SCANCODE_V, 'v', scan::V),
+    Letter(SDL_SCANCODE_W, 'w', scan::W),
+    Letter(SDL_SCANCODE_X, 'x', scan::X),
+    Letter(SDL_SCANCODE_Y, 'y', scan::Y),
+    Letter(SDL_SCANCODE_Z, 'z', scan::Z),
 
     // Ctrl gives control characters only where ASCII has them (Ctrl+2 is NUL, stored as an
-    // extended key); Alt+digits and Alt+- = are 120-131.
-    Text(SDL_SCANCODE_1, 2, '1', '!', kNo, X(120)),
-    Text(SDL_SCANCODE_2, 3, '2', '@', X(3), X(121)),
-    Text(SDL_SCANCODE_3, 4, '3', '#', kNo, X(122)),
-    Text(SDL_SCANCODE_4, 5, '4', '$', kNo, X(123)),
-    Text(SDL_SCANCODE_5, 6, '5', '%', kNo, X(124)),
-    Text(SDL_SCANCODE_6, 7, '6', '^', K(30, 7), X(125)),
-    Text(SDL_SCANCODE_7, 8, '7', '&', kNo, X(126)),
-    Text(SDL_SCANCODE_8, 9, '8', '*', kNo, X(127)),
-    Text(SDL_SCANCODE_9, 10, '9', '(', kNo, X(128)),
-    Text(SDL_SCANCODE_0, 11, '0', ')', kNo, X(129)),
-    Text(SDL_SCANCODE_MINUS, 12, '-', '_', K(31, 12), X(130)),
-    Text(SDL_SCANCODE_EQUALS, 13, '=', '+', kNo, X(131)),
-    Text(SDL_SCANCODE_LEFTBRACKET, 26, '[', '{', K(27, 26), X(26)),
-    Text(SDL_SCANCODE_RIGHTBRACKET, 27, ']', '}', K(29, 27), X(27)),
-    Text(SDL_SCANCODE_BACKSLASH, 43, '\\', '|', K(28, 43), X(43)),
-    Text(SDL_SCANCODE_SEMICOLON, 39, ';', ':', kNo, X(39)),
-    Text(SDL_SCANCODE_APOSTROPHE, 40, '\'', '"', kNo, X(40)),
-    Text(SDL_SCANCODE_GRAVE, 41, '`', '~', kNo, X(41)),
-    Text(SDL_SCANCODE_COMMA, 51, ',', '<', kNo, X(51)),
-    Text(SDL_SCANCODE_PERIOD, 52, '.', '>', kNo, X(52)),
-    Text(SDL_SCANCODE_SLASH, 53, '/', '?', kNo, X(53)),
-    Text(SDL_SCANCODE_SPACE, 57, ' ', ' ', K(32, 57), K(32, 57)),
+    // extended key); Alt+digits and Alt+- = have codes of their own.
+    Text(SDL_SCANCODE_1, scan::Digit1, '1', '!', kNo, X(scan::Alt1)),
+    Text(SDL_SCANCODE_2, scan::Digit2, '2', '@', X(scan::Digit2), X(scan::Alt2)),
+    Text(SDL_SCANCODE_3, scan::Digit3, '3', '#', kNo, X(scan::Alt3)),
+    Text(SDL_SCANCODE_4, scan::Digit4, '4', '$', kNo, X(scan::Alt4)),
+    Text(SDL_SCANCODE_5, scan::Digit5, '5', '%', kNo, X(scan::Alt5)),
+    Text(SDL_SCANCODE_6, scan::Digit6, '6', '^', K(control::CtrlCaret, scan::Digit6),
+         X(scan::Alt6)),
+    Text(SDL_SCANCODE_7, scan::Digit7, '7', '&', kNo, X(scan::Alt7)),
+    Text(SDL_SCANCODE_8, scan::Digit8, '8', '*', kNo, X(scan::Alt8)),
+    Text(SDL_SCANCODE_9, scan::Digit9, '9', '(', kNo, X(scan::Alt9)),
+    Text(SDL_SCANCODE_0, scan::Digit0, '0', ')', kNo, X(scan::Alt0)),
+    Text(SDL_SCANCODE_MINUS, scan::Minus, '-', '_', K(control::CtrlUnderscore, scan::Minus),
+         X(scan::AltMinus)),
+    Text(SDL_SCANCODE_EQUALS, scan::Equals, '=', '+', kNo, X(scan::AltEquals)),
+    Text(SDL_SCANCODE_LEFTBRACKET, scan::LeftBracket, '[', '{', K(control::Esc, scan::LeftBracket),
+         X(scan::LeftBracket)),
+    Text(SDL_SCANCODE_RIGHTBRACKET, scan::RightBracket, ']', '}',
+         K(control::CtrlRightBracket, scan::RightBracket), X(scan::RightBracket)),
+    Text(SDL_SCANCODE_BACKSLASH, scan::Backslash, '\\', '|',
+         K(control::CtrlBackslash, scan::Backslash), X(scan::Backslash)),
+    Text(SDL_SCANCODE_SEMICOLON, scan::Semicolon, ';', ':', kNo, X(scan::Semicolon)),
+    Text(SDL_SCANCODE_APOSTROPHE, scan::Apostrophe, '\'', '"', kNo, X(scan::Apostrophe)),
+    Text(SDL_SCANCODE_GRAVE, scan::Grave, '`', '~', kNo, X(scan::Grave)),
+    Text(SDL_SCANCODE_COMMA, scan::Comma, ',', '<', kNo, X(scan::Comma)),
+    Text(SDL_SCANCODE_PERIOD, scan::Period, '.', '>', kNo, X(scan::Period)),
+    Text(SDL_SCANCODE_SLASH, scan::Slash, '/', '?', kNo, X(scan::Slash)),
+    Text(SDL_SCANCODE_SPACE, scan::Space, ' ', ' ', K(' ', scan::Space), K(' ', scan::Space)),
     // The ISO keyboard's extra keys: the one beside Enter is the backslash key's twin, the one
     // beside left Shift has its own scan code.
-    Text(SDL_SCANCODE_NONUSHASH, 43, '\\', '|', K(28, 43), X(43)),
-    Text(SDL_SCANCODE_NONUSBACKSLASH, 86, '\\', '|', kNo, kNo),
+    Text(SDL_SCANCODE_NONUSHASH, scan::Backslash, '\\', '|',
+         K(control::CtrlBackslash, scan::Backslash), X(scan::Backslash)),
+    Text(SDL_SCANCODE_NONUSBACKSLASH, scan::IsoBackslash, '\\', '|', kNo, kNo),
 
-    Command(SDL_SCANCODE_ESCAPE, 1, K(27, 1), K(27, 1), K(27, 1), X(1)),
-    Command(SDL_SCANCODE_BACKSPACE, 14, K(8, 14), K(8, 14), K(127, 14), X(14)),
-    Command(SDL_SCANCODE_TAB, 15, K(9, 15), X(15), X(148), X(165)),
-    Command(SDL_SCANCODE_RETURN, 28, K(13, 28), K(13, 28), K(10, 28), X(28)),
+    Command(SDL_SCANCODE_ESCAPE, scan::Esc, K(control::Esc, scan::Esc), K(control::Esc, scan::Esc),
+            K(control::Esc, scan::Esc), X(scan::Esc)),
+    Command(SDL_SCANCODE_BACKSPACE, scan::Backspace, K(control::Backspace, scan::Backspace),
+            K(control::Backspace, scan::Backspace), K(control::CtrlBackspace, scan::Backspace),
+            X(scan::Backspace)),
+    Command(SDL_SCANCODE_TAB, scan::Tab, K(control::Tab, scan::Tab), X(scan::ShiftTab),
+            X(scan::CtrlTab), X(scan::AltTab)),
+    Command(SDL_SCANCODE_RETURN, scan::Enter, K(control::Enter, scan::Enter),
+            K(control::Enter, scan::Enter), K(control::CtrlEnter, scan::Enter), X(scan::Enter)),
 
-    FunctionKey(SDL_SCANCODE_F1, 0),
-    FunctionKey(SDL_SCANCODE_F2, 1),
-    FunctionKey(SDL_SCANCODE_F3, 2),
-    FunctionKey(SDL_SCANCODE_F4, 3),
-    FunctionKey(SDL_SCANCODE_F5, 4),
-    FunctionKey(SDL_SCANCODE_F6, 5),
-    FunctionKey(SDL_SCANCODE_F7, 6),
-    FunctionKey(SDL_SCANCODE_F8, 7),
-    FunctionKey(SDL_SCANCODE_F9, 8),
-    FunctionKey(SDL_SCANCODE_F10, 9),
-    // F11 and F12 make 87 and 88 but read as 133-140.
-    Command(SDL_SCANCODE_F11, 87, X(133), X(135), X(137), X(139)),
-    Command(SDL_SCANCODE_F12, 88, X(134), X(136), X(138), X(140)),
+    FunctionKeyRow(SDL_SCANCODE_F1, 1, scan::F1),
+    FunctionKeyRow(SDL_SCANCODE_F2, 2, scan::F2),
+    FunctionKeyRow(SDL_SCANCODE_F3, 3, scan::F3),
+    FunctionKeyRow(SDL_SCANCODE_F4, 4, scan::F4),
+    FunctionKeyRow(SDL_SCANCODE_F5, 5, scan::F5),
+    FunctionKeyRow(SDL_SCANCODE_F6, 6, scan::F6),
+    FunctionKeyRow(SDL_SCANCODE_F7, 7, scan::F7),
+    FunctionKeyRow(SDL_SCANCODE_F8, 8, scan::F8),
+    FunctionKeyRow(SDL_SCANCODE_F9, 9, scan::F9),
+    FunctionKeyRow(SDL_SCANCODE_F10, 10, scan::F10),
+    FunctionKeyRow(SDL_SCANCODE_F11, 11, scan::F11Make),
+    FunctionKeyRow(SDL_SCANCODE_F12, 12, scan::F12Make),
 
-    Cursor(SDL_SCANCODE_INSERT, 82, 146, 162),
-    Cursor(SDL_SCANCODE_HOME, 71, 119, 151),
-    Cursor(SDL_SCANCODE_PAGEUP, 73, 132, 153),
-    Cursor(SDL_SCANCODE_DELETE, 83, 147, 163),
-    Cursor(SDL_SCANCODE_END, 79, 117, 159),
-    Cursor(SDL_SCANCODE_PAGEDOWN, 81, 118, 161),
-    Cursor(SDL_SCANCODE_LEFT, 75, 115, 155),
-    Cursor(SDL_SCANCODE_RIGHT, 77, 116, 157),
-    Cursor(SDL_SCANCODE_UP, 72, 141, 152),
-    Cursor(SDL_SCANCODE_DOWN, 80, 145, 160),
+    Cursor(SDL_SCANCODE_INSERT, scan::Ins, scan::CtrlIns, scan::AltIns),
+    Cursor(SDL_SCANCODE_HOME, scan::Home, scan::CtrlHome, scan::AltHome),
+    Cursor(SDL_SCANCODE_PAGEUP, scan::PgUp, scan::CtrlPgUp, scan::AltPgUp),
+    Cursor(SDL_SCANCODE_DELETE, scan::Del, scan::CtrlDel, scan::AltDel),
+    Cursor(SDL_SCANCODE_END, scan::End, scan::CtrlEnd, scan::AltEnd),
+    Cursor(SDL_SCANCODE_PAGEDOWN, scan::PgDn, scan::CtrlPgDn, scan::AltPgDn),
+    Cursor(SDL_SCANCODE_LEFT, scan::Left, scan::CtrlLeft, scan::AltLeft),
+    Cursor(SDL_SCANCODE_RIGHT, scan::Right, scan::CtrlRight, scan::AltRight),
+    Cursor(SDL_SCANCODE_UP, scan::Up, scan::CtrlUp, scan::AltUp),
+    Cursor(SDL_SCANCODE_DOWN, scan::Down, scan::CtrlDown, scan::AltDown),
 
-    Keypad(SDL_SCANCODE_KP_7, 71, X(71), '7', 119),
-    Keypad(SDL_SCANCODE_KP_8, 72, X(72), '8', 141),
-    Keypad(SDL_SCANCODE_KP_9, 73, X(73), '9', 132),
-    Keypad(SDL_SCANCODE_KP_4, 75, X(75), '4', 115),
-    Keypad(SDL_SCANCODE_KP_5, 76, kNo, '5', 143), // no cursor key under the 5
-    Keypad(SDL_SCANCODE_KP_6, 77, X(77), '6', 116),
-    Keypad(SDL_SCANCODE_KP_1, 79, X(79), '1', 117),
-    Keypad(SDL_SCANCODE_KP_2, 80, X(80), '2', 145),
-    Keypad(SDL_SCANCODE_KP_3, 81, X(81), '3', 118),
-    Keypad(SDL_SCANCODE_KP_0, 82, X(82), '0', 146),
-    Keypad(SDL_SCANCODE_KP_PERIOD, 83, X(83), '.', 147),
+    Keypad(SDL_SCANCODE_KP_7, scan::Home, X(scan::Home), '7', scan::CtrlHome),
+    Keypad(SDL_SCANCODE_KP_8, scan::Up, X(scan::Up), '8', scan::CtrlUp),
+    Keypad(SDL_SCANCODE_KP_9, scan::PgUp, X(scan::PgUp), '9', scan::CtrlPgUp),
+    Keypad(SDL_SCANCODE_KP_4, scan::Left, X(scan::Left), '4', scan::CtrlLeft),
+    Keypad(SDL_SCANCODE_KP_5, scan::Keypad5, kNo, '5', scan::CtrlKeypad5), // no cursor key
+    Keypad(SDL_SCANCODE_KP_6, scan::Right, X(scan::Right), '6', scan::CtrlRight),
+    Keypad(SDL_SCANCODE_KP_1, scan::End, X(scan::End), '1', scan::CtrlEnd),
+    Keypad(SDL_SCANCODE_KP_2, scan::Down, X(scan::Down), '2', scan::CtrlDown),
+    Keypad(SDL_SCANCODE_KP_3, scan::PgDn, X(scan::PgDn), '3', scan::CtrlPgDn),
+    Keypad(SDL_SCANCODE_KP_0, scan::Ins, X(scan::Ins), '0', scan::CtrlIns),
+    Keypad(SDL_SCANCODE_KP_PERIOD, scan::Del, X(scan::Del), '.', scan::CtrlDel),
 
-    KeypadOp(SDL_SCANCODE_KP_DIVIDE, 53, K('/', 53), X(149), X(164)),
-    KeypadOp(SDL_SCANCODE_KP_MULTIPLY, 55, K('*', 55), X(150), X(55)),
-    KeypadOp(SDL_SCANCODE_KP_MINUS, 74, K('-', 74), X(142), X(74)),
-    KeypadOp(SDL_SCANCODE_KP_PLUS, 78, K('+', 78), X(144), X(78)),
-    KeypadOp(SDL_SCANCODE_KP_ENTER, 28, K(13, 28), K(10, 28), X(166)),
+    KeypadOp(SDL_SCANCODE_KP_DIVIDE, scan::Slash, K('/', scan::Slash), X(scan::CtrlKeypadSlash),
+             X(scan::AltKeypadSlash)),
+    KeypadOp(SDL_SCANCODE_KP_MULTIPLY, scan::KeypadStar, K('*', scan::KeypadStar),
+             X(scan::CtrlKeypadStar), X(scan::KeypadStar)),
+    KeypadOp(SDL_SCANCODE_KP_MINUS, scan::KeypadMinus, K('-', scan::KeypadMinus),
+             X(scan::CtrlKeypadMinus), X(scan::KeypadMinus)),
+    KeypadOp(SDL_SCANCODE_KP_PLUS, scan::KeypadPlus, K('+', scan::KeypadPlus),
+             X(scan::CtrlKeypadPlus), X(scan::KeypadPlus)),
+    KeypadOp(SDL_SCANCODE_KP_ENTER, scan::Enter, K(control::Enter, scan::Enter),
+             K(control::CtrlEnter, scan::Enter), X(scan::AltKeypadEnter)),
 };
-
-constexpr uint8_t kInsScan = 82;
 
 const KeyRow* RowOfScancode(SDL_Scancode scancode) {
     for (const KeyRow& row : kKeyTable) {
@@ -341,7 +365,7 @@ std::optional<BiosKey> KeyTranslator::KeyDown(const SDL_Keysym& key, bool repeat
     press_ = Press::Owned;
 
     // Ins is a toggle: only its first make counts; a held Ins neither toggles nor repeats.
-    if (code.present && code.character == 0 && code.scan == kInsScan && !ctrl && !alt) {
+    if (code.present && code.character == 0 && code.scan == scan::Ins && !ctrl && !alt) {
         if (repeat) {
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 // click, a held button's pace, the date limits, and Esc.
 #include "datebook_fixture.h"
 #include "headless_machine.h"
+#include "key_texts.h"
 #include "main_loop.h"
 #include "main_screen.h"
 #include "startup.h"
@@ -16,10 +17,6 @@ namespace qb {
 namespace {
 
 using testing_support::ScratchDirectory;
-
-std::string Extended(uint8_t scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
@@ -45,7 +42,7 @@ protected:
 };
 
 TEST_F(DatebookRun, StartsOnTodayAndEscEndsTheProgram) {
-    Script().Key("\x1B");
+    Script().Key(keys::Esc);
     const Outcome outcome = Run();
     ASSERT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.returned);
@@ -65,7 +62,7 @@ TEST_F(DatebookRun, EscByClick) {
 }
 
 TEST_F(DatebookRun, ACommandTailOfBlanksStartsTheCalendar) {
-    Script().Key("\x1B");
+    Script().Key(keys::Esc);
     const Outcome outcome = Run({"   "});
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(db.singleNote, 0);
@@ -75,7 +72,7 @@ TEST_F(DatebookRun, ACommandTailOfBlanksStartsTheCalendar) {
 }
 
 TEST_F(DatebookRun, AFileNameTakesSingleNoteMode) {
-    Script().Key("\x1B"); // closes the note screen, which ends the program
+    Script().Key(keys::Esc); // closes the note screen, which ends the program
     const Outcome outcome = Run({"   jan593.not"});
     EXPECT_TRUE(outcome.returned);
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -116,7 +113,7 @@ TEST(DatebookStartUp, CommandLineTexts) {
 TEST_F(DatebookRun, SettingsFiles) {
     dir.Write("COLORMOD.DAT", "\"0\",extra\r\n");
     dir.Write("FONTTYPE.DAT", "  2\r\n");
-    Script().Key("\x1B");
+    Script().Key(keys::Esc);
     Run();
     EXPECT_EQ(db.tk.colourMode, "0");
     EXPECT_EQ(db.fontNumber, 2);
@@ -167,11 +164,11 @@ TEST_F(WaitTest, KeysAreUpperCasedInEveryByte) {
         {"p", "P"},
         {"e", "E"},
         {"+", "+"},
-        {Extended(104), Extended(72)}, // Alt+F1 reads as Up
-        {Extended(107), Extended(75)}, // Alt+F4 as Left
-        {Extended(109), Extended(77)}, // Alt+F6 as Right
-        {Extended(112), Extended(80)}, // Alt+F9 as Down
-        {Extended(59), Extended(59)},  // F1 stays itself
+        {keys::AltF(1), keys::Up},    // Alt+F1 reads as Up
+        {keys::AltF(4), keys::Left},  // Alt+F4 as Left
+        {keys::AltF(6), keys::Right}, // Alt+F6 as Right
+        {keys::AltF(9), keys::Down},  // Alt+F9 as Down
+        {keys::F(1), keys::F(1)},     // F1 stays itself
     };
     for (const Case& c : kCases) {
         pc.Wait(10000).Key(c.key);
@@ -191,9 +188,9 @@ TEST_F(WaitTest, ClicksCountOnlyStrictlyInsideWithTheLeftButtonAlone) {
         int16_t selectedDay;
     };
     const Case kCases[] = {
-        {"inside Next Month", 500, 180, 1, Extended(77), 5},
+        {"inside Next Month", 500, 180, 1, keys::Right, 5},
         {"inside Prev Year", 444, 101, 1, "-", 5},
-        {"inside Esc", 579, 347, 1, "\x1B", 5},
+        {"inside Esc", 579, 347, 1, keys::Esc, 5},
         {"inside Print", 500, 250, 1, "P", 5},
         {"inside Erase", 500, 290, 1, "E", 5},
         {"the day number", cx + 40, cy + 15, 1, " ", 20},
@@ -248,39 +245,36 @@ TEST_P(NavigationTest, EndsOnTheExpectedDate) {
     for (const std::string& key : c.keys) {
         script.Key(key).Wait(100000);
     }
-    script.Key("\x1B");
+    script.Key(keys::Esc);
     const Outcome outcome = Run();
     EXPECT_EQ(outcome.exitStatus, 0) << c.what;
     EXPECT_EQ(db.selected, c.end) << c.what;
 }
-
-const std::string kLeft = Extended(75);
-const std::string kRight = Extended(77);
-const std::string kUp = Extended(72);
-const std::string kDown = Extended(80);
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, NavigationTest,
     ::testing::Values(
         NavigationCase{"Prev Year", {1, 5, 1993}, {"-"}, {1, 5, 1992}},
         NavigationCase{"Next Year", {1, 5, 1993}, {"+"}, {1, 5, 1994}},
-        NavigationCase{"Prev Month", {1, 5, 1993}, {kLeft}, {12, 5, 1992}},
-        NavigationCase{"Next Month", {1, 5, 1993}, {kRight}, {2, 5, 1993}},
-        NavigationCase{"Prev Day", {1, 5, 1993}, {kUp}, {1, 4, 1993}},
-        NavigationCase{"Next Day", {1, 5, 1993}, {kDown}, {1, 6, 1993}},
-        NavigationCase{"Alt+F1 as Up", {1, 5, 1993}, {Extended(104)}, {1, 4, 1993}},
-        NavigationCase{"Alt+F4 as Left", {1, 5, 1993}, {Extended(107)}, {12, 5, 1992}},
-        NavigationCase{"Alt+F6 as Right", {1, 5, 1993}, {Extended(109)}, {2, 5, 1993}},
-        NavigationCase{"Alt+F9 as Down", {1, 5, 1993}, {Extended(112)}, {1, 6, 1993}},
-        NavigationCase{"31 January, Next Month", {1, 31, 1993}, {kRight}, {2, 28, 1993}},
-        NavigationCase{"31 January 1996, Next Month", {1, 31, 1996}, {kRight}, {2, 29, 1996}},
+        NavigationCase{"Prev Month", {1, 5, 1993}, {keys::Left}, {12, 5, 1992}},
+        NavigationCase{"Next Month", {1, 5, 1993}, {keys::Right}, {2, 5, 1993}},
+        NavigationCase{"Prev Day", {1, 5, 1993}, {keys::Up}, {1, 4, 1993}},
+        NavigationCase{"Next Day", {1, 5, 1993}, {keys::Down}, {1, 6, 1993}},
+        NavigationCase{"Alt+F1 as Up", {1, 5, 1993}, {keys::AltF(1)}, {1, 4, 1993}},
+        NavigationCase{"Alt+F4 as Left", {1, 5, 1993}, {keys::AltF(4)}, {12, 5, 1992}},
+        NavigationCase{"Alt+F6 as Right", {1, 5, 1993}, {keys::AltF(6)}, {2, 5, 1993}},
+        NavigationCase{"Alt+F9 as Down", {1, 5, 1993}, {keys::AltF(9)}, {1, 6, 1993}},
+        NavigationCase{"31 January, Next Month", {1, 31, 1993}, {keys::Right}, {2, 28, 1993}},
+        NavigationCase{"31 January 1996, Next Month", {1, 31, 1996}, {keys::Right}, {2, 29, 1996}},
         // "d" opens the day's note, which Esc closes again.
         NavigationCase{"keys without meaning and a note opened",
                        {1, 5, 1993},
-                       {"x", "q", " ", "P", "e", "d", "\x1B"},
+                       {"x", "q", " ", "P", "e", "d", keys::Esc},
                        {1, 5, 1993}},
-        NavigationCase{
-            "a week of days", {12, 28, 1993}, {kDown, kDown, kDown, kDown, kDown}, {1, 2, 1994}}),
+        NavigationCase{"a week of days",
+                       {12, 28, 1993},
+                       {keys::Down, keys::Down, keys::Down, keys::Down, keys::Down},
+                       {1, 2, 1994}}),
     [](const ::testing::TestParamInfo<NavigationCase>& param) {
         return testing_support::CaseName(param.param.what);
     });
@@ -288,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The date limits: from a start date far from the host's (the virtual date is DOS's, the
 // selected date starts there), steps that bring the calendar to its limits.
 TEST_F(DatebookRun, PrevMonthInJanuary1900AndNextMonthInDecember2100ChangeNothing) {
-    Script().Key("\x1B");
+    Script().Key(keys::Esc);
     Run();
     ASSERT_EQ(db.selected, (Date{1, 5, 1993}));
 
@@ -298,14 +292,14 @@ TEST_F(DatebookRun, PrevMonthInJanuary1900AndNextMonthInDecember2100ChangeNothin
         Date end;
     };
     const Case kCases[] = {
-        {{1, 15, 1900}, kLeft, {1, 15, 1900}},
-        {{12, 15, 2100}, kRight, {12, 15, 2100}},
+        {{1, 15, 1900}, keys::Left, {1, 15, 1900}},
+        {{12, 15, 2100}, keys::Right, {12, 15, 2100}},
         {{1, 15, 1900}, "-", {1, 15, 1899}}, // Prev Year and Prev Day go below 1900
-        {{1, 1, 1900}, kUp, {12, 31, 1899}},
+        {{1, 1, 1900}, keys::Up, {12, 31, 1899}},
     };
     for (const Case& c : kCases) {
         db.selected = c.start;
-        pc.Wait(100000).Key(c.key).Wait(100000).Key("\x1B");
+        pc.Wait(100000).Key(c.key).Wait(100000).Key(keys::Esc);
         try {
             MainLoop(db);
         } catch (const ProgramExit&) {
@@ -319,17 +313,17 @@ TEST_F(DatebookRun, PrevAndNextMonthByClickAtTheLimits) {
     StartUp(db, "");
     DrawMainScreen(db);
     db.selected = Date{1, 15, 1900};
-    pc.At(100000).Click(500, 157).Wait(100000).Key("\x1B");
+    pc.At(100000).Click(500, 157).Wait(100000).Key(keys::Esc);
     EXPECT_THROW(MainLoop(db), ProgramExit);
     EXPECT_EQ(db.selected, (Date{1, 15, 1900}));
     db.selected = Date{12, 15, 2100};
-    pc.Wait(100000).Click(500, 180).Wait(100000).Key("\x1B");
+    pc.Wait(100000).Click(500, 180).Wait(100000).Key(keys::Esc);
     EXPECT_THROW(MainLoop(db), ProgramExit);
     EXPECT_EQ(db.selected, (Date{12, 15, 2100}));
 }
 
 TEST_F(DatebookRun, KeysThatPileUpDuringAPassAreDiscarded) {
-    Script().Key(kRight).Key(kRight).Key(kRight).Wait(100000).Key("\x1B");
+    Script().Key(keys::Right).Key(keys::Right).Key(keys::Right).Wait(100000).Key(keys::Esc);
     Run();
     EXPECT_EQ(db.selected, (Date{2, 5, 1993}));
 }
@@ -339,7 +333,7 @@ TEST_F(DatebookRun, ClickingADaySelectsItAndItsIndicatorOpensItsNote) {
     const int cx = 45 + 54 * 3;
     const int cy = 140 + 35 * 3;
     Script().Click(cx + 40, cy + 15).Wait(300000);
-    pc.Key("\x1B");
+    pc.Key(keys::Esc);
     Run();
     EXPECT_EQ(db.selected, (Date{1, 20, 1993}));
     EXPECT_EQ(pc.vga().Pixel(cx + 33, cy + 5), 4); // the grid highlights the day
@@ -359,7 +353,7 @@ TEST_F(DatebookRun, AHeldClickStepsAtAHumanPace) {
     DrawMainScreen(db);
     for (const Case& c : kCases) {
         db.selected = Date{1, 5, 1993};
-        pc.Wait(200000).Click(500, 180, c.holdMicros).Wait(200000).Key("\x1B");
+        pc.Wait(200000).Click(500, 180, c.holdMicros).Wait(200000).Key(keys::Esc);
         EXPECT_THROW(MainLoop(db), ProgramExit);
         const int steps = (db.selected.year - 1993) * 12 + db.selected.month - 1;
         EXPECT_EQ(steps, c.steps) << "held " << c.holdMicros << " us";
@@ -385,7 +379,7 @@ TEST_F(DatebookRun, AButtonHeldThroughAnotherScreenNeedsAFreshPress) {
         db.selected = Date{1, 5, 1993};
         pc.Wait(200000).MouseMove(500, 180).MouseButton(0, true);
         pc.Wait(200000).Key(c.keyWhileHeld).Wait(850000).MouseButton(0, false);
-        pc.Wait(200000).Key("\x1B");
+        pc.Wait(200000).Key(keys::Esc);
         EXPECT_THROW(MainLoop(db), ProgramExit);
         const int steps = (db.selected.year - 1993) * 12 + db.selected.month - 1;
         EXPECT_EQ(steps, c.steps) << c.what;

@@ -6,6 +6,7 @@
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "headless_machine.h"
+#include "key_texts.h"
 #include "note_dialogs.h"
 #include "note_screen.h"
 #include "startup.h"
@@ -23,12 +24,6 @@ namespace {
 
 using editor_test::CellsText;
 using testing_support::ScratchDirectory;
-
-std::string Fn(int n) {
-    return std::string{'\0', static_cast<char>(58 + n)};
-}
-const std::string kEscKey = "\x1B";
-const std::string kEnter = "\r";
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
@@ -173,12 +168,12 @@ TEST_F(NoteScreenTest, SavingWritesTheLinesAndLightsTheDaysIndicator) {
     // The grid before: the day has no note.
     Session before;
     before.pc.At(100000);
-    before.Keys({kEscKey});
+    before.Keys({keys::Esc});
     ASSERT_EQ(before.Run().exitStatus, 0);
 
     Session s;
     s.pc.At(100000);
-    s.Keys({"D"}).Type("Hello").Keys({kEnter}).Type("World").Keys({Fn(1), kEscKey});
+    s.Keys({"D"}).Type("Hello").Keys({keys::Enter}).Type("World").Keys({keys::F(1), keys::Esc});
     const Outcome outcome = s.Run();
     ASSERT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(s.pc.scriptDone());
@@ -222,7 +217,7 @@ TEST_P(NoteCommandTest, EndsWithTheExpectedNote) {
     s.pc.At(100000);
     s.Keys({"D"});
     c.script(s);
-    s.Keys({kEscKey}); // on the main screen: ends the program
+    s.Keys({keys::Esc}); // on the main screen: ends the program
     const Outcome outcome = s.Run();
     EXPECT_FALSE(outcome.scriptEnded) << "the script ran out on a screen still waiting";
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -241,118 +236,120 @@ const std::string kOld = "old\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NoteCommandTest,
-    ::testing::Values(CommandCase{"Esc without changes closes at once", kOld,
-                                  [](Session& s) { s.Keys({kEscKey}); }, kOld},
-                      CommandCase{"Esc with changes asks and Esc in the dialog does not save", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey, kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"Esc with changes asks and Yes saves", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey, "Y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"the dialog takes y as Yes", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey, "y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"the dialog drops other keys", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey, "n", "x", " ", kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"a click inside Yes saves", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey});
-                                      s.Click(350, 135);
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"a click in the Esc area above its button does not save", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey});
-                                      s.Click(390, 115);
-                                  },
-                                  kOld},
-                      CommandCase{"clicks on the buttons' borders and outside do nothing", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({kEscKey});
-                                      s.Click(330, 135).Click(370, 135).Click(350, 120).Click(411,
-                                                                                              135);
-                                      s.Click(390, 110).Click(390, 150).Click(200, 135);
-                                      s.Keys({kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"F1 saves and closes", kOld,
-                                  [](Session& s) { s.Type("abc").Keys({Fn(1)}); }, "abcold\r\n"},
-                      CommandCase{"F1 on an empty note writes an empty file", std::nullopt,
-                                  [](Session& s) { s.Keys({Fn(1)}); }, ""},
-                      CommandCase{"F2 then Esc closes without asking and keeps the file", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(2), kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"F2 after a change still asks on Esc", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({Fn(2), kEscKey, kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"F2 then F1 empties the file", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(2), Fn(1)});
-                                  },
-                                  ""},
-                      CommandCase{"F3 answered Yes deletes and closes", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(3), "Y"});
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Yes by click", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(3)});
-                                      s.Click(350, 135);
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Yes on a note without a file closes", std::nullopt,
-                                  [](Session& s) {
-                                      s.Keys({Fn(3), "Y"});
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Esc keeps the screen", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(3), kEscKey, kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{"F3 answered Esc keeps the changes asked about on Esc", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({Fn(3), kEscKey, kEscKey, "Y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"F4, F5, F6, F7 and F8 keep the screen open", kOld,
-                                  [](Session& s) {
-                                      s.Keys({Fn(4), Fn(5), Fn(6), Fn(7), Fn(8), kEscKey});
-                                  },
-                                  kOld},
-                      CommandCase{
-                          "typing goes on after the commands that keep the screen", kOld,
-                          [](Session& s) {
-                              s.Keys({Fn(4), Fn(5), Fn(6), Fn(7), Fn(8)}).Type("ab").Keys({Fn(1)});
-                          },
-                          "abold\r\n"},
-                      // The keys typed ahead are in the keyboard buffer together with the command.
-                      CommandCase{"F4 discards the keys typed ahead of it", kOld,
-                                  [](Session& s) {
-                                      s.pc.Key(Fn(4)).Key("x").Key("y").Wait(200000);
-                                      s.Keys({Fn(1)});
-                                  },
-                                  kOld},
-                      CommandCase{"F7 discards the keys typed ahead of it", kOld,
-                                  [](Session& s) {
-                                      s.pc.Key(Fn(7)).Key("x").Key("y").Wait(200000);
-                                      s.Keys({Fn(1)});
-                                  },
-                                  kOld}),
+    ::testing::Values(
+        CommandCase{"Esc without changes closes at once", kOld,
+                    [](Session& s) { s.Keys({keys::Esc}); }, kOld},
+        CommandCase{"Esc with changes asks and Esc in the dialog does not save", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"Esc with changes asks and Yes saves", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "Y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{"the dialog takes y as Yes", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{"the dialog drops other keys", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "n", "x", " ", keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"a click inside Yes saves", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(350, 135);
+                    },
+                    "abcold\r\n"},
+        CommandCase{"a click in the Esc area above its button does not save", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(390, 115);
+                    },
+                    kOld},
+        CommandCase{"clicks on the buttons' borders and outside do nothing", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(330, 135).Click(370, 135).Click(350, 120).Click(411, 135);
+                        s.Click(390, 110).Click(390, 150).Click(200, 135);
+                        s.Keys({keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F1 saves and closes", kOld,
+                    [](Session& s) { s.Type("abc").Keys({keys::F(1)}); }, "abcold\r\n"},
+        CommandCase{"F1 on an empty note writes an empty file", std::nullopt,
+                    [](Session& s) { s.Keys({keys::F(1)}); }, ""},
+        CommandCase{"F2 then Esc closes without asking and keeps the file", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(2), keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F2 after a change still asks on Esc", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::F(2), keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F2 then F1 empties the file", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(2), keys::F(1)});
+                    },
+                    ""},
+        CommandCase{"F3 answered Yes deletes and closes", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), "Y"});
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Yes by click", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3)});
+                        s.Click(350, 135);
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Yes on a note without a file closes", std::nullopt,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), "Y"});
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Esc keeps the screen", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F3 answered Esc keeps the changes asked about on Esc", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::F(3), keys::Esc, keys::Esc, "Y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{
+            "F4, F5, F6, F7 and F8 keep the screen open", kOld,
+            [](Session& s) {
+                s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7), keys::F(8), keys::Esc});
+            },
+            kOld},
+        CommandCase{"typing goes on after the commands that keep the screen", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7), keys::F(8)})
+                            .Type("ab")
+                            .Keys({keys::F(1)});
+                    },
+                    "abold\r\n"},
+        // The keys typed ahead are in the keyboard buffer together with the command.
+        CommandCase{"F4 discards the keys typed ahead of it", kOld,
+                    [](Session& s) {
+                        s.pc.Key(keys::F(4)).Key("x").Key("y").Wait(200000);
+                        s.Keys({keys::F(1)});
+                    },
+                    kOld},
+        CommandCase{"F7 discards the keys typed ahead of it", kOld,
+                    [](Session& s) {
+                        s.pc.Key(keys::F(7)).Key("x").Key("y").Wait(200000);
+                        s.Keys({keys::F(1)});
+                    },
+                    kOld}),
     [](const ::testing::TestParamInfo<CommandCase>& param) {
         return testing_support::CaseName(param.param.what);
     });
@@ -366,8 +363,8 @@ TEST_F(NoteScreenTest, TheDialogsShowTheirMessages) {
         int16_t x, spacing;
     };
     const Case kCases[] = {
-        {"Esc with changes", {"D", "a", kEscKey}, "Save Changes ?", 165, 10},
-        {"F3", {"D", Fn(3)}, "Delete This Note ?", 155, 9},
+        {"Esc with changes", {"D", "a", keys::Esc}, "Save Changes ?", 165, 10},
+        {"F3", {"D", keys::F(3)}, "Delete This Note ?", 155, 9},
     };
     for (const Case& c : kCases) {
         Session s;
@@ -400,27 +397,27 @@ TEST_F(NoteScreenTest, SingleNoteModeEndsTheProgramWhenTheScreenCloses) {
         int pressed; // the command-bar button left pressed by the closing command
     };
     const Case kCases[] = {
-        {"F1", std::nullopt, [](Session& s) { s.Type("abc").Keys({Fn(1)}); }, "abc\r\n",
+        {"F1", std::nullopt, [](Session& s) { s.Type("abc").Keys({keys::F(1)}); }, "abc\r\n",
          kSaveButton},
-        {"Esc without changes", kOld, [](Session& s) { s.Keys({kEscKey}); }, kOld, kEscButton},
+        {"Esc without changes", kOld, [](Session& s) { s.Keys({keys::Esc}); }, kOld, kEscButton},
         {"Esc with changes, Yes", kOld,
          [](Session& s) {
-             s.Type("abc").Keys({kEscKey, "Y"});
+             s.Type("abc").Keys({keys::Esc, "Y"});
          },
          "abcold\r\n", kEscButton},
         {"Esc with changes, Esc", kOld,
          [](Session& s) {
-             s.Type("abc").Keys({kEscKey, kEscKey});
+             s.Type("abc").Keys({keys::Esc, keys::Esc});
          },
          kOld, kEscButton},
         {"F3 with Yes", kOld,
          [](Session& s) {
-             s.Keys({Fn(3), "Y"});
+             s.Keys({keys::F(3), "Y"});
          },
          std::nullopt, kNoButton},
         {"F2, F3 with Esc, then F1", kOld,
          [](Session& s) {
-             s.Keys({Fn(2), Fn(3), kEscKey, Fn(1)});
+             s.Keys({keys::F(2), keys::F(3), keys::Esc, keys::F(1)});
          },
          "", kSaveButton},
     };
@@ -453,7 +450,7 @@ TEST_F(NoteScreenTest, SingleNoteModeShowsTheFirstEightCharactersOfTheCommandLin
     dir.Write("NOTES/LONGNAME.TXT", "in a folder\r\n");
     Session s;
     s.pc.At(100000);
-    s.Keys({kEscKey});
+    s.Keys({keys::Esc});
     const Outcome outcome = s.Run({"notes/longname.txt"});
     ASSERT_TRUE(outcome.returned);
     Reference expected;
@@ -466,8 +463,8 @@ TEST_F(NoteScreenTest, SingleNoteModeShowsTheFirstEightCharactersOfTheCommandLin
 TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     Session s;
     s.pc.At(100000);
-    s.Keys({"D"}).Type("ab").Keys({kEnter}).Type("cd").Keys({Fn(1)});
-    s.Keys({"M"}).Type("X").Keys({Fn(1), kEscKey});
+    s.Keys({"D"}).Type("ab").Keys({keys::Enter}).Type("cd").Keys({keys::F(1)});
+    s.Keys({"M"}).Type("X").Keys({keys::F(1), keys::Esc});
     const Outcome outcome = s.Run();
     ASSERT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(s.pc.scriptDone());
@@ -487,11 +484,11 @@ TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
         std::string key;
     };
     const Case kCases[] = {
-        {"F7 with nothing copied", "", Fn(7)},
-        {"F8 with nothing copied", "", Fn(8)},
-        {"F7 with a number copied", "555-1234", Fn(7)},
-        {"F8 with a number copied", "555-1234", Fn(8)},
-        {"F6", "", Fn(6)},
+        {"F7 with nothing copied", "", keys::F(7)},
+        {"F8 with nothing copied", "", keys::F(8)},
+        {"F7 with a number copied", "555-1234", keys::F(7)},
+        {"F8 with a number copied", "555-1234", keys::F(8)},
+        {"F6", "", keys::F(6)},
     };
     for (const Case& c : kCases) {
         std::filesystem::remove(dir.File("JAN593.NOT"));
@@ -499,7 +496,7 @@ TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
         s.Keys({"D", c.key});
-        s.Type("x").Keys({Fn(1)});
+        s.Type("x").Keys({keys::F(1)});
         ASSERT_TRUE(s.Run().scriptEnded) << c.what;
         EXPECT_EQ(s.db.editorState.CopyText, c.copied) << c.what;
         EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << c.what << ": typed and saved after the key";
@@ -515,9 +512,9 @@ TEST_F(NoteScreenTest, AFailedSaveKeepsTheScreenAndTheText) {
         std::vector<std::string> keys; // after "D" and typing "hello"
     };
     const Case kCases[] = {
-        {"F1", {Fn(1)}},
-        {"F1 twice", {Fn(1), Fn(1)}},
-        {"Esc, Yes", {kEscKey, "Y"}},
+        {"F1", {keys::F(1)}},
+        {"F1 twice", {keys::F(1), keys::F(1)}},
+        {"Esc, Yes", {keys::Esc, "Y"}},
     };
     for (const Case& c : kCases) {
         Session s;
@@ -536,9 +533,9 @@ TEST_F(NoteScreenTest, AFailedSaveKeepsTheScreenAndTheText) {
     // After the failure the user can still leave without saving.
     Session s;
     s.pc.At(100000);
-    s.Keys({"D"}).Type("hello").Keys({Fn(1)});
+    s.Keys({"D"}).Type("hello").Keys({keys::F(1)});
     s.pc.Wait(4000000); // the failure shows for 60 ticks
-    s.Keys({kEscKey, kEscKey, kEscKey});
+    s.Keys({keys::Esc, keys::Esc, keys::Esc});
     const Outcome outcome = s.Run();
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(s.pc.scriptDone()) << "Esc asked about the unsaved changes";

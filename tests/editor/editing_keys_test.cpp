@@ -4,6 +4,7 @@
 // removal, unknown keys and the low-memory check.
 #include "editing_keys.h"
 #include "editor_test_text.h"
+#include "key_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,10 @@
 namespace qb {
 namespace {
 
-using editor_test::Key;
 using editor_test::Show;
 using editor_test::TextFixture;
 using editor_test::Words;
 using Lines = std::vector<std::string>;
-
-const std::string kBackspace = Key(control::kBackspace);
-const std::string kTab = Key(control::kTab);
-const std::string kEnter = Key(control::kEnter);
-const std::string kCtrlN = Key(control::kCtrlN);
-const std::string kCtrlP = Key(control::kCtrlP);
-const std::string kCtrlY = Key(control::kCtrlY);
-const std::string kEsc = Key(control::kEsc);
-const std::string kUp = ExtendedKey(scan::kUp);
-const std::string kDown = ExtendedKey(scan::kDown);
-const std::string kLeft = ExtendedKey(scan::kLeft);
-const std::string kRight = ExtendedKey(scan::kRight);
-const std::string kHome = ExtendedKey(scan::kHome);
-const std::string kEnd = ExtendedKey(scan::kEnd);
-const std::string kCtrlLeft = ExtendedKey(scan::kCtrlLeft);
-const std::string kCtrlRight = ExtendedKey(scan::kCtrlRight);
-const std::string kDel = ExtendedKey(scan::kDel);
-const std::string kIns = ExtendedKey(scan::kIns);
-const std::string kShiftTab = ExtendedKey(scan::kShiftTab);
-const std::string kPgUp = ExtendedKey(scan::kPgUp);
-const std::string kPgDn = ExtendedKey(scan::kPgDn);
-const std::string kCtrlPgUp = ExtendedKey(scan::kCtrlPgUp);
-const std::string kCtrlPgDn = ExtendedKey(scan::kCtrlPgDn);
-const std::string kCtrlHome = ExtendedKey(scan::kCtrlHome);
-const std::string kCtrlEnd = ExtendedKey(scan::kCtrlEnd);
 
 struct KeyCase {
     const char* name;
@@ -96,7 +71,7 @@ TEST(TypingTest, InsertsOverwritesPadsAndStopsAtTheLimits) {
          {},
          1,
          10,
-         {"x", kDown},
+         {"x", keys::Down},
          {"         x"},
          2,
          11,
@@ -107,12 +82,22 @@ TEST(TypingTest, InsertsOverwritesPadsAndStopsAtTheLimits) {
          {},
          1,
          10,
-         {"x", " ", kDown},
+         {"x", " ", keys::Down},
          {"         x"},
          2,
          12,
          -1},
-        {"a lone blank leaves no text behind", 77, false, {}, 1, 10, {" ", kDown}, {}, 2, 11, -1},
+        {"a lone blank leaves no text behind",
+         77,
+         false,
+         {},
+         1,
+         10,
+         {" ", keys::Down},
+         {},
+         2,
+         11,
+         -1},
         {"insert inside a line", 77, false, {"abc"}, 1, 2, {"x"}, {"axbc"}, 1, 3, -1},
         {"overwrite inside a line", 77, true, {"abc"}, 1, 2, {"x"}, {"axc"}, 1, 3, -1},
         {"overwrite past the end appends", 77, true, {"abc"}, 1, 4, {"x"}, {"abcx"}, 1, 5, -1},
@@ -134,7 +119,7 @@ TEST(TypingTest, InsertsOverwritesPadsAndStopsAtTheLimits) {
          {"ab"},
          1,
          3,
-         {kCtrlP, kEnter},
+         {keys::CtrlP, keys::Enter},
          {"ab\r"},
          1,
          4,
@@ -145,7 +130,7 @@ TEST(TypingTest, InsertsOverwritesPadsAndStopsAtTheLimits) {
          {"ab"},
          1,
          3,
-         {kCtrlP, kEnter, kEnter},
+         {keys::CtrlP, keys::Enter, keys::Enter},
          {"ab\r"},
          2,
          1,
@@ -172,7 +157,17 @@ TEST(TypingTest, InsertsOverwritesPadsAndStopsAtTheLimits) {
          1,
          4,
          -1},
-        {"Ins switches to overwrite", 77, false, {"abc"}, 1, 1, {kIns, "x"}, {"xbc"}, 1, 2, -1},
+        {"Ins switches to overwrite",
+         77,
+         false,
+         {"abc"},
+         1,
+         1,
+         {keys::Ins, "x"},
+         {"xbc"},
+         1,
+         2,
+         -1},
     };
     RunCases(std::begin(kCases), std::end(kCases));
 }
@@ -289,7 +284,7 @@ TEST(TypingTest, AFullNoteRefusesAKeyThatWouldCarryALinePast256) {
          {},
          1,
          1,
-         kTab,
+         keys::Tab,
          {full, Words(251), "  next"},
          {},
          1,
@@ -305,7 +300,7 @@ TEST(TypingTest, AFullNoteRefusesAKeyThatWouldCarryALinePast256) {
          {},
          2,
          1,
-         kBackspace,
+         keys::Backspace,
          {full, Words(256), "  next"},
          {},
          2,
@@ -321,7 +316,7 @@ TEST(TypingTest, AFullNoteRefusesAKeyThatWouldCarryALinePast256) {
          {},
          2,
          1,
-         kBackspace,
+         keys::Backspace,
          {Words(201), Words(201), "  next"},
          {},
          2,
@@ -335,7 +330,7 @@ TEST(TypingTest, AFullNoteRefusesAKeyThatWouldCarryALinePast256) {
          {},
          1,
          78,
-         kDel,
+         keys::Del,
          {full, Words(256), "  next"},
          {},
          1,
@@ -388,7 +383,7 @@ TEST(BackspaceTest, AJoinWhoseBlanksRunPast256IsRefused) {
     TextFixture f(77);
     f.SetText(before);
     f.Cursor(2, 1);
-    f.Keys({kBackspace});
+    f.Keys({keys::Backspace});
     EXPECT_EQ(Show(f.Text()), Show(before));
     EXPECT_EQ(f.record.CursorLine, 2);
     EXPECT_EQ(f.record.CursorColumn, 1);
@@ -418,7 +413,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"a"},
          1,
          2,
-         {kBackspace},
+         {keys::Backspace},
          {},
          1,
          1,
@@ -429,7 +424,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"End.", "Next"},
          2,
          1,
-         {kBackspace},
+         {keys::Backspace},
          {"End.  Next"},
          1,
          7,
@@ -440,7 +435,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"one", "two"},
          2,
          1,
-         {kBackspace},
+         {keys::Backspace},
          {"one two"},
          1,
          5,
@@ -451,7 +446,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"abc"},
          1,
          1,
-         {kBackspace},
+         {keys::Backspace},
          {"abc"},
          1,
          1,
@@ -462,7 +457,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"abcd"},
          1,
          3,
-         {kBackspace},
+         {keys::Backspace},
          {"a cd"},
          1,
          2,
@@ -473,7 +468,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"abcd"},
          1,
          5,
-         {kBackspace},
+         {keys::Backspace},
          {"abc"},
          1,
          4,
@@ -484,7 +479,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"ab"},
          1,
          6,
-         {kBackspace},
+         {keys::Backspace},
          {"ab"},
          1,
          5,
@@ -495,7 +490,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {"aaaa bbbb cc ddd.", "ee fffffff"},
          1,
          17,
-         {kBackspace},
+         {keys::Backspace},
          {"aaaa bbbb cc dd.  ee", "fffffff"},
          1,
          16,
@@ -506,7 +501,7 @@ TEST(BackspaceTest, DeletesAndJoins) {
          {k254, "abc"},
          2,
          1,
-         {kBackspace},
+         {keys::Backspace},
          {k254, "abc"},
          2,
          1,
@@ -517,14 +512,14 @@ TEST(BackspaceTest, DeletesAndJoins) {
 
 TEST(DelTest, DeletesAtTheCursorOrJoinsTheNextLine) {
     static const KeyCase kCases[] = {
-        {"inside a line", 0, false, {"abc"}, 1, 2, {kDel}, {"ac"}, 1, 2, -1},
+        {"inside a line", 0, false, {"abc"}, 1, 2, {keys::Del}, {"ac"}, 1, 2, -1},
         {"at the end the next line joins without its indent",
          0,
          false,
          {"abc", "   def"},
          1,
          4,
-         {kDel},
+         {keys::Del},
          {"abcdef"},
          1,
          4,
@@ -535,19 +530,19 @@ TEST(DelTest, DeletesAtTheCursorOrJoinsTheNextLine) {
          {"abc", "def"},
          1,
          6,
-         {kDel},
+         {keys::Del},
          {"abc  def"},
          1,
          6,
          -1},
-        {"the same in overwrite mode", 0, true, {"abc"}, 1, 2, {kDel}, {"ac"}, 1, 2, -1},
+        {"the same in overwrite mode", 0, true, {"abc"}, 1, 2, {keys::Del}, {"ac"}, 1, 2, -1},
         {"wrap on: the joined line is wrapped again",
          10,
          false,
          {"aaaa", "bbbb cccc"},
          1,
          5,
-         {kDel},
+         {keys::Del},
          {"aaaabbbb", "cccc"},
          1,
          5,
@@ -564,19 +559,29 @@ TEST(EnterTest, SplitsOrMovesToTheIndentColumn) {
          {"  indented text"},
          1,
          12,
-         {kEnter},
+         {keys::Enter},
          {"  indented", "  text"},
          2,
          3,
          -1},
-        {"wrap off: an empty line keeps the column", 0, false, {}, 1, 5, {kEnter}, {}, 2, 5, -1},
+        {"wrap off: an empty line keeps the column",
+         0,
+         false,
+         {},
+         1,
+         5,
+         {keys::Enter},
+         {},
+         2,
+         5,
+         -1},
         {"wrap on: an empty line gets the hard line end",
          77,
          false,
          {},
          1,
          5,
-         {kEnter},
+         {keys::Enter},
          {"\xFF"},
          2,
          1,
@@ -587,7 +592,7 @@ TEST(EnterTest, SplitsOrMovesToTheIndentColumn) {
          {"abc def"},
          1,
          5,
-         {kEnter},
+         {keys::Enter},
          {"abc\xFF", "def"},
          2,
          1,
@@ -598,7 +603,7 @@ TEST(EnterTest, SplitsOrMovesToTheIndentColumn) {
          {"  abc", "x"},
          1,
          4,
-         {kEnter},
+         {keys::Enter},
          {"  abc", "x"},
          2,
          3,
@@ -609,7 +614,7 @@ TEST(EnterTest, SplitsOrMovesToTheIndentColumn) {
          {"    abc"},
          1,
          3,
-         {kEnter},
+         {keys::Enter},
          {"", "    abc"},
          2,
          5,
@@ -622,11 +627,11 @@ TEST(EnterTest, LineNAndAFullArray) {
     TextFixture f(0, 3);
     f.SetText({"a", "b", "c"});
     f.Cursor(3, 2);
-    f.Keys({kEnter});
+    f.Keys({keys::Enter});
     EXPECT_EQ(f.record.CursorLine, 3) << "Enter on line N does nothing";
     EXPECT_EQ(f.record.CursorColumn, 2);
     f.Cursor(1, 1);
-    f.Keys({kEnter});
+    f.Keys({keys::Enter});
     EXPECT_EQ(Show(f.Text()), Show({"a", "b", "c"})) << "with the array full Enter only moves";
     EXPECT_EQ(f.record.CursorLine, 2);
 }
@@ -639,7 +644,7 @@ TEST(EnterTest, EnterThenBackspaceAcrossTheHardLineEnd) {
          {"aaaa bbbb cccc dddd"},
          1,
          16,
-         {kEnter},
+         {keys::Enter},
          {"aaaa bbbb cccc\xFF", "dddd"},
          2,
          1,
@@ -651,7 +656,7 @@ TEST(EnterTest, EnterThenBackspaceAcrossTheHardLineEnd) {
          {"aaaa bbbb cccc dddd"},
          1,
          16,
-         {kEnter, kBackspace},
+         {keys::Enter, keys::Backspace},
          {"aaaa bbbb cccc", "dddd"},
          2,
          1,
@@ -662,7 +667,7 @@ TEST(EnterTest, EnterThenBackspaceAcrossTheHardLineEnd) {
          {"aaaa bbbb cccc dddd"},
          1,
          16,
-         {kEnter, kBackspace, kBackspace},
+         {keys::Enter, keys::Backspace, keys::Backspace},
          {"aaaa bbbb cccc dddd"},
          1,
          16,
@@ -673,7 +678,7 @@ TEST(EnterTest, EnterThenBackspaceAcrossTheHardLineEnd) {
          {"aaaa bbbb cccc dddd"},
          1,
          16,
-         {kEnter, kBackspace},
+         {keys::Enter, keys::Backspace},
          {"aaaa bbbb cccc dddd"},
          1,
          16,
@@ -684,15 +689,15 @@ TEST(EnterTest, EnterThenBackspaceAcrossTheHardLineEnd) {
 
 TEST(TabTest, StopsEveryTabWidthColumns) {
     static const KeyCase kCases[] = {
-        {"Tab from column 1 goes to 5", 77, false, {}, 1, 1, {kTab}, {}, 1, 5, 0},
-        {"Tab from column 5 goes to 9", 77, false, {}, 1, 5, {kTab}, {}, 1, 9, 0},
+        {"Tab from column 1 goes to 5", 77, false, {}, 1, 1, {keys::Tab}, {}, 1, 5, 0},
+        {"Tab from column 5 goes to 9", 77, false, {}, 1, 5, {keys::Tab}, {}, 1, 9, 0},
         {"Tab inside a line inserts blanks",
          0,
          false,
          {"abcdef"},
          1,
          2,
-         {kTab},
+         {keys::Tab},
          {"a   bcdef"},
          1,
          5,
@@ -703,7 +708,7 @@ TEST(TabTest, StopsEveryTabWidthColumns) {
          {"ab"},
          1,
          2,
-         {kTab},
+         {keys::Tab},
          {"ab"},
          1,
          5,
@@ -714,23 +719,23 @@ TEST(TabTest, StopsEveryTabWidthColumns) {
          {"abcdef"},
          1,
          2,
-         {kTab},
+         {keys::Tab},
          {"abcdef"},
          1,
          5,
          0},
-        {"Tab past the margin does nothing", 10, false, {}, 1, 9, {kTab}, {}, 1, 9, 0},
-        {"Shift+Tab from 5 goes to 1", 77, false, {}, 1, 5, {kShiftTab}, {}, 1, 1, 0},
-        {"Shift+Tab from 3 goes to 1", 77, false, {}, 1, 3, {kShiftTab}, {}, 1, 1, 0},
-        {"Shift+Tab from 10 goes to 9", 77, false, {}, 1, 10, {kShiftTab}, {}, 1, 9, 0},
-        {"Shift+Tab from 1 stays", 77, false, {"abc"}, 1, 1, {kShiftTab}, {"abc"}, 1, 1, 0},
+        {"Tab past the margin does nothing", 10, false, {}, 1, 9, {keys::Tab}, {}, 1, 9, 0},
+        {"Shift+Tab from 5 goes to 1", 77, false, {}, 1, 5, {keys::ShiftTab}, {}, 1, 1, 0},
+        {"Shift+Tab from 3 goes to 1", 77, false, {}, 1, 3, {keys::ShiftTab}, {}, 1, 1, 0},
+        {"Shift+Tab from 10 goes to 9", 77, false, {}, 1, 10, {keys::ShiftTab}, {}, 1, 9, 0},
+        {"Shift+Tab from 1 stays", 77, false, {"abc"}, 1, 1, {keys::ShiftTab}, {"abc"}, 1, 1, 0},
         {"Shift+Tab in insert mode deletes back to the stop",
          0,
          false,
          {"    bcdef"},
          1,
          5,
-         {kShiftTab},
+         {keys::ShiftTab},
          {"bcdef"},
          1,
          1,
@@ -741,7 +746,7 @@ TEST(TabTest, StopsEveryTabWidthColumns) {
          {"    bcdef"},
          1,
          5,
-         {kShiftTab},
+         {keys::ShiftTab},
          {"    bcdef"},
          1,
          1,
@@ -752,7 +757,7 @@ TEST(TabTest, StopsEveryTabWidthColumns) {
          {"aaaa bbbb"},
          1,
          6,
-         {kTab},
+         {keys::Tab},
          {"aaaa", "bbbb"},
          2,
          1,
@@ -769,7 +774,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"   word"},
          1,
          6,
-         {kHome},
+         {keys::Home},
          {"   word"},
          1,
          4,
@@ -780,7 +785,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"   word"},
          1,
          6,
-         {kHome, kHome},
+         {keys::Home, keys::Home},
          {"   word"},
          1,
          1,
@@ -791,7 +796,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"   word"},
          1,
          6,
-         {kHome, kHome, kHome},
+         {keys::Home, keys::Home, keys::Home},
          {"   word"},
          1,
          4,
@@ -802,7 +807,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"abcd."},
          1,
          1,
-         {kEnd},
+         {keys::End},
          {"abcd."},
          1,
          8,
@@ -813,7 +818,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"abcd"},
          1,
          1,
-         {kEnd},
+         {keys::End},
          {"abcd"},
          1,
          6,
@@ -824,19 +829,19 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"abcd "},
          1,
          1,
-         {kEnd},
+         {keys::End},
          {"abcd "},
          1,
          6,
          0},
-        {"End on an empty line goes to column 1", 0, false, {}, 1, 9, {kEnd}, {}, 1, 1, 0},
+        {"End on an empty line goes to column 1", 0, false, {}, 1, 9, {keys::End}, {}, 1, 1, 0},
         {"End on a full line stops at column 255",
          0,
          false,
          {k256},
          1,
          1,
-         {kEnd},
+         {keys::End},
          {k256},
          1,
          255,
@@ -847,7 +852,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd ef"},
          1,
          3,
-         {kCtrlRight},
+         {keys::CtrlRight},
          {"ab cd ef"},
          1,
          7,
@@ -858,7 +863,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd ef"},
          1,
          1,
-         {kCtrlRight},
+         {keys::CtrlRight},
          {"ab cd ef"},
          1,
          4,
@@ -869,7 +874,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab", "cd"},
          1,
          1,
-         {kCtrlRight},
+         {keys::CtrlRight},
          {"ab", "cd"},
          2,
          1,
@@ -880,7 +885,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd"},
          1,
          4,
-         {kCtrlRight},
+         {keys::CtrlRight},
          {"ab cd"},
          1,
          6,
@@ -891,7 +896,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd ef"},
          1,
          8,
-         {kCtrlLeft},
+         {keys::CtrlLeft},
          {"ab cd ef"},
          1,
          7,
@@ -902,7 +907,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd ef"},
          1,
          4,
-         {kCtrlLeft},
+         {keys::CtrlLeft},
          {"ab cd ef"},
          1,
          1,
@@ -913,7 +918,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"ab cd", "ef"},
          2,
          1,
-         {kCtrlLeft},
+         {keys::CtrlLeft},
          {"ab cd", "ef"},
          1,
          4,
@@ -924,7 +929,7 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
          {"a+b(c)"},
          1,
          1,
-         {kCtrlRight},
+         {keys::CtrlRight},
          {"a+b(c)"},
          1,
          3,
@@ -935,15 +940,15 @@ TEST(MovementTest, HomeEndAndTheWordKeys) {
 
 TEST(MovementTest, ArrowsAtTheirLimitsAndAcrossTheMargin) {
     static const KeyCase kCases[] = {
-        {"Up on line 1 stays", 77, false, {"abc"}, 1, 3, {kUp}, {"abc"}, 1, 3, 0},
-        {"Down moves one line", 77, false, {"abc"}, 1, 3, {kDown}, {"abc"}, 2, 3, 0},
+        {"Up on line 1 stays", 77, false, {"abc"}, 1, 3, {keys::Up}, {"abc"}, 1, 3, 0},
+        {"Down moves one line", 77, false, {"abc"}, 1, 3, {keys::Down}, {"abc"}, 2, 3, 0},
         {"Left at column 1 with wrap goes to the margin above",
          77,
          false,
          {"a", "b"},
          2,
          1,
-         {kLeft},
+         {keys::Left},
          {"a", "b"},
          1,
          77,
@@ -954,31 +959,31 @@ TEST(MovementTest, ArrowsAtTheirLimitsAndAcrossTheMargin) {
          {"a", "b"},
          2,
          1,
-         {kLeft},
+         {keys::Left},
          {"a", "b"},
          2,
          1,
          0},
-        {"Left at column 1 of line 1 stays", 77, false, {"a"}, 1, 1, {kLeft}, {"a"}, 1, 1, 0},
+        {"Left at column 1 of line 1 stays", 77, false, {"a"}, 1, 1, {keys::Left}, {"a"}, 1, 1, 0},
         {"Right past the margin goes to the next line",
          10,
          false,
          {"abc"},
          1,
          10,
-         {kRight},
+         {keys::Right},
          {"abc"},
          2,
          1,
          0},
-        {"Right without wrap stops at 255", 0, false, {}, 1, 255, {kRight}, {}, 1, 255, 0},
+        {"Right without wrap stops at 255", 0, false, {}, 1, 255, {keys::Right}, {}, 1, 255, 0},
         {"Ctrl+Home and Ctrl+End reach the window's rows",
          77,
          false,
          {},
          7,
          3,
-         {kCtrlEnd},
+         {keys::CtrlEnd},
          {},
          25,
          3,
@@ -990,31 +995,31 @@ TEST(MovementTest, ArrowsAtTheirLimitsAndAcrossTheMargin) {
 TEST(MovementTest, AWaitingSecondArrowMovesTwice) {
     TextFixture f(77);
     f.Cursor(10, 10);
-    f.io.waiting = {-static_cast<int16_t>(scan::kDown), -static_cast<int16_t>(scan::kDown)};
-    f.Keys({kDown});
+    f.io.waiting = {-static_cast<int16_t>(scan::Down), -static_cast<int16_t>(scan::Down)};
+    f.Keys({keys::Down});
     EXPECT_EQ(f.record.CursorLine, 12) << "one waiting Down is taken";
     EXPECT_TRUE(f.io.waiting.empty()) << "the scroll step empties the buffer";
     f.io.waiting = {'a'};
-    f.Keys({kUp});
+    f.Keys({keys::Up});
     EXPECT_EQ(f.record.CursorLine, 11) << "a different key waiting: one line";
-    f.io.waiting = {-static_cast<int16_t>(scan::kLeft)};
-    f.Keys({kLeft});
+    f.io.waiting = {-static_cast<int16_t>(scan::Left)};
+    f.Keys({keys::Left});
     EXPECT_EQ(f.record.CursorColumn, 8);
-    f.io.waiting = {-static_cast<int16_t>(scan::kRight)};
-    f.Keys({kRight});
+    f.io.waiting = {-static_cast<int16_t>(scan::Right)};
+    f.Keys({keys::Right});
     EXPECT_EQ(f.record.CursorColumn, 10);
 }
 
 TEST(MovementTest, ScrollingFollowsTheCursor) {
     TextFixture f(0);
     f.Cursor(25, 78);
-    f.Keys({kDown});
+    f.Keys({keys::Down});
     EXPECT_EQ(f.record.FirstLine, 2);
     EXPECT_EQ(f.io.windowRepaints, 1);
-    f.Keys({kRight});
+    f.Keys({keys::Right});
     EXPECT_EQ(f.record.FirstColumn, 2);
     f.Cursor(2, 2);
-    f.Keys({kUp, kLeft});
+    f.Keys({keys::Up, keys::Left});
     EXPECT_EQ(f.record.FirstLine, 1);
     EXPECT_EQ(f.record.FirstColumn, 1);
     EXPECT_EQ(f.record.CursorLine, 1);
@@ -1030,12 +1035,12 @@ struct PageCase {
 
 TEST(MovementTest, PagingKeepsTheViewInvariant) {
     static const PageCase kCases[] = {
-        {"PgUp with the view at line 1 leaves the cursor", 1, 5, kPgUp, 1, 5},
-        {"PgUp one window", 60, 70, kPgUp, 35, 45},
-        {"PgUp near the top stops at line 1", 10, 15, kPgUp, 1, 6},
-        {"PgDn one window", 1, 5, kPgDn, 26, 30},
-        {"PgDn near the end goes to the last view", 120, 130, kPgDn, 135, 145},
-        {"PgDn at the last view stays", 135, 140, kPgDn, 135, 140},
+        {"PgUp with the view at line 1 leaves the cursor", 1, 5, keys::PgUp, 1, 5},
+        {"PgUp one window", 60, 70, keys::PgUp, 35, 45},
+        {"PgUp near the top stops at line 1", 10, 15, keys::PgUp, 1, 6},
+        {"PgDn one window", 1, 5, keys::PgDn, 26, 30},
+        {"PgDn near the end goes to the last view", 120, 130, keys::PgDn, 135, 145},
+        {"PgDn at the last view stays", 135, 140, keys::PgDn, 135, 140},
     };
     for (const auto& c : kCases) {
         TextFixture f(77);
@@ -1054,17 +1059,17 @@ TEST(MovementTest, TextStartAndTextEnd) {
     text.back() = std::string(100, 'y');
     f.SetText(text);
     f.Cursor(3, 5);
-    f.Keys({kCtrlPgDn});
+    f.Keys({keys::CtrlPgDn});
     EXPECT_EQ(f.record.CursorLine, 40);
     EXPECT_EQ(f.record.CursorColumn, 101);
     EXPECT_EQ(f.record.FirstLine, 16);
     EXPECT_EQ(f.record.FirstColumn, 24);
-    f.Keys({kCtrlPgUp});
+    f.Keys({keys::CtrlPgUp});
     EXPECT_EQ(f.record.CursorLine, 1);
     EXPECT_EQ(f.record.CursorColumn, 1);
     EXPECT_EQ(f.record.FirstLine, 1);
     EXPECT_EQ(f.record.FirstColumn, 1);
-    f.Keys({kCtrlHome});
+    f.Keys({keys::CtrlHome});
     EXPECT_EQ(f.record.CursorLine, 1);
 }
 
@@ -1076,7 +1081,7 @@ TEST(LineKeysTest, CtrlNInsertsAndCtrlYDeletes) {
          {"a", "b"},
          2,
          1,
-         {kCtrlN},
+         {keys::CtrlN},
          {"a", "", "b"},
          2,
          1,
@@ -1087,20 +1092,40 @@ TEST(LineKeysTest, CtrlNInsertsAndCtrlYDeletes) {
          {"a", "b", "c"},
          2,
          1,
-         {kCtrlY},
+         {keys::CtrlY},
          {"a", "c"},
          2,
          1,
          -1},
-        {"Ctrl+Y below the text does nothing", 0, false, {"a"}, 3, 1, {kCtrlY}, {"a"}, 3, 1, 0},
-        {"Ctrl+Y of the only line leaves no change", 0, false, {"a"}, 1, 1, {kCtrlY}, {}, 1, 1, 0},
+        {"Ctrl+Y below the text does nothing",
+         0,
+         false,
+         {"a"},
+         3,
+         1,
+         {keys::CtrlY},
+         {"a"},
+         3,
+         1,
+         0},
+        {"Ctrl+Y of the only line leaves no change",
+         0,
+         false,
+         {"a"},
+         1,
+         1,
+         {keys::CtrlY},
+         {},
+         1,
+         1,
+         0},
         {"Ctrl+Y of the only text below empty lines is a change",
          0,
          false,
          {"", "", "b"},
          3,
          1,
-         {kCtrlY},
+         {keys::CtrlY},
          {},
          3,
          1,
@@ -1111,7 +1136,7 @@ TEST(LineKeysTest, CtrlNInsertsAndCtrlYDeletes) {
          {"a", "", "", "b"},
          4,
          1,
-         {kCtrlY},
+         {keys::CtrlY},
          {"a"},
          4,
          1,
@@ -1123,9 +1148,9 @@ TEST(LineKeysTest, CtrlNInsertsAndCtrlYDeletes) {
 TEST(LineKeysTest, FlashesAndThePauseAfterCtrlY) {
     TextFixture f(0);
     f.SetText({"a", "b"});
-    f.Keys({kCtrlN});
+    f.Keys({keys::CtrlN});
     EXPECT_EQ(f.io.insertFlashes, 1);
-    f.Keys({kCtrlY});
+    f.Keys({keys::CtrlY});
     EXPECT_EQ(f.io.deleteFlashes, 1);
     EXPECT_EQ(f.io.pausedTicks, 1);
     EXPECT_TRUE(f.state.redraw);
@@ -1135,7 +1160,7 @@ TEST(LineKeysTest, CtrlNOnAFullArrayIsRefusedWithStatus2) {
     TextFixture f(0, 3);
     f.SetText({"a", "b", "c"});
     f.Cursor(2, 1);
-    f.Keys({kCtrlN});
+    f.Keys({keys::CtrlN});
     EXPECT_EQ(Show(f.Text()), Show({"a", "b", "c"}));
     EXPECT_EQ(f.record.Status, 2);
     EXPECT_EQ(f.record.LastLine, 3);
@@ -1145,23 +1170,19 @@ TEST(LineKeysTest, CtrlNBelowTheTextCountsTheOpenedLine) {
     TextFixture f(0);
     f.SetText({"a"});
     f.Cursor(5, 1);
-    f.Keys({kCtrlN});
+    f.Keys({keys::CtrlN});
     EXPECT_EQ(f.record.LastLine, 5) << "the opened line is the last line";
     EXPECT_EQ(f.record.Changed, -1);
-    f.Keys({kUp, kDown});
+    f.Keys({keys::Up, keys::Down});
     EXPECT_EQ(f.record.LastLine, 5) << "until the next count";
     f.Cursor(7, 1);
-    f.Keys({"x", kBackspace});
+    f.Keys({"x", keys::Backspace});
     EXPECT_EQ(f.record.LastLine, 1) << "text beyond it, then none: the count starts again";
 }
 
 TEST(OtherKeysTest, KeysThatAreNoEditorCommand) {
-    static const std::string kKeys[] = {ExtendedKey(scan::kF1),
-                                        ExtendedKey(scan::kF10),
-                                        std::string("\0\x01", 2),
-                                        Key(1),
-                                        kEsc,
-                                        "ab"};
+    static const std::string kKeys[] = {
+        keys::F(1), keys::F(10), kHandledKey, CharacterKey(control::Ctrl('A')), keys::Esc, "ab"};
     for (const std::string& key : kKeys) {
         TextFixture f(77);
         f.SetText({"abc"});
@@ -1174,7 +1195,7 @@ TEST(OtherKeysTest, KeysThatAreNoEditorCommand) {
         EXPECT_EQ(f.record.CursorColumn, 2);
     }
     TextFixture f(77);
-    EXPECT_EQ(ProcessKey(f.text, kEsc, true), KeyOutcome::Escape) << "Esc ends a modal run";
+    EXPECT_EQ(ProcessKey(f.text, keys::Esc, true), KeyOutcome::Escape) << "Esc ends a modal run";
     EXPECT_EQ(f.record.KeyNotUsed, 0);
 }
 
@@ -1182,10 +1203,10 @@ TEST(OtherKeysTest, LowStringSpaceRingsAfterOneByteKeysOnly) {
     TextFixture f(77);
     f.SetText({"abc"});
     f.io.budget = 3 + 1279; // the texts hold 3 bytes: 1,279 free
-    f.Keys({kRight});
+    f.Keys({keys::Right});
     EXPECT_EQ(f.io.bells, 0) << "extended keys are not checked";
     EXPECT_EQ(f.record.Status, 0);
-    f.Keys({Key(1)});
+    f.Keys({CharacterKey(control::Ctrl('A'))});
     EXPECT_EQ(f.io.bells, 1) << "even an unused control key is checked";
     EXPECT_EQ(f.record.Status, 1);
     f.io.budget = 4 + 1280;

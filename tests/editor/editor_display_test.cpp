@@ -7,6 +7,7 @@
 #include "editor_display.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
+#include "key_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(EditorDisplayTest, MovingThumbsRestoreTheTrack) {
     run.record.CursorColumn = 5;
     run.Open();
     ASSERT_EQ(CellCode(run.pc.vga(), 16, 80, 1, 3), 8);
-    run.Step(ExtendedKey(scan::kCtrlPgUp));
+    run.Step(keys::CtrlPgUp);
     EXPECT_EQ(CellCode(run.pc.vga(), 5, 80, 1, 3), 8);
     EXPECT_EQ(CellCode(run.pc.vga(), 16, 80, 3, 0), 0xB0);
     EXPECT_EQ(CellsText(run.pc.vga(), 29, 2, 8, 0, 9), "   1:  1");
@@ -146,7 +147,7 @@ TEST(EditorDisplayTest, RulerFollowsTheFirstColumn) {
     EXPECT_EQ(CellCode(run.pc.vga(), 3, 7, 0, 1), '1') << "position 11 over column 10";
     // Scrolling right redraws the ruler from the new first column.
     run.record.CursorColumn = 82;
-    run.Steps({ExtendedKey(scan::kRight)});
+    run.Steps({keys::Right});
     EXPECT_EQ(run.record.FirstColumn, 6);
     EXPECT_EQ(CellsText(run.pc.vga(), 3, 2, 78, 0, 1), BaseRuler().substr(6, 78));
 }
@@ -174,18 +175,18 @@ TEST(EditorDisplayTest, TextRowsMatchTheLinesAfterEditsAndScrolling) {
     run.SetText({"A first paragraph that is long enough to wrap a few times at thirty.", "",
                  "  Second one."});
     run.Open();
-    std::vector<std::string> keys;
+    std::vector<std::string> script;
     for (const char c : std::string("Typing in front moves every word along. "))
-        keys.push_back(std::string(1, c));
+        script.push_back(std::string(1, c));
     for (int i = 0; i < 30; ++i)
-        keys.push_back(ExtendedKey(scan::kDown));
-    keys.push_back(ExtendedKey(scan::kCtrlPgUp));
-    keys.push_back(std::string(1, control::kEnter));
-    keys.push_back(std::string(1, control::kCtrlN));
-    keys.push_back(ExtendedKey(scan::kDel));
-    keys.push_back(std::string(1, control::kBackspace));
-    keys.push_back(std::string(1, control::kCtrlY));
-    for (const std::string& k : keys) {
+        script.push_back(keys::Down);
+    script.push_back(keys::CtrlPgUp);
+    script.push_back(keys::Enter);
+    script.push_back(keys::CtrlN);
+    script.push_back(keys::Del);
+    script.push_back(keys::Backspace);
+    script.push_back(keys::CtrlY);
+    for (const std::string& k : script) {
         run.Step(k);
         for (int row = 0; row < run.record.Rows; ++row)
             ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row))
@@ -210,9 +211,8 @@ TEST(EditorDisplayTest, RemovedHardLineEndsLeaveNoStaleCells) {
          {"abc def"},
          1,
          5,
-         {std::string(1, control::kEnter), ExtendedKey(scan::kUp), ExtendedKey(scan::kEnd),
-          ExtendedKey(scan::kLeft), ExtendedKey(scan::kLeft), std::string(1, control::kBackspace),
-          ExtendedKey(scan::kHome), "x"},
+         {keys::Enter, keys::Up, keys::End, keys::Left, keys::Left, keys::Backspace, keys::Home,
+          "x"},
          "xab def"},
     };
     for (const auto& c : kCases) {
@@ -233,9 +233,9 @@ TEST(EditorDisplayTest, FlashBarsAreOverdrawnByTheRedraw) {
     run.SetText({"one", "two", "three"});
     run.record.CursorLine = 2;
     run.Open();
-    run.Step(std::string(1, control::kCtrlN));
+    run.Step(keys::CtrlN);
     EXPECT_EQ(run.ShownRow(1), run.ExpectedRow(1)) << "grey bar of the insertion gone";
-    run.Step(std::string(1, control::kCtrlY));
+    run.Step(keys::CtrlY);
     EXPECT_EQ(run.ShownRow(1), run.ExpectedRow(1)) << "red bar of the deletion gone";
     EXPECT_EQ(run.ShownRow(1).substr(0, 3), "two");
 }
@@ -284,12 +284,12 @@ TEST(EditorDisplayTest, CursorBarIsShownWhileThePcPollsAndErasedOnReturn) {
 
     // A movement key: the bar is shown at the new cell when the next key is read.
     pc.barX = 16;
-    key = ExtendedKey(scan::kRight);
+    key = keys::Right;
     EditNote(tk, state, lines, key, action, record);
     EXPECT_EQ(pc.seen.back(), "22222222");
     EXPECT_EQ(pc.vga().Pixel(16, 63), 0);
 
-    key = ExtendedKey(scan::kIns);
+    key = keys::Ins;
     EditNote(tk, state, lines, key, action, record);
     EXPECT_EQ(pc.seen.back(), "55555555") << "colour 15 (overwrite) in overwrite mode";
 

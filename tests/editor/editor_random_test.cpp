@@ -37,27 +37,27 @@ struct WeightedKey {
 // The editing keys and how often each is pressed.
 const WeightedKey kKeys[] = {
     {50, KeyKind::Character, 0},
-    {5, KeyKind::Control, control::kEnter},
-    {6, KeyKind::Control, control::kBackspace},
-    {2, KeyKind::Control, control::kTab},
-    {2, KeyKind::Control, control::kCtrlN},
-    {2, KeyKind::Control, control::kCtrlY},
-    {1, KeyKind::Control, control::kCtrlP},
-    {4, KeyKind::Extended, scan::kDel},
-    {2, KeyKind::Extended, scan::kShiftTab},
-    {4, KeyKind::Extended, scan::kUp},
-    {4, KeyKind::Extended, scan::kDown},
-    {4, KeyKind::Extended, scan::kLeft},
-    {4, KeyKind::Extended, scan::kRight},
-    {1, KeyKind::Extended, scan::kCtrlLeft},
-    {1, KeyKind::Extended, scan::kCtrlRight},
-    {1, KeyKind::Extended, scan::kHome},
-    {2, KeyKind::Extended, scan::kEnd},
-    {1, KeyKind::Extended, scan::kPgUp},
-    {1, KeyKind::Extended, scan::kPgDn},
-    {1, KeyKind::Extended, scan::kCtrlPgUp},
-    {1, KeyKind::Extended, scan::kCtrlPgDn},
-    {1, KeyKind::Extended, scan::kIns},
+    {5, KeyKind::Control, control::Enter},
+    {6, KeyKind::Control, control::Backspace},
+    {2, KeyKind::Control, control::Tab},
+    {2, KeyKind::Control, control::CtrlN},
+    {2, KeyKind::Control, control::CtrlY},
+    {1, KeyKind::Control, control::CtrlP},
+    {4, KeyKind::Extended, scan::Del},
+    {2, KeyKind::Extended, scan::ShiftTab},
+    {4, KeyKind::Extended, scan::Up},
+    {4, KeyKind::Extended, scan::Down},
+    {4, KeyKind::Extended, scan::Left},
+    {4, KeyKind::Extended, scan::Right},
+    {1, KeyKind::Extended, scan::CtrlLeft},
+    {1, KeyKind::Extended, scan::CtrlRight},
+    {1, KeyKind::Extended, scan::Home},
+    {2, KeyKind::Extended, scan::End},
+    {1, KeyKind::Extended, scan::PgUp},
+    {1, KeyKind::Extended, scan::PgDn},
+    {1, KeyKind::Extended, scan::CtrlPgUp},
+    {1, KeyKind::Extended, scan::CtrlPgDn},
+    {1, KeyKind::Extended, scan::Ins},
 };
 
 class KeySource {
@@ -80,7 +80,7 @@ public:
         case KeyKind::Character:
             return std::string(1, Character());
         case KeyKind::Control:
-            return std::string(1, static_cast<char>(k.code));
+            return CharacterKey(k.code);
         case KeyKind::Extended:
             return ExtendedKey(k.code);
         }
@@ -150,13 +150,12 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
         const EditorRecord before = run.record;
         const std::vector<std::string> linesBefore = run.lines;
         const int bellsBefore = run.pc.bells();
-        if (key == std::string(1, control::kCtrlN) && before.CursorLine > before.LastLine)
+        if (key == CharacterKey(control::CtrlN) && before.CursorLine > before.LastLine)
             openedBelowText = true;
         // Sometimes the same arrow waits in the BIOS buffer, so that it moves twice.
         if (key.size() == 2 &&
-            (key[1] == static_cast<char>(scan::kUp) || key[1] == static_cast<char>(scan::kDown) ||
-             key[1] == static_cast<char>(scan::kLeft) ||
-             key[1] == static_cast<char>(scan::kRight)) &&
+            (key[1] == static_cast<char>(scan::Up) || key[1] == static_cast<char>(scan::Down) ||
+             key[1] == static_cast<char>(scan::Left) || key[1] == static_cast<char>(scan::Right)) &&
             source.Chance(30))
             run.pc.keyboard().Push(BiosKey{0, static_cast<uint8_t>(key[1])});
         run.Step(key);

@@ -143,8 +143,4 @@ inline std::string Words(size_t length, char letter = 'a') {
     return text;
 }
 
-inline std::string Key(uint8_t code) {
-    return std::string(1, static_cast<char>(code));
-}
-
 } // namespace qb::editor_test

@@ -4,6 +4,7 @@
 #include "editing_keys.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
+#include "key_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(EditNoteTest, TypingModeComesFromInsertModeAndIsWrittenBack) {
         run.Open();
         EXPECT_EQ(run.state.typingMode, c.typingMode) << "InsertMode " << c.insertMode;
         EXPECT_EQ(run.record.InsertMode, c.typingMode) << "written back by Open";
-        run.Step(ExtendedKey(scan::kIns));
+        run.Step(keys::Ins);
         EXPECT_EQ(run.record.InsertMode, -c.typingMode) << "written back by Step";
     }
 }
@@ -90,19 +91,19 @@ TEST(EditNoteTest, StepProcessesItsKeyAndHandsBackTheNextOneUnprocessed) {
     EXPECT_EQ(Show(run.Text()), Show({"x"})) << "x typed, y not yet";
     EXPECT_EQ(run.Step(""), "") << "nothing waiting";
     EXPECT_EQ(Show(run.Text()), Show({"x"})) << "an empty key only refreshes";
-    run.pc.keyboard().Push(BiosKey{0, scan::kF1});
-    EXPECT_EQ(run.Step(""), ExtendedKey(scan::kF1));
+    run.pc.keyboard().Push(BiosKey{0, scan::F1});
+    EXPECT_EQ(run.Step(""), keys::F(1));
     EXPECT_EQ(run.action, EditAction::Step);
 }
 
 TEST(EditNoteTest, KeysThatAreNoCommandComeBackMarked) {
     EditorRun run;
     run.Open();
-    run.Step(std::string(1, control::kEsc));
+    run.Step(keys::Esc);
     EXPECT_EQ(run.record.KeyNotUsed, -1) << "Esc belongs to the caller in a Step";
     run.Step("a");
     EXPECT_EQ(run.record.KeyNotUsed, 0);
-    run.Step(ExtendedKey(scan::kF10));
+    run.Step(keys::F(10));
     EXPECT_EQ(run.record.KeyNotUsed, -1);
     EXPECT_EQ(Show(run.Text()), Show({"a"}));
 }
@@ -131,7 +132,7 @@ TEST(EditNoteTest, AnEmptyArrayStillLetsTheCursorGoAnywhere) {
     run.Open();
     EXPECT_EQ(run.record.LastLine, 0);
     for (int i = 0; i < 200; ++i)
-        run.Step(ExtendedKey(scan::kDown));
+        run.Step(keys::Down);
     EXPECT_EQ(run.record.CursorLine, 159);
     EXPECT_EQ(run.record.FirstLine, 135);
     EXPECT_EQ(run.record.LastLine, 0);
@@ -163,7 +164,7 @@ TEST(EditNoteTest, ModalRunsUntilEscAndReleases) {
     for (const char c : std::string("ab\r"))
         run.pc.keyboard().Push(BiosKey{static_cast<uint8_t>(c), 0});
     run.pc.keyboard().Push(BiosKey{'c', 0});
-    run.pc.keyboard().Push(BiosKey{control::kEsc, 1});
+    run.pc.keyboard().Push(BiosKey{control::Esc, scan::Esc});
     run.key.clear();
     run.Call(EditAction::Modal);
     EXPECT_EQ(run.action, EditAction::Modal);
@@ -192,12 +193,9 @@ namespace {
 // huge line) must not wrap around in the arithmetic.
 TEST(EditNoteTest, LinesLongerThan32767CharactersStaySafe) {
     static const std::vector<std::string> kKeys = {
-        ExtendedKey(scan::kEnd),      ExtendedKey(scan::kCtrlRight),
-        ExtendedKey(scan::kCtrlLeft), ExtendedKey(scan::kHome),
-        ExtendedKey(scan::kCtrlPgDn), ExtendedKey(scan::kDel),
-        std::string(1, '\x08'),       "x",
-        std::string(1, '\r'),         ExtendedKey(scan::kDown),
-        std::string(1, '\x08'),       std::string(1, '\t')};
+        keys::End,      keys::CtrlRight, keys::CtrlLeft,  keys::Home,
+        keys::CtrlPgDn, keys::Del,       keys::Backspace, "x",
+        keys::Enter,    keys::Down,      keys::Backspace, keys::Tab};
     for (const int16_t wrap : {int16_t{0}, int16_t{77}}) {
         EditorRun run(wrap);
         std::string words;

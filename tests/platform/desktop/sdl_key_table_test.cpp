@@ -2,7 +2,8 @@
 // function keys, cursor block, keypad with Num Lock and Shift), the US fallback for hosts
 // without text events, typed text in code page 437, the pairing of key and text events so
 // that a press gives one key, Alt+keypad codes, the insert toggle and the shift-state byte.
-// Only SDL's structs are used; SDL is never initialised.
+// Only SDL's structs are used; SDL is never initialised. The codes stand here as numbers: they
+// are the check on the key names the table is built from.
 #include "sdl_key_table.h"
 
 #include <gtest/gtest.h>
