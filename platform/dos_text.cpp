@@ -1,29 +1,34 @@
 // DOS text lines.
 #include "dos_text.h"
 
-#include <algorithm>
-
 namespace qb {
 
-DosLines SplitDosLines(std::string_view text, size_t maxLines) {
+DosLines SplitDosLines(std::string_view text, size_t maxLines, bool atFileEnd) {
     DosLines split;
     size_t end = text.size();
-    if (end > 0 && static_cast<uint8_t>(text[end - 1]) == kDosEndOfFile) {
+    if (atFileEnd && end > 0 && static_cast<uint8_t>(text[end - 1]) == kDosEndOfFile) {
         --end;
     }
-    const std::string_view body = text.substr(0, end);
     size_t pos = 0;
     while (pos < end) {
         if (split.lines.size() == maxLines) {
             split.more = true;
             break;
         }
-        const size_t stop = std::min(body.find_first_of("\r\n", pos), end);
-        split.lines.emplace_back(body.substr(pos, stop - pos));
+        size_t stop = pos;
+        while (stop < end && text[stop] != '\r' && text[stop] != '\n') {
+            ++stop;
+        }
+        // Without the file's end in view, a line that runs to the end of the text, or whose
+        // CR is its last byte, may go on (or take an LF) in what follows.
+        if (!atFileEnd && (stop == end || (text[stop] == '\r' && stop + 1 == end))) {
+            break;
+        }
+        split.lines.emplace_back(text.substr(pos, stop - pos));
         pos = stop;
-        if (pos < end && body[pos] == '\r') {
+        if (pos < end && text[pos] == '\r') {
             ++pos;
-            if (pos < end && body[pos] == '\n') {
+            if (pos < end && text[pos] == '\n') {
                 ++pos;
             }
         } else if (pos < end) {

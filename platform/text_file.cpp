@@ -196,26 +196,17 @@ std::string TextFile::ReadLine() {
     if (AtEnd()) {
         FailPastEnd();
     }
-    // Reads on until the line's end is in the buffer, with the byte after a CR (which may be
-    // its LF), or until the file has ended, so that the split sees what it needs.
-    size_t scanned = 0;
+    // Reads on until the split can take the line whole: its line end (with the byte after a
+    // CR, which may be its LF) is in the buffer, or the file has ended.
     for (;;) {
-        const size_t held = length_ - position_;
-        const char* text = buffer_.data() + position_;
-        while (scanned < held && !IsLineEnd(static_cast<unsigned char>(text[scanned]))) {
-            ++scanned;
+        const std::string_view held(buffer_.data() + position_, length_ - position_);
+        DosLines split = SplitDosLines(held, 1, hostEnd_);
+        if (!split.lines.empty()) {
+            Skip(split.rest);
+            return std::move(split.lines.front());
         }
-        if (scanned < held && (text[scanned] == '\n' || scanned + 1 < held)) {
-            break;
-        }
-        if (!Fill(held + 1)) {
-            break;
-        }
+        Fill(held.size() + 1);
     }
-    DosLines split =
-        SplitDosLines(std::string_view(buffer_.data() + position_, length_ - position_), 1);
-    Skip(split.rest);
-    return std::move(split.lines.front());
 }
 
 std::string TextFile::ReadField() {

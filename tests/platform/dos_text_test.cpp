@@ -1,11 +1,12 @@
 // DOS text split into lines: the three line ends, mixed ones, the end-of-file mark at the end
 // and inside the text, a last line without a line end, a cap on the lines taken and where
-// the rest then starts, and a reader's window on the start of a file.
+// the rest then starts, and the start of a file as a reader that reads in pieces holds it.
 #include "dos_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,31 +167,50 @@ TEST(SplitDosLines, AtMostMaxLinesAndWhereTheRestStarts) {
     }
 }
 
-// A reader that holds only the start of a file asks for one line at a time; the lines it
-// gets are those of the whole file as long as its window holds each line's end and the byte
-// after a CR, whatever the window's last byte is.
-TEST(SplitDosLines, AWindowOnTheStartOfAFile) {
+// A reader that holds only the start of a file gets the lines whose end is certain, and
+// where the first line it must read on for starts.
+TEST(SplitDosLines, TheStartOfAFile) {
     struct Case {
         const char* what;
-        std::string window;
-        std::string line;
+        std::string start;
+        Lines lines;
         size_t rest;
     };
     const Case kCases[] = {
-        {.what = "a Ctrl+Z that the window ends on, after the line",
-         .window = "ab\r\n\x1A",
-         .line = "ab",
-         .rest = 4},
-        {.what = "a Ctrl+Z after a CR", .window = "ab\r\x1A", .line = "ab", .rest = 3},
-        {.what = "a CR LF", .window = "ab\r\nc", .line = "ab", .rest = 4},
-        {.what = "a Ctrl+Z inside the line", .window = "a\x1A\nb", .line = "a\x1A", .rest = 3},
+        {.what = "nothing yet", .start = "", .lines = {}, .rest = 0},
+        {.what = "a line without its end yet", .start = "ab", .lines = {}, .rest = 0},
+        {.what = "a CR that an LF may follow", .start = "ab\r", .lines = {}, .rest = 0},
+        {.what = "a CR LF", .start = "ab\r\n", .lines = {"ab"}, .rest = 4},
+        {.what = "a lone CR, known by the byte after it",
+         .start = "ab\rc",
+         .lines = {"ab"},
+         .rest = 3},
+        {.what = "an LF", .start = "ab\n", .lines = {"ab"}, .rest = 3},
+        {.what = "a last Ctrl+Z may be followed by more",
+         .start = "ab\x1A",
+         .lines = {},
+         .rest = 0},
+        {.what = "a Ctrl+Z after a line", .start = "ab\r\n\x1A", .lines = {"ab"}, .rest = 4},
+        {.what = "a Ctrl+Z after a CR is the byte after it",
+         .start = "ab\r\x1A",
+         .lines = {"ab"},
+         .rest = 3},
+        {.what = "lines, then one not yet ended",
+         .start = "a\nb\r\nc",
+         .lines = {"a", "b"},
+         .rest = 5},
     };
     for (const Case& c : kCases) {
-        const DosLines split = SplitDosLines(c.window, 1);
-        ASSERT_EQ(split.lines.size(), 1u) << c.what;
-        EXPECT_EQ(Shown(split.lines[0]), Shown(c.line)) << c.what;
-        EXPECT_EQ(split.rest, c.rest) << c.what;
+        const DosLines split = SplitDosLines(c.start, std::numeric_limits<size_t>::max(), false);
+        EXPECT_EQ(Shown(split.lines), Shown(c.lines)) << c.what << ": " << Shown(c.start);
+        EXPECT_EQ(split.rest, c.rest) << c.what << ": " << Shown(c.start);
+        EXPECT_FALSE(split.more) << c.what << ": " << Shown(c.start);
     }
+    // Once a line is taken, the cap still stops at it.
+    const DosLines one = SplitDosLines("a\r\nb\r\n", 1, false);
+    EXPECT_EQ(Shown(one.lines), Shown(Lines{"a"}));
+    EXPECT_EQ(one.rest, 3u);
+    EXPECT_TRUE(one.more);
 }
 
 } // namespace
