@@ -16,8 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace qb {
 
 // DOS error numbers that the file routines leave behind.
@@ -131,8 +129,8 @@ private:
         // Set when the directory changed too close to the time it was read for its time stamp
         // to show a later change; such a listing is read again on its next use.
         bool racy = false;
-        dev_t device = 0;
-        ino_t inode = 0;
+        uint64_t device = 0; // the host's device and inode numbers
+        uint64_t inode = 0;
         timespec modified{};
         std::vector<Entry> entries;
         std::unordered_map<std::string, uint32_t> firstByUpper;
