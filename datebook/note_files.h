@@ -56,10 +56,10 @@ struct NoteSaveResult {
 // replacing it. When the old file has more than 159 lines, its lines after the 159th follow
 // unchanged, byte for byte, so a long text edited as a note loses nothing.
 //
-// Never leaves a half-written or empty note behind: the new text goes to a fresh file beside
-// the old one, is flushed to the disk and only then renamed over the old file, which keeps
-// its permission bits (and owner, where the host allows). When any step fails the old file
-// is left as it was, the fresh file is removed, and the failure is returned.
+// Never leaves a half-written or empty note behind (DosFiles::ReplaceFile): the new text goes
+// to a fresh file beside the old one, is flushed to the disk and only then renamed over the old
+// file, which keeps its permission bits (and owner, where the host allows). When any step fails
+// the old file is left as it was, the fresh file is removed, and the failure is returned.
 NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const NoteLines& lines,
                              int16_t count);
 

@@ -1,4 +1,5 @@
-// DOS-style names over host directories, with a cached listing per directory.
+// DOS-style names over host directories, with a cached listing per directory, and the
+// whole-file services: read, replace beside-and-rename, delete.
 //
 // Invariant: a Listing is used only after its directory's device, inode and modification time
 // (to the nanosecond) were found unchanged since it was read, and it was not read within
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +34,51 @@ bool IsSeparator(char c) {
 
 int64_t Nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The directory part of a host path ("." for a bare name) and its last component.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the whole of a host file.
+HostStatus ReadHostFile(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {errno};
+    }
+    bytes.clear();
+    const HostStatus status = ReadAll(fd, bytes);
+    close(fd);
+    return status;
+}
+
+// Opens a fresh file beside `target`, under a hidden name that a pattern for the target's
+// kind of file (*.NOT) does not take while it exists.
+int CreateFreshFile(const std::string& target, std::string& freshPath, HostStatus& status) {
+    const std::string stem = DirectoryOf(target) + "/." + LeafOf(target) + ".~save";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        freshPath = stem + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const int fd = open(freshPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            status = {errno};
+            return -1;
+        }
+    }
+    status = {EEXIST};
+    return -1;
 }
 
 bool EqualUpper(std::string_view a, std::string_view b) {
@@ -427,6 +474,89 @@ int16_t DosFiles::Delete(std::string_view name) {
     }
     fileError_ = error;
     return error;
+}
+
+FileContents DosFiles::ReadWholeFile(std::string_view name) {
+    FileContents contents;
+    const std::optional<std::string> path = Resolve(name);
+    if (!path) {
+        return contents;
+    }
+    contents.found = true;
+    contents.status = ReadHostFile(*path, contents.bytes);
+    return contents;
+}
+
+HostStatus DosFiles::ReplaceFile(std::string_view name, std::string_view bytes) {
+    return Replace(name, nullptr, bytes);
+}
+
+HostStatus DosFiles::ReplaceFile(std::string_view name, const ComposeBytes& compose) {
+    return Replace(name, &compose, {});
+}
+
+HostStatus DosFiles::Replace(std::string_view name, const ComposeBytes* compose,
+                             std::string_view bytes) {
+    std::string target = PathForWrite(name);
+    if (target.empty()) {
+        return {ENOENT};
+    }
+    struct stat old {};
+    bool oldExists = false;
+    if (lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            if (char* real = realpath(target.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+        }
+        oldExists = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    }
+
+    std::string composed;
+    if (compose != nullptr) {
+        std::optional<std::string> current;
+        if (oldExists) {
+            current.emplace();
+            if (const HostStatus read = ReadHostFile(target, *current); !read.ok()) {
+                return read;
+            }
+        }
+        composed = (*compose)(current);
+        bytes = composed;
+    }
+
+    HostStatus status;
+    std::string freshPath;
+    const int fd = CreateFreshFile(target, freshPath, status);
+    if (fd < 0) {
+        return status;
+    }
+    status = WriteAll(fd, bytes);
+    if (status.ok() && oldExists) {
+        if (fchmod(fd, old.st_mode & 07777) != 0) {
+            status = {errno};
+        }
+        // Keeping the owner takes a privileged user; for others the fresh file is already
+        // theirs, so a refusal here changes nothing and is not a failure.
+        if (status.ok() && fchown(fd, old.st_uid, old.st_gid) != 0) {
+            status = {};
+        }
+    }
+    if (status.ok() && fsync(fd) != 0) {
+        status = {errno};
+    }
+    if (close(fd) != 0 && status.ok()) {
+        status = {errno};
+    }
+    if (status.ok() && rename(freshPath.c_str(), target.c_str()) != 0) {
+        status = {errno};
+    }
+    if (!status.ok()) {
+        unlink(freshPath.c_str());
+    }
+    Invalidate();
+    return status;
 }
 
 void DosFiles::Invalidate() {

@@ -1,18 +1,20 @@
 // DOS-style file names over a host directory: names and wildcard patterns match without regard
-// to case, searches see regular files only, and finding, resolving and deleting set the file
-// error number instead of failing loudly. Owns a cached listing of each directory it has
-// looked at, so that asking for one name among thousands of files stays a hash lookup.
+// to case, searches see regular files only, and finding and deleting set the file error number
+// instead of failing loudly. Also the whole-file services the programs build on: read a file,
+// replace one safely, delete, list. Owns a cached listing of each directory it has looked at,
+// so that asking for one name among thousands of files stays a hash lookup.
 #pragma once
+
+#include "host_io.h"
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace qb {
 
@@ -48,6 +50,16 @@ struct FileSearch {
     std::string name;
 };
 
+// A whole file as DosFiles::ReadWholeFile gives it.
+struct FileContents {
+    bool found = false; // a regular file of that name exists
+    HostStatus status;  // how reading it went, when found
+    std::string bytes;
+};
+
+// Makes a file's new bytes from the ones it holds now (nullopt when there is no such file).
+using ComposeBytes = std::function<std::string(const std::optional<std::string>& current)>;
+
 class DosFiles {
 public:
     // Works on `directory`; relative names are taken inside it.
@@ -77,6 +89,24 @@ public:
     // which also becomes the file error number.
     int16_t Delete(std::string_view name);
 
+    // The whole of the file of that name, found as Resolve finds it.
+    //
+    // This and ReplaceFile report the host's own error, which is what the programs show, and
+    // leave the file error number alone.
+    FileContents ReadWholeFile(std::string_view name);
+
+    // Replaces the file of that name (the one PathForWrite gives) with `bytes`, never leaving
+    // a half-written or empty file behind: the bytes go to a fresh file beside the old one,
+    // which is flushed to the disk and only then renamed over the old file, taking over its
+    // permission bits (and owner, where the host allows). A link is followed, so that the file
+    // it names is replaced and the link stays. When any step fails the old file is left as it
+    // was, the fresh file is removed, and the failure is returned.
+    HostStatus ReplaceFile(std::string_view name, std::string_view bytes);
+    // The same, with the new bytes made from the old file's: `compose` sees the file that is
+    // about to be replaced. A file that exists but cannot be read fails before anything is
+    // written.
+    HostStatus ReplaceFile(std::string_view name, const ComposeBytes& compose);
+
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
@@ -99,8 +129,8 @@ private:
         // Set when the directory changed too close to the time it was read for its time stamp
         // to show a later change; such a listing is read again on its next use.
         bool racy = false;
-        dev_t device = 0;
-        ino_t inode = 0;
+        uint64_t device = 0; // the host's device and inode numbers
+        uint64_t inode = 0;
         timespec modified{};
         std::vector<Entry> entries;
         std::unordered_map<std::string, uint32_t> firstByUpper;
@@ -119,6 +149,7 @@ private:
     const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
                       bool wantDirectory) const;
     int16_t Collect(std::string_view pattern, std::vector<std::string>& names);
+    HostStatus Replace(std::string_view name, const ComposeBytes* compose, std::string_view bytes);
 
     std::string directory_;
     std::unordered_map<std::string, Listing> listings_;

@@ -4,6 +4,8 @@
 // taken.
 #include "printer_port.h"
 
+#include "host_io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -48,33 +49,10 @@ void CloseFd(int& fd) {
     }
 }
 
-// Writes all bytes, waiting for a non-blocking descriptor to take them. Returns 0, or the
-// errno that stopped it (ETIMEDOUT when the descriptor stayed full).
-int WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            const int ready = poll(&p, 1, kDeviceTimeoutMs);
-            if (ready == 0) {
-                return ETIMEDOUT;
-            }
-            if (ready < 0 && errno != EINTR) {
-                return errno;
-            }
-            continue;
-        }
-        return n < 0 ? errno : EIO;
-    }
-    return 0;
+// Writes all bytes, waiting for a non-blocking descriptor to take them (ETIMEDOUT when it
+// stays full).
+HostStatus WriteToPrinter(int fd, std::string_view bytes) {
+    return WriteAll(fd, bytes, {.stallTimeoutMs = kDeviceTimeoutMs});
 }
 
 // Taken for a destination that cannot be understood: never ready.
@@ -100,7 +78,7 @@ public:
             return kUnavailable;
         }
         const char c = static_cast<char>(byte);
-        if (WriteAll(fd_, &c, 1) != 0) {
+        if (!WriteToPrinter(fd_, std::string_view(&c, 1)).ok()) {
             // Opened again for the next byte: a full disk or a lost mount keeps failing.
             CloseFd(fd_);
             return kUnavailable;
@@ -205,11 +183,11 @@ private:
             pending_.clear();
             return;
         }
-        const int error = WriteAll(fd_, pending_.data(), pending_.size());
+        const HostStatus written = WriteToPrinter(fd_, pending_);
         pending_.clear();
-        if (error == ETIMEDOUT) {
+        if (written.error == ETIMEDOUT) {
             lastStatus_ = kTimedOut;
-        } else if (error != 0) {
+        } else if (!written.ok()) {
             lastStatus_ = kUnavailable;
             CloseFd(fd_);
         }
@@ -316,19 +294,7 @@ private:
             close(ends[0]);
             return false;
         }
-        bool sent = true;
-        size_t offset = 0;
-        while (offset < job.size()) {
-            const ssize_t n = send(ends[0], job.data() + offset, job.size() - offset, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                sent = false;
-                break;
-            }
-            offset += static_cast<size_t>(n);
-        }
+        const bool sent = WriteAll(ends[0], job, {.socket = true}).ok();
         close(ends[0]);
         int status = 0;
         pid_t waited = 0;

@@ -1,10 +1,12 @@
 // Sequential text files: a read buffer with look-ahead (a line end may be CR LF split over two
-// reads, and an end-of-file mark counts only as the very last byte), and write-through stdio
-// streams whose failures become FatalError.
+// reads, and an end-of-file mark counts only as the very last byte), and a write buffer handed
+// to the host in large pieces; failures become FatalError.
 #include "text_file.h"
 
+#include "host_io.h"
 #include "program_end.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -18,6 +20,7 @@ namespace qb {
 namespace {
 
 constexpr size_t kReadChunkBytes = 64 * 1024;
+constexpr size_t kWriteChunkBytes = 64 * 1024;
 
 bool IsBlank(int c) {
     return c == ' ' || c == '\t';
@@ -33,8 +36,9 @@ std::string Shown(const std::string& path) {
 } // namespace
 
 TextFile::~TextFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (fd_ >= 0) {
+        WriteAll(fd_, pending_);
+        close(fd_);
     }
 }
 
@@ -44,13 +48,16 @@ TextFile::TextFile(TextFile&& other) noexcept {
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (this != &other) {
-        if (file_ != nullptr) {
-            std::fclose(file_);
+        if (fd_ >= 0) {
+            WriteAll(fd_, pending_);
+            close(fd_);
         }
-        file_ = std::exchange(other.file_, nullptr);
+        fd_ = std::exchange(other.fd_, -1);
         mode_ = other.mode_;
         path_ = std::move(other.path_);
         buffer_ = std::move(other.buffer_);
+        pending_ = std::move(other.pending_);
+        other.pending_.clear();
         position_ = std::exchange(other.position_, 0);
         length_ = std::exchange(other.length_, 0);
         hostEnd_ = std::exchange(other.hostEnd_, false);
@@ -67,7 +74,7 @@ void TextFile::FailPastEnd() const {
 }
 
 void TextFile::RequireMode(bool reading) const {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         throw FatalError("File not open: " + Shown(path_));
     }
     if (reading != (mode_ == Mode::Read)) {
@@ -76,15 +83,17 @@ void TextFile::RequireMode(bool reading) const {
 }
 
 void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        WriteAll(fd_, pending_);
+        close(fd_);
+        fd_ = -1;
     }
     mode_ = mode;
     position_ = 0;
     length_ = 0;
     hostEnd_ = false;
     buffer_.clear();
+    pending_.clear();
 
     if (mode == Mode::Read) {
         const auto found = files.Resolve(name);
@@ -92,8 +101,8 @@ void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
         if (!found) {
             Fail("Cannot open", ENOENT);
         }
-        file_ = std::fopen(path_.c_str(), "rb");
-        if (file_ == nullptr) {
+        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
             Fail("Cannot open", errno);
         }
         buffer_.resize(kReadChunkBytes);
@@ -105,8 +114,8 @@ void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
         Fail("Cannot create", ENOENT);
     }
     if (mode == Mode::Write) {
-        file_ = std::fopen(path_.c_str(), "wb");
-        if (file_ == nullptr) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
             Fail("Cannot create", errno);
         }
         files.Invalidate();
@@ -129,12 +138,7 @@ void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
             Fail("Cannot write", error);
         }
     }
-    file_ = fdopen(fd, "ab");
-    if (file_ == nullptr) {
-        const int error = errno;
-        close(fd);
-        Fail("Cannot open", error);
-    }
+    fd_ = fd;
 }
 
 bool TextFile::Fill(size_t wanted) {
@@ -147,15 +151,19 @@ bool TextFile::Fill(size_t wanted) {
     std::memmove(buffer_.data(), buffer_.data() + position_, length_ - position_);
     length_ -= position_;
     position_ = 0;
+    if (buffer_.size() < wanted) {
+        // A line longer than the buffer: it grows to hold the line whole.
+        buffer_.resize(std::max(wanted, 2 * buffer_.size()));
+    }
     while (length_ < wanted && !hostEnd_) {
-        const size_t got = std::fread(buffer_.data() + length_, 1, buffer_.size() - length_, file_);
-        length_ += got;
-        if (got == 0) {
-            if (std::ferror(file_)) {
-                Fail("Cannot read", errno != 0 ? errno : EIO);
-            }
-            hostEnd_ = true;
+        size_t got = 0;
+        const HostStatus status =
+            ReadSome(fd_, buffer_.data() + length_, buffer_.size() - length_, got);
+        if (!status.ok()) {
+            Fail("Cannot read", status.error);
         }
+        length_ += got;
+        hostEnd_ = got == 0;
     }
     return length_ - position_ >= wanted;
 }
@@ -188,17 +196,17 @@ std::string TextFile::ReadLine() {
     if (AtEnd()) {
         FailPastEnd();
     }
-    std::string line;
-    while (!AtEnd()) {
-        const int c = Peek();
-        if (IsLineEnd(c)) {
-            SkipLineEnd();
-            break;
+    // Reads on until the split can take the line whole: its line end (with the byte after a
+    // CR, which may be its LF) is in the buffer, or the file has ended.
+    for (;;) {
+        const std::string_view held(buffer_.data() + position_, length_ - position_);
+        DosLines split = SplitDosLines(held, 1, hostEnd_);
+        if (!split.lines.empty()) {
+            Skip(split.rest);
+            return std::move(split.lines.front());
         }
-        line += static_cast<char>(c);
-        Skip();
+        Fill(held.size() + 1);
     }
-    return line;
 }
 
 std::string TextFile::ReadField() {
@@ -290,8 +298,17 @@ int16_t TextFile::ReadNumber() {
 
 void TextFile::Write(std::string_view bytes) {
     RequireMode(false);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        Fail("Cannot write", errno != 0 ? errno : EIO);
+    pending_ += bytes;
+    if (pending_.size() >= kWriteChunkBytes) {
+        Flush();
+    }
+}
+
+void TextFile::Flush() {
+    const HostStatus status = WriteAll(fd_, pending_);
+    pending_.clear();
+    if (!status.ok()) {
+        Fail("Cannot write", status.error);
     }
 }
 
@@ -301,18 +318,24 @@ void TextFile::WriteLine(std::string_view text) {
 }
 
 void TextFile::Close() {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         return;
     }
-    std::FILE* file = std::exchange(file_, nullptr);
+    const int fd = std::exchange(fd_, -1);
     buffer_.clear();
-    const bool writing = mode_ != Mode::Read;
-    errno = 0;
-    const bool flushed = !writing || std::fflush(file) == 0;
-    const int flushError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (writing && (!flushed || !closed)) {
-        Fail("Cannot write", flushed ? (errno != 0 ? errno : EIO) : flushError);
+    const std::string pending = std::exchange(pending_, std::string());
+    if (mode_ == Mode::Read) {
+        close(fd);
+        return;
+    }
+    const HostStatus written = WriteAll(fd, pending);
+    const bool closed = close(fd) == 0;
+    const int closeError = errno;
+    if (!written.ok()) {
+        Fail("Cannot write", written.error);
+    }
+    if (!closed) {
+        Fail("Cannot write", closeError);
     }
 }
 

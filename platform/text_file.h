@@ -5,17 +5,14 @@
 #pragma once
 
 #include "dos_files.h"
+#include "dos_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qb {
-
-// The byte that marks the end of a DOS text file when it is the file's last byte.
-inline constexpr uint8_t kDosEndOfFile = 0x1A;
 
 class TextFile {
 public:
@@ -33,13 +30,14 @@ public:
     // Append use the existing file of that name, else create one spelled as given; Write
     // empties it. Append writes after the data, in front of a final end-of-file mark.
     void Open(DosFiles& files, std::string_view name, Mode mode);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
     // True when nothing is left to read but a final end-of-file mark.
     bool AtEnd();
 
-    // One line without its line end: CR LF, a lone LF or a lone CR. Throws at the end.
+    // One line without its line end, split as SplitDosLines splits: CR LF, a lone LF or a
+    // lone CR. Throws at the end.
     std::string ReadLine();
 
     // One comma-separated item: blanks and line ends before it are skipped; an item ends at a
@@ -66,14 +64,17 @@ private:
     void Skip(size_t count = 1) { position_ += count; }
     bool Fill(size_t wanted);
     void SkipLineEnd();
+    // Hands the bytes that Write collected to the host; throws when they cannot be written.
+    void Flush();
     [[noreturn]] void Fail(const char* what, int error) const;
     [[noreturn]] void FailPastEnd() const;
     void RequireMode(bool reading) const;
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     Mode mode_ = Mode::Read;
     std::string path_;
-    std::vector<char> buffer_;
+    std::vector<char> buffer_; // read ahead from the file
+    std::string pending_;      // written, not yet handed to the host
     size_t position_ = 0;
     size_t length_ = 0;
     bool hostEnd_ = false;

@@ -1,11 +1,17 @@
 // DOS-style names over a host directory: wildcard matching, finding without regard to case,
-// the name length rule, directories left out, find first / next, deletion, and a cached
-// listing that still sees what other programs change.
+// the name length rule, directories left out, find first / next, deletion, a cached listing
+// that still sees what other programs change, and reading and replacing whole files.
 #include "dos_files.h"
 
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -261,6 +267,197 @@ TEST_F(DosFilesTest, InvalidateForgetsTheListing) {
     EXPECT_FALSE(files.FileExists("B.NOT"));
     files.Invalidate();
     EXPECT_TRUE(files.FileExists("B.NOT"));
+}
+
+TEST_F(DosFilesTest, ReadWholeFileFindsTheFileAsResolveDoes) {
+    const std::string bytes("line\r\n\x1A\x00\xFF", 9);
+    WriteBytes(dir / "jan593.not", bytes);
+    WriteBytes(dir / "Big.Dat", std::string(200'000, 'b') + "end");
+    MakeDirectory("DIR.NOT");
+    MakeDirectory("Sub");
+    WriteBytes(dir / "Sub/inner.txt", "inner");
+    std::filesystem::create_symlink("jan593.not", dir / "LINK.NOT");
+    std::filesystem::create_symlink("gone.not", dir / "DANGLING.NOT");
+    const std::string name65 = std::string(61, 'A') + ".NOT";
+    WriteBytes(dir / name65, "too long a name");
+    struct Case {
+        std::string name;
+        bool found;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {.name = "JAN593.NOT", .found = true, .bytes = bytes},
+        {.name = "Jan593.Not", .found = true, .bytes = bytes},
+        {.name = "LINK.NOT", .found = true, .bytes = bytes}, // a link reads as what it names
+        {.name = "BIG.DAT", .found = true, .bytes = std::string(200'000, 'b') + "end"},
+        {.name = "SUB/INNER.TXT", .found = true, .bytes = "inner"},
+        {.name = "MISSING.NOT", .found = false, .bytes = ""},
+        {.name = "DIR.NOT", .found = false, .bytes = ""},
+        {.name = "DANGLING.NOT", .found = false, .bytes = ""},
+        {.name = "*.NOT", .found = false, .bytes = ""},
+        {.name = name65, .found = false, .bytes = ""},
+        {.name = "", .found = false, .bytes = ""},
+        {.name = "NOSUCH/JAN593.NOT", .found = false, .bytes = ""},
+    };
+    for (const Case& c : kCases) {
+        const FileContents file = files.ReadWholeFile(c.name);
+        EXPECT_EQ(file.found, c.found) << c.name;
+        EXPECT_TRUE(file.status.ok()) << c.name << ": " << file.status.Reason();
+        EXPECT_EQ(file.bytes.size(), c.bytes.size()) << c.name;
+        EXPECT_TRUE(file.bytes == c.bytes) << c.name;
+    }
+}
+
+// A file that is listed but fails when read: a link to this process's memory file, whose
+// first page is never mapped. Stops root as well as anyone.
+TEST_F(DosFilesTest, AFileThatCannotBeReadSaysWhy) {
+    std::filesystem::create_symlink("/proc/self/mem", dir / "BAD.NOT");
+    ASSERT_TRUE(files.FileExists("BAD.NOT"));
+    const FileContents file = files.ReadWholeFile("BAD.NOT");
+    EXPECT_TRUE(file.found);
+    EXPECT_EQ(file.status.error, EIO) << file.status.Reason();
+    EXPECT_EQ(file.status.Reason(), "Input/output error");
+    EXPECT_EQ(files.fileError(), kDosOk); // the host's error is the one reported
+
+    bool composed = false;
+    const HostStatus replaced = files.ReplaceFile("BAD.NOT", [&](const auto&) {
+        composed = true;
+        return std::string("new");
+    });
+    EXPECT_EQ(replaced.error, EIO) << replaced.Reason();
+    EXPECT_FALSE(composed); // nothing is made, nor written, of a file that could not be read
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "BAD.NOT"));
+}
+
+// Every entry of the scratch directory, hidden ones too, so that a fresh file left behind
+// shows.
+std::string EntriesOf(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : " ") + name;
+    }
+    return text;
+}
+
+TEST_F(DosFilesTest, ReplaceFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> before; // name, bytes ("/" a folder)
+        std::string name;
+        std::string bytes;
+        int error;           // what the host said, 0 when replaced
+        std::string entries; // the directory afterwards
+        std::string written; // the path inside it that holds the bytes, when replaced
+    };
+    const Case kCases[] = {
+        {.what = "the file of that name, in any case, keeps its spelling",
+         .before = {{"jan593.not", "a much longer old text\r\n"}},
+         .name = "JAN593.NOT",
+         .bytes = "new\r\n",
+         .error = 0,
+         .entries = "jan593.not",
+         .written = "jan593.not"},
+        {.what = "a missing file is created as spelled",
+         .before = {{"OTHER.NOT", "x"}},
+         .name = "New.Not",
+         .bytes = "new",
+         .error = 0,
+         .entries = "New.Not OTHER.NOT",
+         .written = "New.Not"},
+        {.what = "empty bytes leave an empty file",
+         .before = {{"A.NOT", "old"}},
+         .name = "A.NOT",
+         .bytes = "",
+         .error = 0,
+         .entries = "A.NOT",
+         .written = "A.NOT"},
+        {.what = "a folder part found without regard to case",
+         .before = {{"Sub", "/"}, {"Sub/b.txt", "old"}},
+         .name = "SUB/B.TXT",
+         .bytes = "new",
+         .error = 0,
+         .entries = "Sub/",
+         .written = "Sub/b.txt"},
+        {.what = "a missing folder",
+         .before = {},
+         .name = "NOSUCH/A.TXT",
+         .bytes = "new",
+         .error = ENOENT,
+         .entries = "",
+         .written = ""},
+        {.what = "a folder of that name stays",
+         .before = {{"BUSY.NOT", "/"}},
+         .name = "BUSY.NOT",
+         .bytes = "new",
+         .error = EISDIR,
+         .entries = "BUSY.NOT/",
+         .written = ""},
+        {.what = "no name",
+         .before = {},
+         .name = "",
+         .bytes = "new",
+         .error = ENOENT,
+         .entries = "",
+         .written = ""},
+    };
+    for (const Case& c : kCases) {
+        TempDirectory scratch;
+        for (const auto& [name, bytes] : c.before) {
+            if (bytes == "/") {
+                std::filesystem::create_directory(scratch / name);
+            } else {
+                WriteBytes(scratch / name, bytes);
+            }
+        }
+        DosFiles here(scratch.path());
+        const HostStatus status = here.ReplaceFile(c.name, c.bytes);
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << status.Reason();
+        EXPECT_EQ(EntriesOf(scratch.path()), c.entries) << c.what;
+        if (!c.written.empty()) {
+            EXPECT_EQ(testing::ReadBytes(scratch / c.written), c.bytes) << c.what;
+            // The listing sees the new file at once.
+            EXPECT_TRUE(here.FileExists(c.name)) << c.what;
+        }
+    }
+}
+
+TEST_F(DosFilesTest, ReplaceFileComposesTheNewBytesFromTheFileItReplaces) {
+    WriteBytes(dir / "jan593.not", "old\r\n");
+    std::filesystem::create_symlink("jan593.not", dir / "LINK.NOT");
+    const auto appendMore = [](const std::optional<std::string>& current) {
+        return (current ? "had " + *current : std::string("had nothing ")) + "more";
+    };
+    ASSERT_TRUE(files.ReplaceFile("JAN593.NOT", appendMore).ok());
+    EXPECT_EQ(testing::ReadBytes(dir / "jan593.not"), "had old\r\nmore");
+    ASSERT_TRUE(files.ReplaceFile("LINK.NOT", appendMore).ok());
+    EXPECT_EQ(testing::ReadBytes(dir / "jan593.not"), "had had old\r\nmoremore");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.NOT"));
+    ASSERT_TRUE(files.ReplaceFile("FEB193.NOT", appendMore).ok());
+    EXPECT_EQ(testing::ReadBytes(dir / "FEB193.NOT"), "had nothing more");
+    EXPECT_EQ(EntriesOf(dir.path()), "FEB193.NOT LINK.NOT jan593.not");
+}
+
+// A name longer than DOS takes is not found, yet replacing it writes the file as spelled,
+// as PathForWrite gives it, and composes from what stands there.
+TEST_F(DosFilesTest, ReplaceFileTakesALongNameAsGiven) {
+    const std::string name65 = std::string(61, 'A') + ".NOT";
+    WriteBytes(dir / name65, "old");
+    EXPECT_FALSE(files.ReadWholeFile(name65).found);
+    std::optional<std::string> seen;
+    ASSERT_TRUE(files
+                    .ReplaceFile(name65,
+                                 [&](const std::optional<std::string>& current) {
+                                     seen = current;
+                                     return std::string("new");
+                                 })
+                    .ok());
+    EXPECT_EQ(seen, "old");
+    EXPECT_EQ(testing::ReadBytes(dir / name65), "new");
 }
 
 TEST(DosFilesPaths, JoinAndUpper) {

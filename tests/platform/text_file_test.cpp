@@ -264,6 +264,59 @@ TEST_F(TextFileTest, WriteFailuresEndTheProgram) {
     }
 }
 
+TEST_F(TextFileTest, LongOutputGoesOutWholeAndInOrder) {
+    // Several times what the writer collects before handing it to the host, in pieces of
+    // every size, with a line far longer than the reader's buffer among them.
+    std::string expected;
+    TextFile file;
+    file.Open(files, "LONG.TXT", TextFile::Mode::Write);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.');
+        file.WriteLine(line);
+        expected += line + "\r\n";
+    }
+    const std::string huge(300'000, 'h');
+    file.Write(huge);
+    expected += huge;
+    file.Close();
+    const std::string written = ReadBytes(dir / "LONG.TXT");
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+
+    file.Open(files, "LONG.TXT", TextFile::Mode::Read);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(file.ReadLine(),
+                  std::to_string(i) + std::string(static_cast<size_t>(i % 97), '.'));
+    }
+    EXPECT_TRUE(file.ReadLine() == huge);
+    EXPECT_TRUE(file.AtEnd());
+}
+
+TEST_F(TextFileTest, AFileLeftOpenOrMovedKeepsWhatWasWritten) {
+    {
+        TextFile file;
+        file.Open(files, "LEFT.TXT", TextFile::Mode::Write);
+        file.WriteLine("kept");
+    }
+    EXPECT_EQ(ReadBytes(dir / "LEFT.TXT"), "kept\r\n");
+
+    TextFile first;
+    first.Open(files, "MOVED.TXT", TextFile::Mode::Write);
+    first.WriteLine("one");
+    TextFile second = std::move(first);
+    EXPECT_FALSE(first.isOpen());
+    second.WriteLine("two");
+    second.Close();
+    EXPECT_EQ(ReadBytes(dir / "MOVED.TXT"), "one\r\ntwo\r\n");
+
+    // Opening another file first finishes the one open before.
+    second.Open(files, "A.TXT", TextFile::Mode::Append);
+    second.WriteLine("a");
+    second.Open(files, "B.TXT", TextFile::Mode::Write);
+    second.Close();
+    EXPECT_EQ(ReadBytes(dir / "A.TXT"), "a\r\n");
+}
+
 TEST_F(TextFileTest, WrongDirectionEndsTheProgram) {
     TextFile file = OpenWith("x\r\n");
     EXPECT_THROW(file.WriteLine("y"), FatalError);

@@ -1,0 +1,42 @@
+// The host's read and write calls as the rest of the platform uses them: every loop that a
+// signal can interrupt (EINTR) or a full non-blocking descriptor can stall lives here once,
+// and the outcome is a status that carries the host's errno instead of a bare -1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// The outcome of a host I/O call: 0, or the errno value that stopped it.
+struct HostStatus {
+    int error = 0;
+
+    bool ok() const { return error == 0; }
+    // The host's text for the error ("No space left on device"); empty when it succeeded.
+    std::string Reason() const;
+};
+
+// One read of at most `size` bytes into `data`, taken again when a signal interrupts it.
+// `got` is what arrived: 0 at the end of the file.
+HostStatus ReadSome(int fd, char* data, size_t size, size_t& got);
+
+// Everything up to the end of the file, appended to `bytes`. On a failure `bytes` keeps what
+// was read before it.
+HostStatus ReadAll(int fd, std::string& bytes);
+
+struct WriteOptions {
+    // How long a non-blocking descriptor may refuse data before the write gives up with
+    // ETIMEDOUT; -1 waits for as long as it takes.
+    int stallTimeoutMs = -1;
+    // The descriptor is a socket: written so that a reader that has gone away is an EPIPE
+    // failure rather than a SIGPIPE that ends the program.
+    bool socket = false;
+};
+
+// Writes every byte, retrying short writes and interrupted calls, and waiting for a
+// non-blocking descriptor to take more.
+HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options = {});
+
+} // namespace qb
