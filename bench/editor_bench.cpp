@@ -1,5 +1,6 @@
 // Benchmarks of the note editor: one Step that types a character in the middle of a wrapped
 // paragraph, with its screen update, on the headless machine; and WrapAll over a long note.
+#include "data_folder.h"
 #include "edit_text.h"
 #include "editor_record.h"
 #include "editor_state.h"
@@ -94,7 +95,7 @@ std::string Paragraph(int lines) {
 void BM_EditorTypeInParagraph(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
     pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
-    qb::Toolkit tk(pc);
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);
     qb::EditorRecord record = NoteScreenRecord();
@@ -205,7 +206,7 @@ BENCHMARK(BM_WrapAllLongNote)->Unit(benchmark::kMicrosecond);
 void BM_EditorPageDown(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
     pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
-    qb::Toolkit tk(pc);
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);
     for (size_t k = 1; k < lines.size(); ++k)

@@ -106,7 +106,7 @@ void DrawText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_
         }
         break;
     case 4:
-        if (tk.isCallout)
+        if (!tk.style4Captions)
             break;
         if (colourLook) {
             normal(x - 1, y - 4, c);

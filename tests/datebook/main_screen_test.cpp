@@ -18,7 +18,9 @@ using testing_support::ScratchDirectory;
 // A calendar started on 5 January 1993 in a scratch directory, without its loop.
 class MainScreenTest : public ::testing::Test {
 protected:
-    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc) { StartUp(db, ""); }
+    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc, QUILLBOOK_TEST_DATA_DIR) {
+        StartUp(db, "");
+    }
 
     // The colour of a pixel relative to the top-left corner of day `day`'s cell.
     int CellPixel(int day, int dx, int dy) {
@@ -180,7 +182,7 @@ TEST(MainScreen, ClockTexts) {
 // Text drawn with PutText on a fresh screen, for comparing with what a routine drew.
 bool ShowsPutText(Machine& pc, const std::string& text, int x, int y, int fg, int bg) {
     HeadlessMachine reference(LocalTime{});
-    Toolkit tk(reference);
+    Toolkit tk(reference, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(tk, 1);
     PutText(tk, text, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(fg),
             static_cast<int16_t>(bg));

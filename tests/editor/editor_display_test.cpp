@@ -260,7 +260,7 @@ public:
 
 TEST(EditorDisplayTest, CursorBarIsShownWhileThePcPollsAndErasedOnReturn) {
     BarWatchingMachine pc;
-    Toolkit tk(pc);
+    Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
     EditorState state;
     std::vector<std::string> lines(160);
     EditorRecord record{};
