@@ -197,13 +197,7 @@ void OpenNoteScreen(Datebook& db, const std::string& name) {
 
     // The window is set afresh for every note; the cursor, the view, the typing mode and the
     // block stay as the previous note left them.
-    EditorRecord& record = db.editorRecord;
-    record.Rows = 25;
-    record.Columns = 78;
-    record.WrapColumn = 77;
-    record.TabWidth = 4;
-    record.Reserved1 = 7;
-    record.Framed = 1;
+    SetNoteWindow(db.editorRecord);
 
     NoteScreen(db, name, lines);
 

@@ -263,12 +263,7 @@ TEST(EditorDisplayTest, CursorBarIsShownWhileThePcPollsAndErasedOnReturn) {
     Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
     EditorState state;
     std::vector<std::string> lines(160);
-    EditorRecord record{};
-    record.Rows = 25;
-    record.Columns = 78;
-    record.WrapColumn = 77;
-    record.TabWidth = 4;
-    record.Framed = 1;
+    EditorRecord record = NoteWindowRecord();
     std::string key;
     EditAction action = EditAction::Open;
     EditNote(tk, state, lines, key, action, record);
