@@ -103,6 +103,16 @@ void DrawOptionButton(Datebook& db, const OptionButton& b, bool pressed) {
     DrawText(db.tk, caption, inverse);
 }
 
+// Panels of a day cell, relative to its top-left corner: the cell itself and its day number.
+constexpr Rect kCellPanel{0, 0, 53, 34};
+constexpr Rect kDayNumberPanel{31, 3, 50, 31};
+
+// A part of the cell whose top-left corner is (x, y), on the screen.
+Rect InCell(int16_t x, int16_t y, const Rect& part) {
+    return {static_cast<int16_t>(x + part.x1), static_cast<int16_t>(y + part.y1),
+            static_cast<int16_t>(x + part.x2), static_cast<int16_t>(y + part.y2)};
+}
+
 // An indicator's bevel (relative to the cell) and its caption's position.
 struct IndicatorLook {
     Rect rect;
@@ -119,19 +129,9 @@ constexpr std::array<IndicatorLook, 3> kIndicators = {{
 // Draws an indicator of the cell at (x, y) as a panel of that look with its caption.
 void DrawIndicator(Datebook& db, int16_t x, int16_t y, const IndicatorLook& indicator,
                    const PanelLook& look, int16_t colour, int16_t inverse) {
-    const Rect& r = indicator.rect;
-    DrawBevel(db.tk,
-              {static_cast<int16_t>(x + r.x1), static_cast<int16_t>(y + r.y1),
-               static_cast<int16_t>(x + r.x2), static_cast<int16_t>(y + r.y2)},
-              look);
+    DrawBevel(db.tk, InCell(x, y, indicator.rect), look);
     DrawText(db.tk, indicator.caption, x + indicator.textX, y + indicator.textY, 1, colour, 7, 0,
              inverse);
-}
-
-// A cell's day-number panel, whose corners are (x + 31, y + 3) and (x + 50, y + 31).
-Rect DayNumberPanel(int16_t x, int16_t y) {
-    return {static_cast<int16_t>(x + 31), static_cast<int16_t>(y + 3), static_cast<int16_t>(x + 50),
-            static_cast<int16_t>(y + 31)};
 }
 
 // The number of two digit characters, 0 when they are not digits.
@@ -213,9 +213,8 @@ void DrawMonthGrid(Datebook& db, int16_t month, int16_t day, int16_t year) {
             // The selected day's number stands on red, every other on grey, in the panel's
             // light colour.
             const PanelLook& number = count == day ? looks::kRedPanel : looks::kGreyPanel;
-            DrawBevel(tk, {x, y, static_cast<int16_t>(x + 53), static_cast<int16_t>(y + 34)},
-                      looks::kGreyPanel);
-            DrawBevel(tk, DayNumberPanel(x, y), number);
+            DrawBevel(tk, InCell(x, y, kCellPanel), looks::kGreyPanel);
+            DrawBevel(tk, InCell(x, y, kDayNumberPanel), number);
             DrawText(tk, " " + std::to_string(count), x + 28, y + 8, 2, number.light, 6, 0, 0);
 
             for (const IndicatorLook& indicator : kIndicators) {
@@ -260,7 +259,7 @@ void DrawMainButton(Datebook& db, MainButton button, bool pressed) {
 void DrawDayNumberPressed(Datebook& db, size_t entry) {
     const int16_t x = db.cells.x[entry];
     const int16_t y = db.cells.y[entry];
-    DrawBevel(db.tk, DayNumberPanel(x, y), looks::kSunkenGreyPanel);
+    DrawBevel(db.tk, InCell(x, y, kDayNumberPanel), looks::kSunkenGreyPanel);
     DrawText(db.tk, " " + std::to_string(db.cells.day[entry]), x + 28, y + 8, 2, kWhite, 6, 0, 1);
 }
 
