@@ -45,10 +45,10 @@ std::string FontFileName(int16_t number);
 void LoadFont(Toolkit& tk, int16_t number);
 
 // A caption at the reference point (x, y) in the current font. style 1 (8x16 cells) and 2
-// (8x32) are the suite's captions, 3 and 4 embossed ones (style 4 draws nothing where the
-// toolkit's style4Captions is off); any other style draws nothing. spacing is the horizontal step
-// per character; underline = 1 underlines the first character; inverse != 0 gives dark text with a
-// coloured shadow.
+// (8x32) are the suite's captions, 3 and 4 embossed ones (style 4 draws nothing while the
+// toolkit's style4Captions is off); any other style draws nothing. spacing is the horizontal
+// step per character; underline = 1 underlines the first character; inverse != 0 gives dark
+// text with a coloured shadow. The Caption form draws caption with that inverse flag.
 void DrawText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_t style,
               int16_t colour, int16_t spacing, int16_t underline, int16_t inverse);
 void DrawText(Toolkit& tk, const Caption& caption, int16_t inverse);
