@@ -1,6 +1,7 @@
 // Benchmarks of the note editor: one Step that types a character in the middle of a wrapped
 // paragraph, with its screen update, on the headless machine; and WrapAll over a long note.
 #include "bios_keys.h"
+#include "data_folder.h"
 #include "edit_text.h"
 #include "editor_record.h"
 #include "editor_state.h"
@@ -39,17 +40,6 @@ std::string WordText(size_t length, uint32_t seed) {
     return text;
 }
 
-qb::EditorRecord NoteScreenRecord() {
-    qb::EditorRecord record{};
-    record.Rows = 25;
-    record.Columns = 78;
-    record.WrapColumn = 77;
-    record.TabWidth = 4;
-    record.Reserved1 = 7;
-    record.Framed = 1;
-    return record;
-}
-
 // The seam with nothing behind it: WrapAll alone, without a screen.
 class NoIo final : public qb::EditorIo {
 public:
@@ -70,7 +60,7 @@ public:
 // A paragraph of words that wraps at 77 into exactly `lines` lines.
 std::string Paragraph(int lines) {
     std::vector<std::string> probe(400);
-    qb::EditorRecord record = NoteScreenRecord();
+    qb::EditorRecord record = qb::NoteWindowRecord();
     record.FirstLine = record.FirstColumn = record.CursorLine = record.CursorColumn = 1;
     qb::EditorState editor;
     editor.lastIndex = 399;
@@ -95,10 +85,10 @@ std::string Paragraph(int lines) {
 void BM_EditorTypeInParagraph(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
     pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
-    qb::Toolkit tk(pc);
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);
-    qb::EditorRecord record = NoteScreenRecord();
+    qb::EditorRecord record = qb::NoteWindowRecord();
     // One line of words that Open wraps into the paragraph, then a blank line and more text.
     lines[1] = Paragraph(40);
     lines[3] = WordText(300, 8);
@@ -174,7 +164,7 @@ void BM_WrapAllLongNote(benchmark::State& state) {
     for (size_t k = 1; k <= 60; ++k)
         original[k] = WordText(250, static_cast<uint32_t>(k));
     std::vector<std::string> lines = original;
-    qb::EditorRecord record = NoteScreenRecord();
+    qb::EditorRecord record = qb::NoteWindowRecord();
     record.LeftColumn = 2;
     record.TopRow = 4;
     record.FirstLine = 1;
@@ -206,12 +196,12 @@ BENCHMARK(BM_WrapAllLongNote)->Unit(benchmark::kMicrosecond);
 void BM_EditorPageDown(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
     pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
-    qb::Toolkit tk(pc);
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);
     for (size_t k = 1; k < lines.size(); ++k)
         lines[k] = WordText(76, static_cast<uint32_t>(k));
-    qb::EditorRecord record = NoteScreenRecord();
+    qb::EditorRecord record = qb::NoteWindowRecord();
     std::string key;
     auto action = qb::EditAction::Open;
     qb::EditNote(tk, editor, lines, key, action, record);

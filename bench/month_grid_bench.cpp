@@ -1,6 +1,7 @@
 // The calendar's month grid: DrawMonthGrid for a 31-day month (January 1993) with the current
 // directory holding a few or many note files. The grid looks up three note files per day, so
 // its cost must not grow with the size of the notes directory.
+#include "data_folder.h"
 #include "datebook.h"
 #include "headless_machine.h"
 #include "main_screen.h"
@@ -58,7 +59,7 @@ private:
 void BM_DrawMonthGrid(benchmark::State& state) {
     NotesDirectory notes(static_cast<int>(state.range(0)));
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 10, 0, 0, 0});
-    qb::Datebook db(pc);
+    qb::Datebook db(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::StartUp(db, "");
     for (auto _ : state) {
         qb::DrawMonthGrid(db, 1, 5, 1993);

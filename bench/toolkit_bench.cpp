@@ -1,6 +1,7 @@
 // Benchmarks of the screen toolkit's text paths: the note editor's full-window repaint with the
 // cell text writer, and a shadowed caption in the colour look.
 #include "cell_text.h"
+#include "data_folder.h"
 #include "headless_machine.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -35,7 +36,7 @@ BENCHMARK(BM_CellTextWindow)->Unit(benchmark::kMicrosecond);
 // A 14-character style-1 caption in the colour look (shadow pass, then face).
 void BM_DrawTextCaption(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
-    qb::Toolkit tk(pc);
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::LoadFont(tk, 1); // from the build tree's data folder
     // The colour look is the toolkit's default colour mode ("1").
     const std::string caption = "F1=Save Note  ";

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qb {
 
@@ -36,7 +37,8 @@ struct HeldClick {
 };
 
 struct Datebook {
-    explicit Datebook(Machine& machine) : tk(machine) {}
+    // dataDir: the suite's data folder (Toolkit::dataDir).
+    Datebook(Machine& machine, std::string dataDir) : tk(machine, std::move(dataDir)) {}
 
     Machine& pc() { return tk.pc; }
 

@@ -1,5 +1,7 @@
-// DATEBOOK on the desktop: the machine settings, the SDL2 machine, the program, and the one
-// place where the ways the program ends are caught.
+// DATEBOOK on the desktop: the machine settings, the SDL2 machine, the suite's data folder
+// beside the program, the program, and the one place where the ways the program ends are
+// caught.
+#include "data_folder.h"
 #include "host_restore.h"
 #include "machine_settings.h"
 #include "program_end.h"
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
-        status = qb::RunDatebook(pc, args);
+        status = qb::RunDatebook(pc, qb::DataFolderFor(qb::ExecutablePath()), args);
     } catch (const qb::ProgramExit& exit) {
         status = exit.status;
     } catch (const qb::FatalError& error) {

@@ -1,77 +1,137 @@
 // The calendar's main screen: frame, month grid, clock and button looks.
 #include "main_screen.h"
 
+#include "colours.h"
 #include "font_text.h"
 #include "note_files.h"
 #include "support.h"
 #include "windows.h"
 
 #include <array>
+#include <optional>
 
 namespace qb {
 
+using namespace colours;
+
 namespace {
 
-// One look of an option button: its window and its caption.
-struct ButtonLook {
-    int16_t x1, y1, x2, y2;
-    int16_t light, dark, face, frame;
-    const char* caption;
-    int16_t textX, textY, style, colour, spacing, underline, inverse;
+// The main screen's own window looks; its inner panels are black ones with a bright blue frame.
+constexpr WindowLook kOuterWindow{.light = kBrightCyan,
+                                  .dark = kDarkGrey,
+                                  .face = kBrightBlue,
+                                  .frame = kBrightBlue,
+                                  .shadow = kBlack};
+constexpr WindowLook kHeaderStrip{
+    .light = kDarkGrey, .dark = kBrightCyan, .face = kBlue, .frame = kBlue, .shadow = kNoShadow};
+constexpr WindowLook kTitleStrip{
+    .light = kLightGrey, .dark = kDarkGrey, .face = kBlack, .frame = kBrightRed, .shadow = kBlue};
+constexpr WindowLook kMainPanel{
+    .light = kBrightRed, .dark = kDarkGrey, .face = kRed, .frame = kYellow, .shadow = kBlue};
+constexpr WindowLook kInnerPanel = looks::BlackPanel(kBrightBlue);
+
+// How an option button's caption shows the button pressed: inverse, or with its first
+// character underlined instead.
+enum class PressedCaption { Inverse, Underlined };
+
+// An option button: where it lies, its look up and its caption. Pressed, it shows its up look
+// with light and dark exchanged and its caption as pressedCaption says; Print and Erase then
+// also draw their frame black.
+struct OptionButton {
+    Rect rect;
+    WindowLook up;
+    Caption caption;
+    PressedCaption pressedCaption = PressedCaption::Inverse;
+    std::optional<int16_t> pressedFrame = std::nullopt;
 };
 
-// Codes 24-27 of the font are the arrows up, down, right and left.
-constexpr std::array<ButtonLook, 9> kButtonsUp = {{
-    {443, 100, 580, 122, 15, 8, 7, 7, "-    Prev Year", 456, 108, 1, 15, 8, 0, 0},
-    {443, 123, 580, 145, 15, 8, 7, 7, "+    Next Year", 456, 131, 1, 15, 8, 0, 0},
-    {443, 146, 580, 168, 15, 8, 7, 7, "\x1B   Prev Month", 456, 154, 1, 15, 8, 0, 0},
-    {443, 169, 580, 191, 15, 8, 7, 7, "\x1A   Next Month", 456, 177, 1, 15, 8, 0, 0},
-    {443, 192, 580, 214, 15, 8, 7, 7, "\x18     Prev Day", 456, 199, 1, 15, 8, 0, 0},
-    {443, 215, 580, 237, 15, 8, 7, 7, "\x19     Next Day ", 456, 222, 1, 15, 8, 0, 0},
-    {443, 238, 580, 271, 10, 8, 2, 10, "Print    Notes", 456, 251, 1, 10, 8, 1, 0},
-    {443, 272, 580, 306, 13, 8, 5, 13, "Erase    Notes", 456, 285, 1, 13, 8, 1, 0},
-    {443, 307, 580, 348, 12, 8, 4, 12, "Esc", 456, 320, 2, 12, 10, 0, 0},
-}};
-
-// While a command runs its button shows pressed. Prev Month, Next Month and Prev Day mark
-// their first character instead of inverting their caption; Print and Erase hide the frame.
-constexpr std::array<ButtonLook, 9> kButtonsPressed = {{
-    {443, 100, 580, 122, 8, 15, 7, 7, "-    Prev Year", 456, 108, 1, 15, 8, 0, 1},
-    {443, 123, 580, 145, 8, 15, 7, 7, "+    Next Year", 456, 131, 1, 15, 8, 0, 1},
-    {443, 146, 580, 168, 8, 15, 7, 7, "\x1B   Prev Month", 456, 154, 1, 15, 8, 1, 0},
-    {443, 169, 580, 191, 8, 15, 7, 7, "\x1A   Next Month", 456, 177, 1, 15, 8, 1, 0},
-    {443, 192, 580, 214, 8, 15, 7, 7, "\x18     Prev Day", 456, 199, 1, 15, 8, 1, 0},
-    {443, 215, 580, 237, 8, 15, 7, 7, "\x19     Next Day ", 456, 222, 1, 15, 8, 0, 1},
-    {443, 238, 580, 271, 8, 10, 2, 0, "Print    Notes", 456, 251, 1, 10, 8, 1, 1},
-    {443, 272, 580, 306, 8, 13, 5, 0, "Erase    Notes", 456, 285, 1, 13, 8, 1, 1},
-    {443, 307, 580, 348, 8, 12, 4, 12, "Esc", 456, 320, 2, 12, 10, 0, 1},
-}};
-
-void DrawButtonLook(Datebook& db, const ButtonLook& b) {
-    DrawWindow(db.pc().vga(), b.x1, b.y1, b.x2, b.y2, b.light, b.dark, b.face, b.frame, -1);
-    DrawText(db.tk, b.caption, b.textX, b.textY, b.style, b.colour, b.spacing, b.underline,
-             b.inverse);
+// The coloured option buttons show their frame line in the light colour.
+constexpr WindowLook FramedButton(WindowLook button) {
+    return WithFrame(button, button.light);
 }
 
-// An indicator's bevel corners (relative to the cell) and its caption's position.
+// Codes 24-27 of the font are the arrows up, down, right and left.
+constexpr std::array<OptionButton, 9> kOptionButtons = {{
+    {.rect = {443, 100, 580, 122},
+     .up = looks::kGreyButton,
+     .caption = {"-    Prev Year", 456, 108, 1, kWhite, 8, 0}},
+    {.rect = {443, 123, 580, 145},
+     .up = looks::kGreyButton,
+     .caption = {"+    Next Year", 456, 131, 1, kWhite, 8, 0}},
+    {.rect = {443, 146, 580, 168},
+     .up = looks::kGreyButton,
+     .caption = {"\x1B   Prev Month", 456, 154, 1, kWhite, 8, 0},
+     .pressedCaption = PressedCaption::Underlined},
+    {.rect = {443, 169, 580, 191},
+     .up = looks::kGreyButton,
+     .caption = {"\x1A   Next Month", 456, 177, 1, kWhite, 8, 0},
+     .pressedCaption = PressedCaption::Underlined},
+    {.rect = {443, 192, 580, 214},
+     .up = looks::kGreyButton,
+     .caption = {"\x18     Prev Day", 456, 199, 1, kWhite, 8, 0},
+     .pressedCaption = PressedCaption::Underlined},
+    {.rect = {443, 215, 580, 237},
+     .up = looks::kGreyButton,
+     .caption = {"\x19     Next Day ", 456, 222, 1, kWhite, 8, 0}},
+    {.rect = {443, 238, 580, 271},
+     .up = FramedButton(looks::kGreenButton),
+     .caption = {"Print    Notes", 456, 251, 1, kBrightGreen, 8, 1},
+     .pressedFrame = kBlack},
+    {.rect = {443, 272, 580, 306},
+     .up = FramedButton(looks::kMagentaButton),
+     .caption = {"Erase    Notes", 456, 285, 1, kBrightMagenta, 8, 1},
+     .pressedFrame = kBlack},
+    {.rect = {443, 307, 580, 348},
+     .up = FramedButton(looks::kRedButton),
+     .caption = {"Esc", 456, 320, 2, kBrightRed, 10, 0}},
+}};
+
+void DrawOptionButton(Datebook& db, const OptionButton& b, bool pressed) {
+    WindowLook look = b.up;
+    Caption caption = b.caption;
+    int16_t inverse = 0;
+    if (pressed) {
+        look = Pressed(b.up);
+        look.frame = b.pressedFrame.value_or(look.frame);
+        if (b.pressedCaption == PressedCaption::Inverse) {
+            inverse = 1;
+        } else {
+            caption.underline = 1;
+        }
+    }
+    DrawWindow(db.tk, b.rect, look);
+    DrawText(db.tk, caption, inverse);
+}
+
+// Panels of a day cell, relative to its top-left corner: the cell itself and its day number.
+constexpr Rect kCellPanel{0, 0, 53, 34};
+constexpr Rect kDayNumberPanel{31, 3, 50, 31};
+
+// A part of the cell whose top-left corner is (x, y), on the screen.
+Rect InCell(int16_t x, int16_t y, const Rect& part) {
+    return {static_cast<int16_t>(x + part.x1), static_cast<int16_t>(y + part.y1),
+            static_cast<int16_t>(x + part.x2), static_cast<int16_t>(y + part.y2)};
+}
+
+// An indicator's bevel (relative to the cell) and its caption's position.
 struct IndicatorLook {
-    int16_t x1, y1, x2, y2;
+    Rect rect;
     const char* caption;
     int16_t textX, textY;
 };
 
 constexpr std::array<IndicatorLook, 3> kIndicators = {{
-    {2, 3, 30, 17, "D", 12, 6},
-    {2, 17, 16, 31, "M", 5, 20},
-    {17, 17, 30, 31, "Y", 20, 20},
+    {{2, 3, 30, 17}, "D", 12, 6},
+    {{2, 17, 16, 31}, "M", 5, 20},
+    {{17, 17, 30, 31}, "Y", 20, 20},
 }};
 
-// Draws an indicator up in the bevel colours (light, dark, face) and caption colour given.
-void DrawIndicator(Datebook& db, int16_t x, int16_t y, const IndicatorLook& look, int16_t light,
-                   int16_t dark, int16_t face, int16_t colour, int16_t inverse) {
-    DrawBevel(db.pc().vga(), x + look.x1, y + look.y1, x + look.x2, y + look.y2, 0, light, dark,
-              face);
-    DrawText(db.tk, look.caption, x + look.textX, y + look.textY, 1, colour, 7, 0, inverse);
+// Draws an indicator of the cell at (x, y) as a panel of that look with its caption.
+void DrawIndicator(Datebook& db, int16_t x, int16_t y, const IndicatorLook& indicator,
+                   const PanelLook& look, int16_t colour, int16_t inverse) {
+    DrawBevel(db.tk, InCell(x, y, indicator.rect), look);
+    DrawText(db.tk, indicator.caption, x + indicator.textX, y + indicator.textY, 1, colour, 7, 0,
+             inverse);
 }
 
 // The number of two digit characters, 0 when they are not digits.
@@ -92,34 +152,34 @@ int TwoDigitNumber(const std::string& text, size_t pos) {
 void DrawMainScreen(Datebook& db) {
     Toolkit& tk = db.tk;
     Vga& vga = db.pc().vga();
-    vga.FillBox(0, 0, 640, 480, 1);
-    DrawWindow(vga, 9, 10, 625, 460, 11, 8, 9, 9, 0);
-    DrawWindow(vga, 51, 21, 560, 44, 8, 11, 1, 1, -1);
-    DrawWindow(vga, 40, 390, 590, 430, 7, 8, 0, 12, 1);
+    vga.FillBox(0, 0, 640, 480, kBlue);
+    DrawWindow(tk, {9, 10, 625, 460}, kOuterWindow);
+    DrawWindow(tk, {51, 21, 560, 44}, kHeaderStrip);
+    DrawWindow(tk, {40, 390, 590, 430}, kTitleStrip);
 
-    PutText(tk, "quillbook", 80, 402, 15, 0);
-    PutText(tk, "OPAL", 160, 402, 14, 0);
-    RomText(vga, "(tm)", 200, 402, 8, 0, 6);
-    PutText(tk, "v5.0.0", 240, 402, 7, 0);
-    PutText(tk, "Calendar/Notepad Module", 330, 402, 11, 0);
+    PutText(tk, "quillbook", 80, 402, kWhite, kBlack);
+    PutText(tk, "OPAL", 160, 402, kYellow, kBlack);
+    RomText(vga, "(tm)", 200, 402, 8, 0, kBrown);
+    PutText(tk, "v5.0.0", 240, 402, kLightGrey, kBlack);
+    PutText(tk, "Calendar/Notepad Module", 330, 402, kBrightCyan, kBlack);
 
-    PutText(tk, "Date: ", 235, 24, 15, 1);
-    PutText(tk, TodayCaption(db.pc().DateText()), 280, 24, 7, 1);
-    PutText(tk, "Time: ", 66, 24, 15, 1);
+    PutText(tk, "Date: ", 235, 24, kWhite, kBlue);
+    PutText(tk, TodayCaption(db.pc().DateText()), 280, 24, kLightGrey, kBlue);
+    PutText(tk, "Time: ", 66, 24, kWhite, kBlue);
 
-    DrawWindow(vga, 25, 60, 600, 368, 12, 8, 4, 14, 1);
-    DrawWindow(vga, 35, 70, 432, 358, 7, 8, 0, 9, -1);
-    DrawWindow(vga, 433, 70, 590, 358, 7, 8, 0, 9, -1);
+    DrawWindow(tk, {25, 60, 600, 368}, kMainPanel);
+    DrawWindow(tk, {35, 70, 432, 358}, kInnerPanel);
+    DrawWindow(tk, {433, 70, 590, 358}, kInnerPanel);
 
     // The weekday initials head their columns, 18 pixels right of the cells, with a shadow.
-    DrawBevel(vga, 45, 115, 422, 139, 0, 9, 8, 1);
-    FontTextWide(vga, "SMTWTFS", 64, 121, 54, 0, 0, tk.font);
-    FontTextWide(vga, "SMTWTFS", 63, 120, 54, 0, 9, tk.font);
+    DrawBevel(tk, {45, 115, 422, 139}, looks::kBluePanel);
+    FontTextWide(vga, "SMTWTFS", 64, 121, 54, 0, kBlack, tk.font);
+    FontTextWide(vga, "SMTWTFS", 63, 120, 54, 0, kBrightBlue, tk.font);
 
-    DrawBevel(vga, 443, 80, 580, 99, 0, 9, 8, 1);
-    DrawText(tk, "Select Option", 457, 86, 1, 9, 8, 0, 0);
-    for (const ButtonLook& b : kButtonsUp) {
-        DrawButtonLook(db, b);
+    DrawBevel(tk, {443, 80, 580, 99}, looks::kBluePanel);
+    DrawText(tk, "Select Option", 457, 86, 1, kBrightBlue, 8, 0, 0);
+    for (const OptionButton& b : kOptionButtons) {
+        DrawOptionButton(db, b, false);
     }
 }
 
@@ -129,9 +189,9 @@ void DrawMonthGrid(Datebook& db, int16_t month, int16_t day, int16_t year) {
     const int16_t first = FirstWeekday(month, year);
     const int16_t length = MonthLength(month, year);
 
-    DrawBevel(vga, 45, 80, 422, 114, 0, 12, 8, 4);
-    DrawText(tk, MonthName(month) + " " + std::to_string(year), 136, 88, 2, 12, 15, 0, 0);
-    vga.FillBox(kGridLeft, kGridTop, 422, 348, 0);
+    DrawBevel(tk, {45, 80, 422, 114}, looks::kRedPanel);
+    DrawText(tk, MonthName(month) + " " + std::to_string(year), 136, 88, 2, kBrightRed, 15, 0, 0);
+    vga.FillBox(kGridLeft, kGridTop, 422, 348, kBlack);
 
     db.cells = DayCells{};
     int16_t count = 0;
@@ -150,15 +210,15 @@ void DrawMonthGrid(Datebook& db, int16_t month, int16_t day, int16_t year) {
             db.cells.day[entry] = count;
             ++entry;
 
-            const bool selected = count == day;
-            const int16_t face = selected ? 12 : 15;
-            const int16_t fill = selected ? 4 : 7;
-            DrawBevel(vga, x, y, x + 53, y + 34, 0, 15, 8, 7);
-            DrawBevel(vga, x + 31, y + 3, x + 50, y + 31, 0, face, 8, fill);
-            DrawText(tk, " " + std::to_string(count), x + 28, y + 8, 2, face, 6, 0, 0);
+            // The selected day's number stands on red, every other on grey, in the panel's
+            // light colour.
+            const PanelLook& number = count == day ? looks::kRedPanel : looks::kGreyPanel;
+            DrawBevel(tk, InCell(x, y, kCellPanel), looks::kGreyPanel);
+            DrawBevel(tk, InCell(x, y, kDayNumberPanel), number);
+            DrawText(tk, " " + std::to_string(count), x + 28, y + 8, 2, number.light, 6, 0, 0);
 
-            for (const IndicatorLook& look : kIndicators) {
-                DrawIndicator(db, x, y, look, 15, 8, 7, 15, 0);
+            for (const IndicatorLook& indicator : kIndicators) {
+                DrawIndicator(db, x, y, indicator, looks::kGreyPanel, kWhite, 0);
             }
             static constexpr std::array<NoteKind, 3> kKinds = {NoteKind::Daily, NoteKind::Monthly,
                                                                NoteKind::Yearly};
@@ -166,7 +226,8 @@ void DrawMonthGrid(Datebook& db, int16_t month, int16_t day, int16_t year) {
                 const std::string name =
                     NoteFileName(kKinds[k], month, count, year, db.notesPrefix);
                 if (FileExists(db.pc(), name) != 0) {
-                    DrawIndicator(db, x, y, kIndicators[k], 13, 8, 5, 13, 0);
+                    DrawIndicator(db, x, y, kIndicators[k], looks::kMagentaPanel, kBrightMagenta,
+                                  0);
                 }
             }
         }
@@ -187,25 +248,24 @@ std::string ClockText(const std::string& timeText) {
 void ShowClock(Datebook& db, std::string& text) {
     text = ClockText(db.pc().TimeText());
     MouseHide(db.tk);
-    PutText(db.tk, text, 109, 25, 7, 1);
+    PutText(db.tk, text, 109, 25, kLightGrey, kBlue);
     MouseShow(db.tk);
 }
 
 void DrawMainButton(Datebook& db, MainButton button, bool pressed) {
-    const auto index = static_cast<size_t>(button);
-    DrawButtonLook(db, pressed ? kButtonsPressed[index] : kButtonsUp[index]);
+    DrawOptionButton(db, kOptionButtons[static_cast<size_t>(button)], pressed);
 }
 
 void DrawDayNumberPressed(Datebook& db, size_t entry) {
     const int16_t x = db.cells.x[entry];
     const int16_t y = db.cells.y[entry];
-    DrawBevel(db.pc().vga(), x + 31, y + 3, x + 50, y + 31, 0, 8, 15, 7);
-    DrawText(db.tk, " " + std::to_string(db.cells.day[entry]), x + 28, y + 8, 2, 15, 6, 0, 1);
+    DrawBevel(db.tk, InCell(x, y, kDayNumberPanel), looks::kSunkenGreyPanel);
+    DrawText(db.tk, " " + std::to_string(db.cells.day[entry]), x + 28, y + 8, 2, kWhite, 6, 0, 1);
 }
 
 void DrawIndicatorPressed(Datebook& db, size_t entry, Indicator indicator) {
     DrawIndicator(db, db.cells.x[entry], db.cells.y[entry],
-                  kIndicators[static_cast<size_t>(indicator)], 8, 15, 7, 15, 1);
+                  kIndicators[static_cast<size_t>(indicator)], looks::kSunkenGreyPanel, kWhite, 1);
 }
 
 } // namespace qb

@@ -18,23 +18,40 @@ bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2
     return x > x1 && x < x2 && y > y1 && y < y2;
 }
 
+// A dialog button: where it lies, its look up, with the frame line in the light colour, and
+// its caption. Pressed, light and dark are exchanged and the caption is inverse.
+struct DialogButton {
+    Rect rect;
+    WindowLook up;
+    Caption caption;
+};
+
+constexpr DialogButton kYes{.rect = {330, 120, 370, 150},
+                            .up = WithFrame(looks::kGreyButton, colours::kWhite),
+                            .caption = {"Yes", 338, 131, 1, colours::kWhite, 8, 1}};
+constexpr DialogButton kEsc{.rect = {371, 120, 411, 150},
+                            .up = WithFrame(looks::kRedButton, colours::kBrightRed),
+                            .caption = {"Esc", 379, 131, 1, colours::kBrightRed, 8, 0}};
+
+void DrawDialogButton(Datebook& db, const DialogButton& b, bool pressed) {
+    DrawWindow(db.tk, b.rect, pressed ? Pressed(b.up) : b.up);
+    DrawText(db.tk, b.caption, pressed ? 1 : 0);
+}
+
 void DrawYes(Datebook& db, bool pressed) {
-    DrawWindow(db.pc().vga(), 330, 120, 370, 150, pressed ? 8 : 15, pressed ? 15 : 8, 7, 15, -1);
-    DrawText(db.tk, "Yes", 338, 131, 1, 15, 8, 1, pressed ? 1 : 0);
+    DrawDialogButton(db, kYes, pressed);
 }
 
 void DrawEsc(Datebook& db, bool pressed) {
-    DrawWindow(db.pc().vga(), 371, 120, 411, 150, pressed ? 8 : 12, pressed ? 12 : 8, 4, 12, -1);
-    DrawText(db.tk, "Esc", 379, 131, 1, 12, 8, 0, pressed ? 1 : 0);
+    DrawDialogButton(db, kEsc, pressed);
 }
 
 // The two dialogs differ only in their message and where it stands.
 std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t spacing) {
     Machine& pc = db.pc();
-    Vga& vga = pc.vga();
-    DrawWindow(vga, 140, 100, 431, 170, 12, 8, 4, 14, 0);
-    DrawText(db.tk, message, x, 125, 2, 12, spacing, 0, 0);
-    DrawWindow(vga, 320, 110, 421, 160, 7, 8, 0, 9, -1);
+    DrawWindow(db.tk, {140, 100, 431, 170}, looks::kRedMessage);
+    DrawText(db.tk, message, x, 125, 2, colours::kBrightRed, spacing, 0, 0);
+    DrawWindow(db.tk, {320, 110, 421, 160}, looks::BlackPanel(colours::kBrightBlue));
     DrawYes(db, false);
     DrawEsc(db, false);
     MouseShow(db.tk);
@@ -91,8 +108,8 @@ std::string SaveFailureText(const std::string& name) {
 }
 
 void ShowSaveFailure(Datebook& db, const std::string& name) {
-    DrawWindow(db.pc().vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
-    DrawText(db.tk, SaveFailureText(name), 141, 113, 2, 12, 10, 0, 0);
+    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
+    DrawText(db.tk, SaveFailureText(name), 141, 113, 2, colours::kBrightRed, 10, 0, 0);
     PauseTicks(db.pc(), kSaveFailureTicks);
 }
 

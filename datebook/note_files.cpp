@@ -82,8 +82,8 @@ NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const Not
 
 NoteSaveResult SaveNote(Toolkit& tk, const std::string& name, const NoteLines& lines,
                         int16_t count) {
-    DrawWindow(tk.pc.vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
-    DrawText(tk, "  Saving Note.      Please Wait !!", 141, 113, 2, 12, 10, 0, 0);
+    DrawWindow(tk, {100, 80, 540, 160}, looks::kRedMessage);
+    DrawText(tk, "  Saving Note.      Please Wait !!", 141, 113, 2, colours::kBrightRed, 10, 0, 0);
     return WriteNoteFile(tk.pc.files(), name, lines, count);
 }
 

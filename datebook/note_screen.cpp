@@ -20,37 +20,37 @@ namespace {
 const std::string kCopyKey = ExtendedKey(scan::F9);
 const std::string kDialKey = ExtendedKey(scan::F8);
 
-// A command-bar button: all lie between y 6 and 27 with a dark edge of 8, the frame hidden in
-// the face, and the caption in the light colour at y 13.
+// A command-bar button: all lie between y 6 and 27, with the caption in the look's light
+// colour at y 13.
 struct BarButton {
     int16_t x1, x2;
-    int16_t light, face;
+    WindowLook look;
     const char* caption;
     int16_t textX;
 };
 
 constexpr std::array<BarButton, 8> kBarButtons = {{
-    {8, 45, 12, 4, "Esc", 14},
-    {46, 112, 15, 7, "F1=Save", 51},
-    {113, 188, 15, 7, "F2=Clear", 118},
-    {189, 271, 15, 7, "F3=Delete", 194},
-    {272, 339, 11, 3, "F4=Copy", 277},
-    {340, 414, 11, 3, "F5=Paste", 345},
-    {415, 489, 11, 3, "F6=Print", 420},
-    {490, 555, 13, 5, "F7=Dial", 495},
+    {.x1 = 8, .x2 = 45, .look = looks::kRedButton, .caption = "Esc", .textX = 14},
+    {.x1 = 46, .x2 = 112, .look = looks::kGreyButton, .caption = "F1=Save", .textX = 51},
+    {.x1 = 113, .x2 = 188, .look = looks::kGreyButton, .caption = "F2=Clear", .textX = 118},
+    {.x1 = 189, .x2 = 271, .look = looks::kGreyButton, .caption = "F3=Delete", .textX = 194},
+    {.x1 = 272, .x2 = 339, .look = looks::kCyanButton, .caption = "F4=Copy", .textX = 277},
+    {.x1 = 340, .x2 = 414, .look = looks::kCyanButton, .caption = "F5=Paste", .textX = 345},
+    {.x1 = 415, .x2 = 489, .look = looks::kCyanButton, .caption = "F6=Print", .textX = 420},
+    {.x1 = 490, .x2 = 555, .look = looks::kMagentaButton, .caption = "F7=Dial", .textX = 495},
 }};
 
 void DrawCommandBar(Datebook& db) {
-    DrawBevel(db.pc().vga(), 1, 1, 640, 32, 0, 9, 8, 1);
+    DrawBevel(db.tk, {1, 1, 640, 32}, looks::kBluePanel);
     for (size_t i = 0; i < kBarButtons.size(); ++i) {
         DrawNoteButton(db, static_cast<NoteButton>(i), false);
     }
 }
 
 void DrawNameField(Datebook& db, const std::string& name) {
-    DrawBevel(db.pc().vga(), 557, 6, 635, 28, 0, 15, 8, 7);
+    DrawBevel(db.tk, {557, 6, 635, 28}, looks::kGreyPanel);
     const int16_t x = db.singleNote != 0 ? 563 : 560;
-    DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, 15, 8, 0, 0);
+    DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, colours::kWhite, 8, 0, 0);
 }
 
 // The command keys: Esc and F1-F7 but F6, as the function-key table has them. Printing (F6)
@@ -152,10 +152,8 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
 
 void DrawNoteButton(Datebook& db, NoteButton button, bool pressed) {
     const BarButton& b = kBarButtons[static_cast<size_t>(button)];
-    const int16_t light = pressed ? 8 : b.light;
-    const int16_t dark = pressed ? b.light : 8;
-    DrawWindow(db.pc().vga(), b.x1, 6, b.x2, 27, light, dark, b.face, b.face, -1);
-    DrawText(db.tk, b.caption, b.textX, 13, 1, b.light, 8, 0, pressed ? 1 : 0);
+    DrawWindow(db.tk, {b.x1, 6, b.x2, 27}, pressed ? Pressed(b.look) : b.look);
+    DrawText(db.tk, b.caption, b.textX, 13, 1, b.look.light, 8, 0, pressed ? 1 : 0);
 }
 
 std::string NoteFieldText(const Datebook& db, const std::string& name) {
@@ -187,7 +185,7 @@ void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines) {
 }
 
 void OpenNoteScreen(Datebook& db, const std::string& name) {
-    db.pc().vga().FillBox(1, 1, 640, 480, 1);
+    db.pc().vga().FillBox(1, 1, 640, 480, colours::kBlue);
     DrawCommandBar(db);
     DrawNameField(db, name);
 
@@ -196,13 +194,7 @@ void OpenNoteScreen(Datebook& db, const std::string& name) {
 
     // The window is set afresh for every note; the cursor, the view, the typing mode and the
     // block stay as the previous note left them.
-    EditorRecord& record = db.editorRecord;
-    record.Rows = 25;
-    record.Columns = 78;
-    record.WrapColumn = 77;
-    record.TabWidth = 4;
-    record.Reserved1 = 7;
-    record.Framed = 1;
+    SetNoteWindow(db.editorRecord);
 
     NoteScreen(db, name, lines);
 

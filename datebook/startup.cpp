@@ -8,6 +8,8 @@
 #include "text_file.h"
 #include "windows.h"
 
+#include <utility>
+
 namespace qb {
 
 std::string CommandTailOf(const std::vector<std::string>& args) {
@@ -72,8 +74,8 @@ void StartUp(Datebook& db, const std::string& commandTail) {
     db.selected.year = static_cast<int16_t>(std::stoi(today.substr(6, 4)));
 }
 
-int RunDatebook(Machine& pc, const std::vector<std::string>& args) {
-    Datebook db(pc);
+int RunDatebook(Machine& pc, std::string dataDir, const std::vector<std::string>& args) {
+    Datebook db(pc, std::move(dataDir));
     return RunDatebook(db, args);
 }
 

@@ -30,10 +30,10 @@ std::string CommandLineText(const std::string& tail);
 // program (FatalError).
 void StartUp(Datebook& db, const std::string& commandTail);
 
-// The whole program on a machine: start-up, then the note screen on the command-line file
-// (single-note mode, returning 0 when it closes) or the main screen and the main loop, which
-// end the program through ProgramExit.
-int RunDatebook(Machine& pc, const std::vector<std::string>& args);
+// The whole program on a machine, with the suite's data folder: start-up, then the note screen
+// on the command-line file (single-note mode, returning 0 when it closes) or the main screen
+// and the main loop, which end the program through ProgramExit.
+int RunDatebook(Machine& pc, std::string dataDir, const std::vector<std::string>& args);
 // The same with the program's state owned by the caller, which can look at it afterwards.
 int RunDatebook(Datebook& db, const std::vector<std::string>& args);
 

@@ -2,6 +2,7 @@
 // editor's measure of free string space.
 #include "edit_text.h"
 
+#include "colours.h"
 #include "support.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ bool InsertLineAt(EditText& t, int16_t k, std::string text) {
         r.Status = 2;
         return false;
     }
-    t.io.FlashCursorRow(7);
+    t.io.FlashCursorRow(colours::kLightGrey);
     r.LastLine = static_cast<int16_t>(r.LastLine + 1);
     RotateIn(t.lines, k, text, static_cast<int16_t>(r.LastLine - k));
     if (t.state.openedLine >= k)
@@ -79,7 +80,7 @@ void DeleteLineAt(EditText& t, int16_t k) {
     EditorRecord& r = t.record;
     if (k < 1 || k > r.LastLine || k > t.N())
         return;
-    t.io.FlashCursorRow(4);
+    t.io.FlashCursorRow(colours::kRed);
     RotateUp(t.lines, k, static_cast<int16_t>(r.LastLine - k));
     t.Line(r.LastLine).clear();
     if (t.state.openedLine == k)

@@ -276,7 +276,7 @@ void EditorDisplay::EraseCursorBar() {
              static_cast<int16_t>(record_.LeftColumn + column), kTextFg, kTextBg);
         return;
     }
-    tk_.pc.vga().Line(state_.barX, state_.barY, state_.barX + 7, state_.barY, 0);
+    tk_.pc.vga().Line(state_.barX, state_.barY, state_.barX + 7, state_.barY, kNoBarColour);
     if (textCell)
         state_.shown.codes[at] = -1; // redrawn by the next repaint
 }
@@ -284,7 +284,7 @@ void EditorDisplay::EraseCursorBar() {
 void EditorDisplay::FlashCursorRow(int16_t background) {
     const auto row = static_cast<int16_t>(record_.TopRow + record_.CursorLine - record_.FirstLine);
     MouseHide(tk_);
-    Cell(std::string(78, ' '), row, 2, 0, background);
+    Cell(std::string(78, ' '), row, 2, kFlashFg, background);
     MouseShow(tk_);
     ForgetRow(row - record_.TopRow);
 }

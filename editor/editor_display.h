@@ -14,6 +14,7 @@
 // other than this class must call ForgetCells.
 #pragma once
 
+#include "colours.h"
 #include "editor_record.h"
 #include "editor_state.h"
 #include "toolkit.h"
@@ -26,18 +27,25 @@ namespace qb {
 
 // Character codes and colours of the window.
 namespace editor_look {
-inline constexpr int16_t kBorderFg = 3; // frame, borders and scroll tracks: 3 on 0
-inline constexpr int16_t kBorderBg = 0;
-inline constexpr int16_t kTextFg = 7; // text: 7 on 0
-inline constexpr int16_t kTextBg = 0;
-inline constexpr int16_t kRulerFg = 0; // ruler: 0 on 1
-inline constexpr int16_t kRulerBg = 1;
-inline constexpr int16_t kArrowFg = 1; // arrows and thumbs: 1 on 3
-inline constexpr int16_t kArrowBg = 3;
-inline constexpr int16_t kNumberFg = 0; // line and column numbers: 0 on 9
-inline constexpr int16_t kNumberBg = 9;
-inline constexpr uint8_t kInsertBarColour = 12;
-inline constexpr uint8_t kOverwriteBarColour = 15;
+// Frame, borders and scroll tracks.
+inline constexpr int16_t kBorderFg = colours::kCyan;
+inline constexpr int16_t kBorderBg = colours::kBlack;
+inline constexpr int16_t kTextFg = colours::kLightGrey;
+inline constexpr int16_t kTextBg = colours::kBlack;
+inline constexpr int16_t kRulerFg = colours::kBlack;
+inline constexpr int16_t kRulerBg = colours::kBlue;
+// Arrows and thumbs.
+inline constexpr int16_t kArrowFg = colours::kBlue;
+inline constexpr int16_t kArrowBg = colours::kCyan;
+// Line and column numbers.
+inline constexpr int16_t kNumberFg = colours::kBlack;
+inline constexpr int16_t kNumberBg = colours::kBrightBlue;
+inline constexpr uint8_t kInsertBarColour = colours::kBrightRed;
+inline constexpr uint8_t kOverwriteBarColour = colours::kWhite;
+// What the cursor bar leaves where no text cell is known.
+inline constexpr uint8_t kNoBarColour = colours::kBlack;
+// The blanks of a flash bar (FlashCursorRow).
+inline constexpr int16_t kFlashFg = colours::kBlack;
 
 inline constexpr char kTopLeft = '\xDA';
 inline constexpr char kTopRight = '\xBF';

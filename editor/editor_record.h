@@ -1,6 +1,7 @@
 // The note editor's call interface: the record through which its caller and the editor share
-// the window, the cursor, the last block and the results; the action of each call; and the
-// key values that the editor itself may leave in the key string.
+// the window, the cursor, the last block and the results; the note window that the note
+// screen gives it; the action of each call; and the key values that the editor itself may
+// leave in the key string.
 //
 // The record is owned by the caller and lives as long as the caller wants the cursor, the
 // view, the typing mode and the block fields to carry over from one note to the next.
@@ -47,6 +48,26 @@ struct EditorRecord {
     int16_t Status = 0;       // editor: 0 normal, 1 memory was low, 2 the text is full
 };
 static_assert(sizeof(EditorRecord) == 30 * sizeof(int16_t), "thirty 16-bit fields, no padding");
+
+// The note window: the first six fields as the note screen sets them each time it opens a
+// note: 25 rows of 78 columns, the right margin at column 77, a tab stop every 4 columns,
+// Reserved1 7, framed. The other fields keep their values, so the cursor, the view, the typing
+// mode and the block carry over from one note to the next.
+inline void SetNoteWindow(EditorRecord& record) {
+    record.Rows = 25;
+    record.Columns = 78;
+    record.WrapColumn = 77;
+    record.TabWidth = 4;
+    record.Reserved1 = 7;
+    record.Framed = 1;
+}
+
+// A fresh record for the note window: every field but those six is 0.
+inline EditorRecord NoteWindowRecord() {
+    EditorRecord record{};
+    SetNoteWindow(record);
+    return record;
+}
 
 // The kind of an EditNote call; the editor rewrites it (see EditNote).
 enum class EditAction : int16_t {

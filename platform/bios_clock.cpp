@@ -1,7 +1,5 @@
 #include "bios_clock.h"
 
-#include "machine.h"
-
 #include <cstdio>
 
 namespace qb {

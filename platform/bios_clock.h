@@ -1,6 +1,6 @@
-// Time of day as the PC keeps it: the BIOS tick counter (ticks since local midnight at
-// 1,193,180/65,536 Hz, about 18.2 a second), the DOS date service's rules, the clock texts,
-// and the civil-calendar arithmetic that the virtual clock runs on.
+// Time of day as the PC keeps it: the local date and time, the BIOS tick counter (ticks since local
+// midnight at 1,193,180/65,536 Hz, about 18.2 a second), the DOS date service's rules, the clock
+// texts, and the civil-calendar arithmetic that the virtual clock runs on.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,16 @@
 
 namespace qb {
 
-struct LocalTime;
+// Local date and time of day.
+struct LocalTime {
+    int16_t year = 1980;
+    int16_t month = 1;
+    int16_t day = 1;
+    int16_t hour = 0;
+    int16_t minute = 0;
+    int16_t second = 0;
+    int32_t microsecond = 0;
+};
 
 // Ticks in a whole day; the counter goes back to 0 at midnight.
 constexpr uint32_t kTicksPerDay = 0x1800B0;

@@ -6,6 +6,7 @@
 // Ownership: the machine owns every device. Programs hold a reference for their whole run.
 #pragma once
 
+#include "bios_clock.h"
 #include "bios_keyboard.h"
 #include "dos_files.h"
 #include "machine_settings.h"
@@ -21,17 +22,6 @@
 #include <string>
 
 namespace qb {
-
-// Local date and time of day.
-struct LocalTime {
-    int16_t year = 1980;
-    int16_t month = 1;
-    int16_t day = 1;
-    int16_t hour = 0;
-    int16_t minute = 0;
-    int16_t second = 0;
-    int32_t microsecond = 0;
-};
 
 class Machine {
 public:

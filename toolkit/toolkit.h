@@ -1,6 +1,6 @@
-// The screen toolkit's program-wide state: the colour mode, the current font buffer, whether
-// the program is the dialer, the mouse presence flag and where the suite fonts are installed.
-// One Toolkit belongs to each running program and lives as long as its machine; every
+// The screen toolkit's program-wide state: the colour mode, the current font buffer, what the
+// program's captions can do, the mouse presence flag and the folder of the suite's own data
+// files. One Toolkit belongs to each running program and lives as long as its machine; every
 // toolkit routine that needs more than the screen takes it as its first argument.
 #pragma once
 
@@ -13,7 +13,8 @@
 namespace qb {
 
 struct Toolkit {
-    explicit Toolkit(Machine& machine);
+    // dataFolder becomes dataDir (below); the program's entry finds it and passes it in.
+    Toolkit(Machine& machine, std::string dataFolder);
 
     Machine& pc;
 
@@ -25,22 +26,21 @@ struct Toolkit {
     // spare bytes), empty before. Every loaded-font drawing call reads it.
     std::vector<uint8_t> font;
 
-    // True in the dialer, where style-4 captions draw nothing.
-    bool isCallout = false;
+    // Whether DrawText's style 4 draws its embossed caption. The dialer's style-4 captions draw
+    // nothing: it clears the flag.
+    bool style4Captions = true;
 
     // Set by MouseReset: -1 when a mouse driver answered, 0 otherwise. While 0 the other
     // mouse routines do nothing and report zeros.
     int16_t mousePresent = 0;
 
-    // Where LoadFont looks for a font missing from the current directory: the build tree's
-    // data folder when the program runs from the build tree, else the installed one.
+    // Where LoadFont looks for a font missing from the current directory: the suite's data
+    // folder (the build tree's for a program run from it, else the installed one); empty for
+    // none.
     std::string dataDir;
 
     // The 8x14 set that FontInit found, for the 8x14 text variants.
     const uint8_t* font8x14 = nullptr;
 };
-
-// The data folder of the running program, chosen as Toolkit::dataDir describes.
-std::string SuiteDataDir();
 
 } // namespace qb

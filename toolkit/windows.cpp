@@ -106,7 +106,7 @@ void DrawText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_
         }
         break;
     case 4:
-        if (tk.isCallout)
+        if (!tk.style4Captions)
             break;
         if (colourLook) {
             normal(x - 1, y - 4, c);
@@ -118,6 +118,11 @@ void DrawText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_
     default:
         break;
     }
+}
+
+void DrawText(Toolkit& tk, const Caption& caption, int16_t inverse) {
+    DrawText(tk, std::string(caption.text), caption.x, caption.y, caption.style, caption.colour,
+             caption.spacing, caption.underline, inverse);
 }
 
 void DrawBevel(Vga& vga, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t pressed,
@@ -132,6 +137,10 @@ void DrawBevel(Vga& vga, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t
     vga.Line(x1, y2 - 1, x2, y2 - 1, darkSide);
     vga.Line(x1, y2 - 2, x2, y2 - 2, darkSide);
     vga.FillBox(x1 + 1, y1 + 1, x2 - 2, y2 - 3, Colour(face));
+}
+
+void DrawBevel(Toolkit& tk, const Rect& rect, const PanelLook& look) {
+    DrawBevel(tk.pc.vga(), rect.x1, rect.y1, rect.x2, rect.y2, 0, look.light, look.dark, look.face);
 }
 
 void DrawWindow(Vga& vga, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t light,
@@ -150,11 +159,16 @@ void DrawWindow(Vga& vga, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_
         vga.Line(x1 + i, y2 - i, x2 - i, y2 - i, d);
     vga.FillBox(x1 + 3, y1 + 3, x2 - 4, y2 - 4, Colour(face));
     vga.Box(x1 + 6, y1 + 6, x2 - 7, y2 - 7, Colour(frame));
-    if (shadow != -1) {
+    if (shadow != kNoShadow) {
         vga.FillBox(x2 + 1, y1 + 6, x2 + 6, y2, Colour(shadow));
         vga.FillBox(x1 + 6, y2 + 1, x2 + 6, y2 + 6, Colour(shadow));
     }
     vga.Box(x1 - 1, y1 - 1, x2 + 1, y2 + 1, 0);
+}
+
+void DrawWindow(Toolkit& tk, const Rect& rect, const WindowLook& look) {
+    DrawWindow(tk.pc.vga(), rect.x1, rect.y1, rect.x2, rect.y2, look.light, look.dark, look.face,
+               look.frame, look.shadow);
 }
 
 void PutText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_t foreground,

@@ -27,7 +27,8 @@ using testing_support::RunToEnd;
 // One program run in a scratch working directory.
 class DatebookRun : public ::testing::Test {
 protected:
-    explicit DatebookRun(LocalTime start = kJan5th1993) : pc(start), db(pc) {
+    explicit DatebookRun(LocalTime start = kJan5th1993)
+        : pc(start), db(pc, QUILLBOOK_TEST_DATA_DIR) {
         pc.idleLimitMicros = 2000000;
     }
 

@@ -2,6 +2,7 @@
 // day, note indicators lit for existing note files, the fonts the grid uses, the clock texts
 // and the date caption.
 #include "datebook_fixture.h"
+#include "font_text.h"
 #include "headless_machine.h"
 #include "main_screen.h"
 #include "note_files.h"
@@ -9,6 +10,9 @@
 #include "windows.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace qb {
 namespace {
@@ -18,7 +22,9 @@ using testing_support::ScratchDirectory;
 // A calendar started on 5 January 1993 in a scratch directory, without its loop.
 class MainScreenTest : public ::testing::Test {
 protected:
-    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc) { StartUp(db, ""); }
+    MainScreenTest() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), db(pc, QUILLBOOK_TEST_DATA_DIR) {
+        StartUp(db, "");
+    }
 
     // The colour of a pixel relative to the top-left corner of day `day`'s cell.
     int CellPixel(int day, int dx, int dy) {
@@ -180,7 +186,7 @@ TEST(MainScreen, ClockTexts) {
 // Text drawn with PutText on a fresh screen, for comparing with what a routine drew.
 bool ShowsPutText(Machine& pc, const std::string& text, int x, int y, int fg, int bg) {
     HeadlessMachine reference(LocalTime{});
-    Toolkit tk(reference);
+    Toolkit tk(reference, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(tk, 1);
     PutText(tk, text, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(fg),
             static_cast<int16_t>(bg));
@@ -243,6 +249,152 @@ TEST_F(MainScreenTest, ButtonsPressedAndUp) {
         EXPECT_EQ(pc.vga().Pixel(c.x, c.y), c.pressed) << static_cast<int>(c.button);
         DrawMainButton(db, c.button, false);
         EXPECT_EQ(pc.vga().Pixel(c.x, c.y), c.up) << static_cast<int>(c.button);
+    }
+}
+
+// The first pixels where the screen differs from the reference, "" when it does not.
+std::string Differences(const Vga& screen, const Vga& reference) {
+    std::string out;
+    int total = 0;
+    for (int y = 0; y < Vga::kHeight; ++y) {
+        for (int x = 0; x < Vga::kWidth; ++x) {
+            if (screen.Pixel(x, y) != reference.Pixel(x, y) && total++ < 4) {
+                out += " (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                       std::to_string(screen.Pixel(x, y)) + " not " +
+                       std::to_string(reference.Pixel(x, y));
+            }
+        }
+    }
+    return total == 0 ? "" : out + " ... " + std::to_string(total) + " pixels differ";
+}
+
+// A screen with font 1 loaded, for drawing what a routine should have drawn.
+struct ReferenceScreen {
+    ReferenceScreen() : pc(LocalTime{1993, 1, 5, 9, 30, 0, 0}), tk(pc, QUILLBOOK_TEST_DATA_DIR) {
+        LoadFont(tk, 1);
+    }
+    HeadlessMachine pc;
+    Toolkit tk;
+};
+
+TEST_F(MainScreenTest, TheFrameIsDrawnInItsColours) {
+    DrawMainScreen(db);
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    Toolkit& tk = ref.tk;
+    vga.FillBox(0, 0, 640, 480, 1);
+    DrawWindow(vga, 9, 10, 625, 460, 11, 8, 9, 9, 0);
+    DrawWindow(vga, 51, 21, 560, 44, 8, 11, 1, 1, -1);
+    DrawWindow(vga, 40, 390, 590, 430, 7, 8, 0, 12, 1);
+    PutText(tk, "quillbook", 80, 402, 15, 0);
+    PutText(tk, "OPAL", 160, 402, 14, 0);
+    RomText(vga, "(tm)", 200, 402, 8, 0, 6);
+    PutText(tk, "v5.0.0", 240, 402, 7, 0);
+    PutText(tk, "Calendar/Notepad Module", 330, 402, 11, 0);
+    PutText(tk, "Date: ", 235, 24, 15, 1);
+    PutText(tk, "Tuesday, January 5th, 1993", 280, 24, 7, 1);
+    PutText(tk, "Time: ", 66, 24, 15, 1);
+    DrawWindow(vga, 25, 60, 600, 368, 12, 8, 4, 14, 1);
+    DrawWindow(vga, 35, 70, 432, 358, 7, 8, 0, 9, -1);
+    DrawWindow(vga, 433, 70, 590, 358, 7, 8, 0, 9, -1);
+    DrawBevel(vga, 45, 115, 422, 139, 0, 9, 8, 1);
+    FontTextWide(vga, "SMTWTFS", 64, 121, 54, 0, 0, tk.font);
+    FontTextWide(vga, "SMTWTFS", 63, 120, 54, 0, 9, tk.font);
+    DrawBevel(vga, 443, 80, 580, 99, 0, 9, 8, 1);
+    DrawText(tk, "Select Option", 457, 86, 1, 9, 8, 0, 0);
+    // The option buttons are the next test's: their column is blanked on both screens.
+    vga.FillBox(440, 99, 582, 349, 0);
+    pc.vga().FillBox(440, 99, 582, 349, 0);
+    EXPECT_EQ(Differences(pc.vga(), vga), "");
+}
+
+TEST_F(MainScreenTest, OptionButtonsUpAndPressedInTheirColours) {
+    struct Case {
+        MainButton button;
+        bool pressed;
+        int16_t x1, y1, x2, y2, light, dark, face, frame; // DrawWindow, no shadow
+        const char* text;
+        int16_t x, y, style, colour, spacing, underline, inverse; // DrawText
+    };
+    static const Case kCases[] = {
+        {MainButton::PrevYear, false, 443, 100, 580, 122, 15, 8, 7, 7, "-    Prev Year", 456, 108,
+         1, 15, 8, 0, 0},
+        {MainButton::PrevYear, true, 443, 100, 580, 122, 8, 15, 7, 7, "-    Prev Year", 456, 108, 1,
+         15, 8, 0, 1},
+        {MainButton::NextYear, false, 443, 123, 580, 145, 15, 8, 7, 7, "+    Next Year", 456, 131,
+         1, 15, 8, 0, 0},
+        {MainButton::NextYear, true, 443, 123, 580, 145, 8, 15, 7, 7, "+    Next Year", 456, 131, 1,
+         15, 8, 0, 1},
+        {MainButton::PrevMonth, false, 443, 146, 580, 168, 15, 8, 7, 7, "\x1B   Prev Month", 456,
+         154, 1, 15, 8, 0, 0},
+        {MainButton::PrevMonth, true, 443, 146, 580, 168, 8, 15, 7, 7, "\x1B   Prev Month", 456,
+         154, 1, 15, 8, 1, 0},
+        {MainButton::NextMonth, false, 443, 169, 580, 191, 15, 8, 7, 7, "\x1A   Next Month", 456,
+         177, 1, 15, 8, 0, 0},
+        {MainButton::NextMonth, true, 443, 169, 580, 191, 8, 15, 7, 7, "\x1A   Next Month", 456,
+         177, 1, 15, 8, 1, 0},
+        {MainButton::PrevDay, false, 443, 192, 580, 214, 15, 8, 7, 7, "\x18     Prev Day", 456, 199,
+         1, 15, 8, 0, 0},
+        {MainButton::PrevDay, true, 443, 192, 580, 214, 8, 15, 7, 7, "\x18     Prev Day", 456, 199,
+         1, 15, 8, 1, 0},
+        {MainButton::NextDay, false, 443, 215, 580, 237, 15, 8, 7, 7, "\x19     Next Day ", 456,
+         222, 1, 15, 8, 0, 0},
+        {MainButton::NextDay, true, 443, 215, 580, 237, 8, 15, 7, 7, "\x19     Next Day ", 456, 222,
+         1, 15, 8, 0, 1},
+        {MainButton::Print, false, 443, 238, 580, 271, 10, 8, 2, 10, "Print    Notes", 456, 251, 1,
+         10, 8, 1, 0},
+        {MainButton::Print, true, 443, 238, 580, 271, 8, 10, 2, 0, "Print    Notes", 456, 251, 1,
+         10, 8, 1, 1},
+        {MainButton::Erase, false, 443, 272, 580, 306, 13, 8, 5, 13, "Erase    Notes", 456, 285, 1,
+         13, 8, 1, 0},
+        {MainButton::Erase, true, 443, 272, 580, 306, 8, 13, 5, 0, "Erase    Notes", 456, 285, 1,
+         13, 8, 1, 1},
+        {MainButton::Esc, false, 443, 307, 580, 348, 12, 8, 4, 12, "Esc", 456, 320, 2, 12, 10, 0,
+         0},
+        {MainButton::Esc, true, 443, 307, 580, 348, 8, 12, 4, 12, "Esc", 456, 320, 2, 12, 10, 0, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.text) + (c.pressed ? ", pressed" : ", up"));
+        pc.vga().Clear(6);
+        DrawMainButton(db, c.button, c.pressed);
+        ReferenceScreen ref;
+        ref.pc.vga().Clear(6);
+        DrawWindow(ref.pc.vga(), c.x1, c.y1, c.x2, c.y2, c.light, c.dark, c.face, c.frame, -1);
+        DrawText(ref.tk, c.text, c.x, c.y, c.style, c.colour, c.spacing, c.underline, c.inverse);
+        EXPECT_EQ(Differences(pc.vga(), ref.pc.vga()), "");
+    }
+}
+
+TEST_F(MainScreenTest, ADayCellPressedShowsSunkenPanels) {
+    // Day 5 (entry 4) of January 1993, the selected day, a Tuesday, lies at (153, 175).
+    struct Case {
+        const char* what;
+        std::function<void(Datebook&)> press;
+        int16_t x1, y1, x2, y2; // DrawBevel, colours 8, 15, 7
+        const char* text;
+        int16_t x, y, style, spacing; // DrawText in colour 15, inverse
+    };
+    const Case cases[] = {
+        {"the day number", [](Datebook& d) { DrawDayNumberPressed(d, 4); }, 184, 178, 203, 206,
+         " 5", 181, 183, 2, 6},
+        {"the D indicator", [](Datebook& d) { DrawIndicatorPressed(d, 4, Indicator::Daily); }, 155,
+         178, 183, 192, "D", 165, 181, 1, 7},
+        {"the M indicator", [](Datebook& d) { DrawIndicatorPressed(d, 4, Indicator::Monthly); },
+         155, 192, 169, 206, "M", 158, 195, 1, 7},
+        {"the Y indicator", [](Datebook& d) { DrawIndicatorPressed(d, 4, Indicator::Yearly); }, 170,
+         192, 183, 206, "Y", 173, 195, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawMonthGrid(db, 1, 5, 1993);
+        ASSERT_EQ(db.cells.x[4], 153);
+        ASSERT_EQ(db.cells.y[4], 175);
+        ReferenceScreen ref;
+        ref.pc.vga() = pc.vga();
+        c.press(db);
+        DrawBevel(ref.pc.vga(), c.x1, c.y1, c.x2, c.y2, 0, 8, 15, 7);
+        DrawText(ref.tk, c.text, c.x, c.y, c.style, 15, c.spacing, 0, 1);
+        EXPECT_EQ(Differences(pc.vga(), ref.pc.vga()), "");
     }
 }
 

@@ -377,7 +377,7 @@ TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {
     ScratchDirectory dir(true);
     HeadlessMachine pc(LocalTime{1993, 1, 5, 9, 0, 0, 0});
-    Toolkit tk(pc);
+    Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(tk, 1);
     const NoteSaveResult result = SaveNote(tk, "JAN593.NOT", NoteOf({"hi"}), 1);
     EXPECT_TRUE(result.saved) << result.reason;

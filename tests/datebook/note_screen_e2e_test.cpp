@@ -36,7 +36,7 @@ using testing_support::RunToEnd;
 
 // One run of the program on its own machine, in the current (scratch) directory.
 struct Session {
-    Session() : pc(kJan5th1993), db(pc) { pc.idleLimitMicros = 2000000; }
+    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) { pc.idleLimitMicros = 2000000; }
 
     // Starts the script after the program is up; keys are spaced so that each is taken
     // by the screen it is meant for.
@@ -63,7 +63,7 @@ struct Session {
 
 // A blank screen with the suite font loaded, for drawing what the program should show.
 struct Reference {
-    Reference() : pc(kJan5th1993), tk(pc) { LoadFont(tk, 1); }
+    Reference() : pc(kJan5th1993), tk(pc, QUILLBOOK_TEST_DATA_DIR) { LoadFont(tk, 1); }
     HeadlessMachine pc;
     Toolkit tk;
 };
@@ -559,7 +559,7 @@ TEST(NoteSaveFailure, TheMessageNamesTheNoteAndStaysSixtyTicks) {
 
     ScratchDirectory dir(true);
     HeadlessMachine pc(kJan5th1993);
-    Datebook db(pc);
+    Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(db.tk, 1);
     const uint32_t ticksBefore = pc.TickCount();
     ShowSaveFailure(db, "JAN593.NOT");

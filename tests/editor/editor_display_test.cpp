@@ -260,15 +260,10 @@ public:
 
 TEST(EditorDisplayTest, CursorBarIsShownWhileThePcPollsAndErasedOnReturn) {
     BarWatchingMachine pc;
-    Toolkit tk(pc);
+    Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
     EditorState state;
     std::vector<std::string> lines(160);
-    EditorRecord record{};
-    record.Rows = 25;
-    record.Columns = 78;
-    record.WrapColumn = 77;
-    record.TabWidth = 4;
-    record.Framed = 1;
+    EditorRecord record = NoteWindowRecord();
     std::string key;
     EditAction action = EditAction::Open;
     EditNote(tk, state, lines, key, action, record);

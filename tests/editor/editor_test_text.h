@@ -58,12 +58,8 @@ public:
 struct TextFixture {
     explicit TextFixture(int16_t wrapColumn = 77, int16_t lastIndex = 159)
         : lines(static_cast<size_t>(lastIndex) + 1) {
-        record.Rows = 25;
-        record.Columns = 78;
+        record = NoteWindowRecord();
         record.WrapColumn = wrapColumn;
-        record.TabWidth = 4;
-        record.Reserved1 = 7;
-        record.Framed = 1;
         record.LeftColumn = 2;
         record.TopRow = 4;
         record.FirstColumn = 1;

@@ -53,7 +53,7 @@ TEST(SupportMouse, EveryRoutineFollowsThePresenceFlag) {
         MachineSettings settings = HeadlessSettings();
         settings.mousePresent = c.installed;
         HeadlessMachine pc(kStart, settings);
-        Toolkit tk(pc);
+        Toolkit tk(pc, "");
         if (c.reset) {
             EXPECT_EQ(MouseReset(tk), c.resetResult);
             EXPECT_EQ(tk.mousePresent, c.resetResult);
@@ -87,7 +87,7 @@ TEST(SupportMouse, EveryRoutineFollowsThePresenceFlag) {
 // down and up: reading the mouse keeps the driver live, as the PC's interrupt does.
 TEST(SupportMouse, StateFollowsTheMouseWithoutKeyReads) {
     HeadlessMachine pc(kStart);
-    Toolkit tk(pc);
+    Toolkit tk(pc, "");
     ASSERT_EQ(MouseReset(tk), -1);
     pc.At(100000).Click(50, 60, 300000);
     int16_t x = 0, y = 0, buttons = 0;
@@ -112,7 +112,7 @@ TEST(SupportMouse, StateFollowsTheMouseWithoutKeyReads) {
 
 TEST(SupportMouse, PressInfoNumbersButtonsFromOneAndPointerTakesItsColours) {
     HeadlessMachine pc(kStart);
-    Toolkit tk(pc);
+    Toolkit tk(pc, "");
     ASSERT_EQ(MouseReset(tk), -1);
     pc.MouseMove(10, 20).MouseButton(1, true).MouseButton(1, false).MouseButton(0, true);
     pc.Poll();

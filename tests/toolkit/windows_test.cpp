@@ -39,7 +39,7 @@ struct Rect {
 
 class ScreenTest : public ::testing::Test {
 protected:
-    ScreenTest() : pc(kStart), tk(pc) {
+    ScreenTest() : pc(kStart), tk(pc, "") {
         tk.font = BlockFont();
         pc.vga().Clear(kBackdrop);
     }
@@ -195,8 +195,8 @@ TEST_F(ScreenTest, DrawTextUnderlinesEvenAnEmptyText) {
     }
 }
 
-TEST_F(ScreenTest, DrawTextStyleFourDrawsNothingInTheDialer) {
-    tk.isCallout = true;
+TEST_F(ScreenTest, DrawTextStyleFourDrawsNothingWithoutStyle4Captions) {
+    tk.style4Captions = false;
     for (const std::string mode : {"1", "0"}) {
         pc.vga().Clear(kBackdrop);
         tk.colourMode = mode;
@@ -350,7 +350,7 @@ TEST_F(ScreenTest, PutTextFillsOneColumnPastTheTextThenDrawsIt) {
 
 class LoadFontTest : public ::testing::Test {
 protected:
-    LoadFontTest() : pc(kStart), tk(pc) {
+    LoadFontTest() : pc(kStart), tk(pc, "") {
         dir = std::filesystem::temp_directory_path() /
               ("quillbook_loadfont_" +
                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
@@ -446,11 +446,6 @@ TEST_F(LoadFontTest, AMissingOrBrokenFontEndsTheProgramNamingTheFile) {
                 << c.name << ": " << e.what();
         }
     }
-}
-
-TEST(SuiteDataDir, IsTheBuildTreesWhenRunFromIt) {
-    EXPECT_EQ(std::filesystem::weakly_canonical(SuiteDataDir()).string(),
-              std::filesystem::weakly_canonical(QUILLBOOK_TEST_DATA_DIR).string());
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+// The running program's location and the data folder that goes with it.
+#include "data_folder.h"
+
+#include <system_error>
+
+namespace qb {
+
+std::filesystem::path ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : exe;
+}
+
+std::string DataFolderFor(const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
+    if (executable.empty())
+        return {};
+    const fs::path folder = executable.parent_path();
+    // Each program of the build tree is built in a folder of its own, one below the tree's
+    // root, and the fonts go to the root's data folder.
+    const fs::path buildData = folder.parent_path() / "data";
+    std::error_code error;
+    if (fs::is_directory(buildData, error))
+        return buildData.string();
+    return (folder / QUILLBOOK_DATA_FROM_BIN).lexically_normal().string();
+}
+
+} // namespace qb
