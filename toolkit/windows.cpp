@@ -6,7 +6,6 @@
 #include "program_end.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace qb {
 
@@ -33,13 +32,11 @@ void LoadFont(Toolkit& tk, int16_t number) {
     } else {
         // Not in the current directory: the suite's own copy in the data folder, or, when that
         // lacks it too, the same failure as for the current directory.
-        std::error_code error;
-        const bool installed =
-            !tk.dataDir.empty() &&
-            std::filesystem::is_regular_file(std::filesystem::path(tk.dataDir) / name, error);
-        if (!installed)
+        if (tk.dataDir.empty())
             throw FatalError("Cannot open " + name + ": font file not found");
         DosFiles dataFolder(tk.dataDir);
+        if (!dataFolder.Resolve(name))
+            throw FatalError("Cannot open " + name + ": font file not found");
         image = LoadImage(dataFolder, name);
     }
     std::vector<uint8_t> buffer(kFontBufferBytes, 0);
