@@ -281,7 +281,7 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
                     "line %zu\n",
                     wrap, margin.keys, margin.status2, margin.overMarginInFullText, margin.refused,
                     margin.longestLine);
-        if (wrap != 0 && wrap < 255 && failedRuns == 0) {
+        if (wrap != 0 && failedRuns == 0) {
             // The seeds fill the text, so the full-text carries this test is about do happen.
             EXPECT_GT(margin.overMarginInFullText, 0) << "wrap " << wrap;
             EXPECT_GT(margin.refused, 0) << "wrap " << wrap;
