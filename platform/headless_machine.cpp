@@ -3,6 +3,7 @@
 #include "bios_clock.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace qb {
 
@@ -96,6 +97,18 @@ HeadlessMachine& HeadlessMachine::Click(int x, int y, int64_t holdMicros) {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::Close() {
+    Add(Event{Event::Kind::Close});
+    return *this;
+}
+
+HeadlessMachine& HeadlessMachine::Signal(int sig) {
+    Event e{Event::Kind::Signal};
+    e.sig = sig;
+    Add(e);
+    return *this;
+}
+
 bool HeadlessMachine::DeliverDue() {
     bool any = false;
     while (!events_.empty() && events_.front().at <= now_) {
@@ -116,6 +129,12 @@ bool HeadlessMachine::DeliverDue() {
             break;
         case Event::Kind::Button:
             mouse_.SetButton(e.button, e.down);
+            break;
+        case Event::Kind::Close:
+            RequestClose();
+            break;
+        case Event::Kind::Signal:
+            std::raise(e.sig);
             break;
         }
     }

@@ -310,7 +310,7 @@ TEST_F(SupportFiles, CountFiles) {
     const std::vector<Case> cases = {
         {"*.NOT", 2, false},
         {"*.not", 2, false},
-        {"*.*", 6, false},
+        {"*.*", 4, false}, // the two 60-letter names are no DOS names: never listed
         {"*.XYZ", 0, false},
         {"empty/*.NOT", 0, false},
         {"JAN593.NOT", 1, false},
