@@ -7,6 +7,7 @@
 #include "machine.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct Toolkit {
 
     // The 8x14 set that FontInit found, for the 8x14 text variants.
     const uint8_t* font8x14 = nullptr;
+
+    // Why reloading a font failed since the last load that worked, each told once.
+    std::set<std::string> fontFailures;
 };
 
 // The data folder of the running program, chosen as Toolkit::dataDir describes.
