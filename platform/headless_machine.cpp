@@ -3,7 +3,6 @@
 #include "bios_clock.h"
 
 #include <algorithm>
-#include <csignal>
 
 namespace qb {
 
@@ -22,8 +21,8 @@ HeadlessMachine::HeadlessMachine(LocalTime start, MachineSettings settings)
 void HeadlessMachine::Add(Event e) {
     e.at = cursor_;
     // Events keep their order; the cursor never moves back, so appending keeps them sorted.
-    events_.push_back(e);
     lastEventAt_ = std::max(lastEventAt_, e.at);
+    events_.push_back(std::move(e));
 }
 
 HeadlessMachine& HeadlessMachine::At(int64_t micros) {
@@ -102,10 +101,10 @@ HeadlessMachine& HeadlessMachine::Close() {
     return *this;
 }
 
-HeadlessMachine& HeadlessMachine::Signal(int sig) {
-    Event e{Event::Kind::Signal};
-    e.sig = sig;
-    Add(e);
+HeadlessMachine& HeadlessMachine::Do(std::function<void()> action) {
+    Event e{Event::Kind::Action};
+    e.action = std::move(action);
+    Add(std::move(e));
     return *this;
 }
 
@@ -133,8 +132,8 @@ bool HeadlessMachine::DeliverDue() {
         case Event::Kind::Close:
             RequestClose();
             break;
-        case Event::Kind::Signal:
-            std::raise(e.sig);
+        case Event::Kind::Action:
+            e.action();
             break;
         }
     }

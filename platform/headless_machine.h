@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,10 @@ public:
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
     // The window's close button (RequestClose).
     HeadlessMachine& Close();
-    // A host signal to the process (raise), as a user's kill or a logout sends it.
-    HeadlessMachine& Signal(int sig);
+    // Something that happens on the host at that moment, outside the program: another program
+    // changes a file, a signal arrives (raise), a device fails (a throw, which reaches the
+    // program from the poll or pause it is in).
+    HeadlessMachine& Do(std::function<void()> action);
 
     int64_t nowMicros() const { return now_; }
     int64_t scriptCursor() const { return cursor_; }
@@ -74,7 +77,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button, Close, Signal } kind;
+        enum class Kind { Key, Shift, Move, Button, Close, Action } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;
@@ -82,7 +85,7 @@ private:
         int button = 0;
         bool down = false;
         uint8_t shift = 0;
-        int sig = 0;
+        std::function<void()> action = nullptr;
     };
 
     void Add(Event e);

@@ -373,9 +373,10 @@ HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxB
     if (fd < 0) {
         return {errno};
     }
+    constexpr size_t kMegabyte = 1024 * 1024;
     const HostStatus tooLarge{EFBIG, "it is larger than " +
-                                         (maxBytes % (1024 * 1024) == 0
-                                              ? std::to_string(maxBytes / (1024 * 1024)) + " MB"
+                                         (maxBytes >= kMegabyte && maxBytes % kMegabyte == 0
+                                              ? std::to_string(maxBytes / kMegabyte) + " MB"
                                               : std::to_string(maxBytes) + " bytes")};
     HostStatus status;
     struct stat st {};
