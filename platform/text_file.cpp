@@ -224,7 +224,7 @@ std::string TextFile::ReadField() {
             item += static_cast<char>(Peek());
             Skip();
         }
-        if (item.size() == kMaxItemBytes) {
+        if (item.size() == kMaxItemBytes && !AtEnd() && Peek() != '"') {
             return item;
         }
         if (Peek() == '"') {
@@ -242,7 +242,8 @@ std::string TextFile::ReadField() {
             item += static_cast<char>(Peek());
             Skip();
         }
-        const bool cut = item.size() == kMaxItemBytes;
+        const bool cut =
+            item.size() == kMaxItemBytes && !AtEnd() && Peek() != ',' && !IsLineEnd(Peek());
         while (!item.empty() && IsBlank(static_cast<unsigned char>(item.back()))) {
             item.pop_back();
         }
@@ -276,7 +277,8 @@ int16_t TextFile::ReadNumber() {
             item += static_cast<char>(Peek());
             Skip();
         }
-        if (item.size() == kMaxItemBytes) {
+        if (item.size() == kMaxItemBytes && !AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) &&
+            !IsBlank(Peek())) {
             // So long an item holds no number of 16 bits, whatever follows.
             throw FatalError("Overflow reading a number from " + Shown(path_));
         }

@@ -4,6 +4,7 @@
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "note_files.h"
+#include "program_end.h"
 #include "text_file.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -379,6 +380,106 @@ TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
     EXPECT_FALSE(dir.Exists("dec2593.not"));
     EXPECT_NO_THROW(DeleteNote(LocateNote(files, "DEC2593.NOT")));
     EXPECT_EQ(dir.Listing(), "");
+}
+
+// With a tail the note's lines run to line 159, empty or not, so that the tail stays at line
+// 160; without one, the lines up to the count.
+TEST(NoteFiles, NoteBytesKeepTheTailAtLine160) {
+    struct Case {
+        const char* what;
+        NoteLines lines;
+        int16_t count;
+        std::string tail;
+        std::string bytes;
+    };
+    std::string twoThenEmpty = "a\r\nb\r\n";
+    for (int i = 3; i <= 159; ++i) {
+        twoThenEmpty += "\r\n";
+    }
+    const Case kCases[] = {
+        {"no tail: up to the count", NoteOf({"a", "b"}), 2, "", "a\r\nb\r\n"},
+        {"a tail: every line up to 159", NoteOf({"a", "b"}), 2, "tail\r\n",
+         twoThenEmpty + "tail\r\n"},
+        {"a tail after an empty note", NoteOf({}), 0, "t",
+         [] {
+             std::string text;
+             for (int i = 1; i <= 159; ++i) {
+                 text += "\r\n";
+             }
+             return text + "t";
+         }()},
+    };
+    for (const Case& c : kCases) {
+        NoteFile note;
+        note.tail = c.tail;
+        EXPECT_EQ(Printable(NoteBytes(note, c.lines, c.count)), Printable(c.bytes)) << c.what;
+    }
+}
+
+TEST(NoteFiles, ANoteLargerThanTheProgramCanHoldEndsWithAClearMessage) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "");
+    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes + 1);
+    DosFiles files(dir.path());
+    NoteLines note;
+    try {
+        LoadNote(files, "JAN593.NOT", note);
+        ADD_FAILURE() << "loaded";
+    } catch (const FatalError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot read JAN593.NOT: it is larger than 16 MB, more than a note can hold");
+    }
+    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes);
+    EXPECT_NO_THROW(LoadNote(files, "JAN593.NOT", note));
+}
+
+TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
+    struct Case {
+        const char* what;
+        bool before; // a file when the note was loaded
+        void (*change)(const ScratchDirectory& d);
+        bool changed;
+    };
+    static const Case kCases[] = {
+        {"untouched", true, [](const ScratchDirectory&) {}, false},
+        {"still missing", false, [](const ScratchDirectory&) {}, false},
+        {"grown", true, [](const ScratchDirectory& d) { d.Write("N.NOT", "old text and more"); },
+         true},
+        {"removed", true,
+         [](const ScratchDirectory& d) { std::filesystem::remove(d.File("N.NOT")); }, true},
+        {"created", false, [](const ScratchDirectory& d) { d.Write("N.NOT", "theirs"); }, true},
+        {"replaced by a copy of the same bytes", true,
+         [](const ScratchDirectory& d) {
+             d.Write("COPY", "old text");
+             std::filesystem::rename(d.File("COPY"), d.File("N.NOT"));
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        if (c.before) {
+            dir.Write("N.NOT", "old text");
+        }
+        DosFiles files(dir.path());
+        NoteLines lines;
+        const NoteFile note = LoadNote(files, "N.NOT", lines);
+        c.change(dir);
+        EXPECT_EQ(ChangedOnDisk(note), c.changed) << c.what;
+    }
+}
+
+TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
+    ScratchDirectory dir;
+    dir.Write("KEPT.NOT", "x");
+    ASSERT_EQ(chmod(dir.File("KEPT.NOT").c_str(), 0444), 0);
+    DosFiles files(dir.path());
+    const NoteDeleteResult kept = DeleteNote(LocateNote(files, "KEPT.NOT"));
+    EXPECT_FALSE(kept.deleted);
+    EXPECT_EQ(kept.refused, "the file is read-only");
+    const NoteDeleteResult none = DeleteNote(LocateNote(files, "NONE.NOT"));
+    EXPECT_FALSE(none.deleted);
+    EXPECT_EQ(none.refused, "");
+    EXPECT_EQ(dir.Listing(), "KEPT.NOT");
 }
 
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {
