@@ -66,6 +66,10 @@ struct Datebook {
 
     HeldClick heldClick;
 
+    // Where the unsaved text of a note went when the program had to end while editing it (the
+    // words told on the standard error), for the message that ends the program.
+    std::string rescueMessage;
+
     // The note editor's record and its own memory (copy buffer, CopyText, typing mode). Both
     // outlive every visit of the note screen, so the cursor, the view, the typing mode and
     // the last block carry over from one note to the next.

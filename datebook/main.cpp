@@ -9,7 +9,9 @@
 #include "startup.h"
 
 #include <csignal>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,12 +22,27 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     int status = 0;
     try {
+        // A name that can be no note is refused before the window opens.
+        qb::DosFiles here;
+        if (const auto refused = qb::SingleNoteRefusal(here, args)) {
+            std::cerr << *refused << "\n";
+            return qb::kRefusedStatus;
+        }
         qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
         status = qb::RunDatebook(pc, qb::DataFolderFor(qb::ExecutablePath()), args);
     } catch (const qb::ProgramExit& exit) {
         status = exit.status;
     } catch (const qb::FatalError& error) {
         std::cerr << "datebook: " << error.what() << "\n";
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "datebook: " << qb::kOutOfMemoryText << "\n";
+        status = 1;
+    } catch (const std::exception& error) {
+        std::cerr << "datebook: " << error.what() << "\n";
+        status = 1;
+    } catch (...) {
+        std::cerr << "datebook: ended by an unexpected error\n";
         status = 1;
     }
     // Stopped by a signal: every device has been put back; end by that signal.

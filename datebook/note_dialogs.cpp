@@ -1,8 +1,11 @@
-// The note screen's dialogs and its save-failure message.
+// The note screen's dialogs and messages, and the message that ends the program.
 #include "note_dialogs.h"
 
+#include "cell_text.h"
 #include "support.h"
 #include "windows.h"
+
+#include <vector>
 
 namespace qb {
 
@@ -46,9 +49,56 @@ void DrawEsc(Datebook& db, bool pressed) {
     DrawDialogButton(db, kEsc, pressed);
 }
 
+// Marks a question on screen for as long as it is asked, so that a close request of the
+// window does not answer it.
+class QuestionShown {
+public:
+    explicit QuestionShown(Machine& pc) : pc_(pc) { pc_.questionShown = true; }
+    ~QuestionShown() { pc_.questionShown = false; }
+    QuestionShown(const QuestionShown&) = delete;
+    QuestionShown& operator=(const QuestionShown&) = delete;
+
+private:
+    Machine& pc_;
+};
+
+// "before NAME after", the name cut at its front to fit the message window.
+std::string MessageNaming(const std::string& before, const std::string& name,
+                          const std::string& after) {
+    static const std::string kCut = "...";
+    const size_t room = kMessageChars - before.size() - after.size();
+    std::string shown = name;
+    if (shown.size() > room) {
+        shown = kCut + shown.substr(shown.size() - (room - kCut.size()));
+    }
+    return before + shown + after;
+}
+
+// Breaks a text into lines of at most `width` characters, at blanks where it can.
+std::vector<std::string> WrapText(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) {
+            cut = width;
+        }
+        lines.push_back(rest.substr(0, cut));
+        rest.erase(0, cut);
+        rest.erase(0, rest.find_first_not_of(' ') == std::string::npos
+                          ? rest.size()
+                          : rest.find_first_not_of(' '));
+    }
+    if (!rest.empty() || lines.empty()) {
+        lines.push_back(rest);
+    }
+    return lines;
+}
+
 // The two dialogs differ only in their message and where it stands.
 std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t spacing) {
     Machine& pc = db.pc();
+    const QuestionShown asking(pc);
     DrawWindow(db.tk, {140, 100, 431, 170}, looks::kRedMessage);
     DrawText(db.tk, message, x, 125, 2, colours::kBrightRed, spacing, 0, 0);
     DrawWindow(db.tk, {320, 110, 421, 160}, looks::BlackPanel(colours::kBrightBlue));
@@ -96,21 +146,60 @@ std::string DeleteNoteDialog(Datebook& db) {
 }
 
 std::string SaveFailureText(const std::string& name) {
-    static const std::string kBefore = "Cannot Save ";
-    static const std::string kAfter = " !!";
-    static const std::string kCut = "...";
-    const size_t room = kMessageChars - kBefore.size() - kAfter.size();
-    std::string shown = name;
-    if (shown.size() > room) {
-        shown = kCut + shown.substr(shown.size() - (room - kCut.size()));
-    }
-    return kBefore + shown + kAfter;
+    return MessageNaming("Cannot Save ", name, " !!");
+}
+
+std::string ChangedOnDiskText(const std::string& fieldName) {
+    return MessageNaming("", fieldName, " Changed On Disk !!");
+}
+
+std::string DeleteRefusedText(const std::string& name) {
+    return MessageNaming("Cannot Delete ", name, " !!");
+}
+
+void ShowNoteMessage(Datebook& db, const std::string& text) {
+    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
+    DrawText(db.tk, text, 141, 113, 2, colours::kBrightRed, 10, 0, 0);
+    PauseTicks(db.pc(), kNoteMessageTicks);
 }
 
 void ShowSaveFailure(Datebook& db, const std::string& name) {
-    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
-    DrawText(db.tk, SaveFailureText(name), 141, 113, 2, colours::kBrightRed, 10, 0, 0);
-    PauseTicks(db.pc(), kSaveFailureTicks);
+    ShowNoteMessage(db, SaveFailureText(name));
+}
+
+void ShowFatalMessage(Datebook& db, const std::string& text) {
+    // Lines of the system's 8x16 set, 64 to a line, between a heading and the way out.
+    constexpr size_t kLineChars = 64;
+    constexpr int16_t kLeft = 64;
+    constexpr int16_t kTop = 120;
+    std::vector<std::string> lines = {"DATEBOOK has to end:", ""};
+    for (const std::string& line : WrapText(text, kLineChars)) {
+        lines.push_back(line);
+    }
+    if (!db.rescueMessage.empty()) {
+        lines.emplace_back();
+        for (const std::string& line : WrapText(db.rescueMessage, kLineChars)) {
+            lines.push_back(line);
+        }
+    }
+    lines.emplace_back();
+    lines.emplace_back("Press a key.");
+    Machine& pc = db.pc();
+    Vga& vga = pc.vga();
+    const auto bottom = static_cast<int16_t>(kTop + 24 + 16 * static_cast<int>(lines.size()) + 16);
+    MouseHide(db.tk);
+    DrawWindow(db.tk, {kLeft - 24, kTop, 640 - kLeft + 24, bottom}, looks::kRedMessage);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CellTextXY(vga, lines[i], kLeft, static_cast<int16_t>(kTop + 24 + 16 * static_cast<int>(i)),
+                   i == 0 ? colours::kYellow : colours::kWhite, -1);
+    }
+    // Waits by pauses, which also take the desktop's input and show the window, without the
+    // key reads that end a test machine's script.
+    pc.keyboard().Flush();
+    const int64_t start = pc.MonotonicMicros();
+    while (pc.MonotonicMicros() - start < kFatalMessageMicros && !pc.keyboard().Pop()) {
+        pc.Sleep(kIdleRestMicros);
+    }
 }
 
 } // namespace qb

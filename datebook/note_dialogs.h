@@ -21,14 +21,28 @@ inline const std::string kAnswerEsc = CharacterKey(control::Esc);
 std::string SaveChangesDialog(Datebook& db);
 std::string DeleteNoteDialog(Datebook& db);
 
-// How long the failure of a save stays on screen, in clock ticks.
-inline constexpr int16_t kSaveFailureTicks = 60;
+// How long the note screen's messages stay on screen, in clock ticks.
+inline constexpr int16_t kNoteMessageTicks = 60;
 
-// The red message window over the saving window, naming the note that was not saved; it
-// stays for kSaveFailureTicks. A name too long for the window shows its end.
+// The red message window over the saving window with one line of text; it stays for
+// kNoteMessageTicks, and the screen stays open after it.
+void ShowNoteMessage(Datebook& db, const std::string& text);
+
+// The message lines, each naming the note: a name too long for the window shows its end.
+// "Cannot Save NAME !!" (the note's name) when a save failed; "NAME Changed On Disk !!" (the
+// name as the name field shows it) when another program changed the file since it was
+// loaded; "Cannot Delete NAME !!" when the file cannot be deleted (it is read-only).
+std::string SaveFailureText(const std::string& name);
+std::string ChangedOnDiskText(const std::string& fieldName);
+std::string DeleteRefusedText(const std::string& name);
+
+// ShowNoteMessage with SaveFailureText.
 void ShowSaveFailure(Datebook& db, const std::string& name);
 
-// The message line ShowSaveFailure draws for the note `name`.
-std::string SaveFailureText(const std::string& name);
+// The window that tells why the program has to end, over whatever the screen shows: the
+// text in lines that fit the window, until a key or kFatalMessageMicros. Drawn with the
+// system character set, so that it shows also before any font was loaded.
+inline constexpr int64_t kFatalMessageMicros = 10'000'000;
+void ShowFatalMessage(Datebook& db, const std::string& text);
 
 } // namespace qb

@@ -8,6 +8,7 @@
 #include "windows.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -40,61 +41,118 @@ std::string NoteFileName(NoteKind kind, int16_t month, int16_t day, int16_t year
     return {};
 }
 
-void LoadNote(DosFiles& files, const std::string& name, NoteLines& lines) {
+NoteFile LocateNote(DosFiles& files, const std::string& name) {
+    NoteFile note;
+    note.name = name;
+    note.hostPath = files.HostPathOf(name);
+    return note;
+}
+
+std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& name) {
+    if (HasWildcards(name)) {
+        return "a name with * or ? stands for many files, not for one note";
+    }
+    const NoteFile note = LocateNote(files, name);
+    const HostFileInfo info = InspectHostFile(note.hostPath);
+    switch (info.kind) {
+    case HostFileKind::Missing:
+        return std::nullopt;
+    case HostFileKind::Directory:
+        return "it is a folder";
+    case HostFileKind::Other:
+        return "it is a device, a pipe or a socket, not a file";
+    case HostFileKind::Unreachable:
+        return info.status.Reason();
+    case HostFileKind::Regular:
+        break;
+    }
+    std::string bytes;
+    if (const HostStatus read = ReadHostFile(note.hostPath, bytes, kMaxNoteBytes); !read.ok()) {
+        return read.error == EFBIG ? read.Reason() + ", more than a note can hold" : read.Reason();
+    }
+    return std::nullopt;
+}
+
+void LoadNote(NoteFile& note, NoteLines& lines) {
     lines.assign(kNoteListSize, std::string());
-    FileContents file = files.ReadWholeFile(name);
-    if (!file.found) {
+    note.tail.clear();
+    note.loaded = FileStamp{};
+    const HostFileInfo info = InspectHostFile(note.hostPath);
+    if (info.kind == HostFileKind::Missing || info.kind == HostFileKind::Directory ||
+        info.kind == HostFileKind::Other) {
+        // Nothing that holds a note: it starts empty, and a save says why it cannot be kept.
         return;
     }
-    if (!file.status.ok()) {
-        throw FatalError("Cannot read " + name + ": " + file.status.Reason());
+    std::string bytes;
+    const HostStatus read = info.kind == HostFileKind::Unreachable
+                                ? info.status
+                                : ReadHostFile(note.hostPath, bytes, kMaxNoteBytes);
+    if (!read.ok()) {
+        throw FatalError("Cannot read " + note.name + ": " + read.Reason() +
+                         (read.error == EFBIG ? ", more than a note can hold" : ""));
     }
-    DosLines split = SplitDosLines(file.bytes, kNoteLastLine);
+    note.loaded = info.stamp;
+    DosLines split = SplitDosLines(bytes, kNoteLastLine);
     for (size_t i = 0; i < split.lines.size(); ++i) {
         lines[i + 1] = std::move(split.lines[i]);
     }
+    if (split.more) {
+        note.tail = bytes.substr(split.rest);
+    }
 }
 
-NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const NoteLines& lines,
-                             int16_t count) {
+NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines) {
+    NoteFile note = LocateNote(files, name);
+    LoadNote(note, lines);
+    return note;
+}
+
+std::string NoteBytes(const NoteFile& note, const NoteLines& lines, int16_t count) {
     const int16_t listed =
         static_cast<int16_t>(std::min<size_t>(kNoteLastLine, lines.empty() ? 0 : lines.size() - 1));
-    const int16_t last = std::clamp<int16_t>(count, 0, listed);
+    const int16_t last = note.tail.empty() ? std::clamp<int16_t>(count, 0, listed) : listed;
     std::string text;
     for (int16_t i = 1; i <= last; ++i) {
         text += lines[static_cast<size_t>(i)];
         text += "\r\n";
     }
-    const HostStatus status =
-        files.ReplaceFile(name, [&text](const std::optional<std::string>& old) {
-            // The old file's lines after the 159th, which the note never held, follow as they
-            // stand.
-            if (old) {
-                const DosLines split = SplitDosLines(*old, kNoteLastLine);
-                if (split.more) {
-                    text.append(*old, split.rest, std::string::npos);
-                }
-            }
-            return std::move(text);
-        });
+    if (!note.tail.empty()) {
+        // The tail starts at line 160, so the lines before it are all written, empty or not.
+        for (int16_t i = last; i < kNoteLastLine; ++i) {
+            text += "\r\n";
+        }
+        text += note.tail;
+    }
+    return text;
+}
+
+NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count) {
+    const HostStatus status = ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count));
     return NoteSaveResult{status.ok(), status.Reason()};
 }
 
-NoteSaveResult SaveNote(Toolkit& tk, const std::string& name, const NoteLines& lines,
-                        int16_t count) {
+NoteSaveResult SaveNote(Toolkit& tk, const NoteFile& note, const NoteLines& lines, int16_t count) {
     DrawWindow(tk, {100, 80, 540, 160}, looks::kRedMessage);
     DrawText(tk, "  Saving Note.      Please Wait !!", 141, 113, 2, colours::kBrightRed, 10, 0, 0);
-    return WriteNoteFile(tk.pc.files(), name, lines, count);
+    NoteSaveResult result = WriteNoteFile(note, lines, count);
+    tk.pc.files().Invalidate();
+    return result;
 }
 
-void DeleteNote(DosFiles& files, const std::string& name) {
-    if (!files.FileExists(name)) {
-        return;
+bool ChangedOnDisk(const NoteFile& note) {
+    const HostFileInfo now = InspectHostFile(note.hostPath);
+    return now.stamp != note.loaded;
+}
+
+NoteDeleteResult DeleteNote(const NoteFile& note) {
+    NoteDeleteResult result;
+    const HostStatus status = DeleteHostFile(note.hostPath);
+    if (status.ok()) {
+        result.deleted = true;
+    } else if (status.error != ENOENT) {
+        result.refused = status.Reason();
     }
-    const int16_t error = files.Delete(name);
-    if (error != kDosOk) {
-        throw FatalError("Cannot delete " + name + " (DOS error " + std::to_string(error) + ")");
-    }
+    return result;
 }
 
 } // namespace qb

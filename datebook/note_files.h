@@ -8,7 +8,9 @@
 
 #include "dos_files.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,35 +43,69 @@ std::string NoteYearDigits(int16_t year);
 std::string NoteFileName(NoteKind kind, int16_t month, int16_t day, int16_t year,
                          const std::string& prefix = "");
 
+// The most a note file may hold: its lines and the tail after them are kept in memory.
+inline constexpr size_t kMaxNoteBytes = size_t{16} * 1024 * 1024;
+
+// A note's file as the note screen holds it from loading to saving or deleting. The host path
+// is found once, so that loading, saving and deleting always work on the one same file.
+struct NoteFile {
+    std::string name;     // the program's name for it: JAN593.NOT, or the command line's text
+    std::string hostPath; // the file on the host
+    FileStamp loaded;     // the file as it was loaded (exists false: there was none)
+    // The file's bytes after its 159th line, which the note never holds, kept as they stand.
+    std::string tail;
+    // The user was told that the file changed on disk since it was loaded: the next save
+    // request replaces it all the same.
+    bool changeShown = false;
+};
+
+// The note file of that name, found as DosFiles::HostPathOf finds it (without regard to
+// case, any length); not loaded yet.
+NoteFile LocateNote(DosFiles& files, const std::string& name);
+
+// Why the name cannot be edited as a note in single-note mode, or nullopt when it can (also
+// when there is no such file yet: the note starts empty). Refused: a name with wildcards, a
+// folder, a device, pipe or socket, a file that cannot be read or is larger than
+// kMaxNoteBytes.
+std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& name);
+
 // Makes `lines` kNoteListSize empty texts, then fills entries 1 ... 159 with the file's lines
-// when the file exists. A line ends at CR LF, a lone LF or a lone CR, which is not kept; the
-// last line need not have one; a final end-of-file mark (1Ah) is not text. A longer file loads
-// as its first 159 lines. A file that exists but cannot be read ends the program (FatalError).
-void LoadNote(DosFiles& files, const std::string& name, NoteLines& lines);
+// when it is a file. A line ends at CR LF, a lone LF or a lone CR, which is not kept; the last
+// line need not have one; a final end-of-file mark (1Ah) is not text. A longer file loads as
+// its first 159 lines, and the rest becomes the note's tail. Notes the file as it was. A file
+// that cannot be read, or is larger than kMaxNoteBytes, ends the program (FatalError).
+void LoadNote(NoteFile& note, NoteLines& lines);
+// LocateNote and LoadNote.
+NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines);
+
+// The bytes a save writes: lines 1 ... count (at most 159) of the list, each followed by
+// CR LF. With a tail, every line up to the 159th is written, empty ones as they are, and the
+// tail follows byte for byte, so a long text edited as a note loses nothing.
+std::string NoteBytes(const NoteFile& note, const NoteLines& lines, int16_t count);
 
 struct NoteSaveResult {
     bool saved = false;
-    std::string reason; // why not, when not saved: the host's error text
+    std::string reason; // why not, when not saved
 };
 
-// Writes lines 1 ... count (at most 159) of the list, each followed by CR LF, to the file,
-// replacing it. When the old file has more than 159 lines, its lines after the 159th follow
-// unchanged, byte for byte, so a long text edited as a note loses nothing.
-//
-// Never leaves a half-written or empty note behind (DosFiles::ReplaceFile): the new text goes
-// to a fresh file beside the old one, is flushed to the disk and only then renamed over the old
-// file, which keeps its permission bits (and owner, where the host allows). When any step fails
-// the old file is left as it was, the fresh file is removed, and the failure is returned.
-NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const NoteLines& lines,
-                             int16_t count);
+// Writes NoteBytes to the note's file, replacing it as ReplaceHostFile does: never a
+// half-written or empty note; a read-only file refused; links kept.
+NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count);
 
 // Shows the saving window (which stays on screen; the caller redraws) and writes the note as
 // WriteNoteFile does.
-NoteSaveResult SaveNote(Toolkit& tk, const std::string& name, const NoteLines& lines,
-                        int16_t count);
+NoteSaveResult SaveNote(Toolkit& tk, const NoteFile& note, const NoteLines& lines, int16_t count);
 
-// Deletes the file when it exists. A file that exists but cannot be deleted ends the program
-// (FatalError).
-void DeleteNote(DosFiles& files, const std::string& name);
+// Whether another program replaced, rewrote, created or removed the note's file since it was
+// loaded.
+bool ChangedOnDisk(const NoteFile& note);
+
+struct NoteDeleteResult {
+    bool deleted = false; // false also when there was no file
+    std::string refused;  // why the file could not be deleted; empty when it could
+};
+
+// Deletes exactly the note's file when there is one; a read-only file is not deleted.
+NoteDeleteResult DeleteNote(const NoteFile& note);
 
 } // namespace qb

@@ -3,13 +3,17 @@
 #include "note_screen.h"
 
 #include "bios_keys.h"
+#include "host_file.h"
+#include "host_restore.h"
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
+#include "program_end.h"
 #include "support.h"
 #include "windows.h"
 
 #include <array>
+#include <exception>
 
 namespace qb {
 
@@ -68,13 +72,20 @@ bool IsCommandKey(const Datebook& db, const std::string& key) {
     return false;
 }
 
-// Saves the note with the saving window shown. On success Changed goes back to 0; on failure
-// the note stays as it is in memory, the failure is shown, and false tells the caller to keep
-// the screen open so that the user can try again.
-bool Save(Datebook& db, const std::string& name, const NoteLines& lines) {
-    const NoteSaveResult result = SaveNote(db.tk, name, lines, db.editorRecord.LastLine);
+// Saves the note with the saving window shown. On success Changed goes back to 0. Otherwise
+// the note stays as it is in memory, the reason is shown, and false tells the caller to keep
+// the screen open: a file that another program changed since it was loaded is not replaced
+// until the user asks to save once more; a save that failed can be tried again.
+bool Save(Datebook& db, NoteFile& note, const NoteLines& lines) {
+    if (!note.changeShown && ChangedOnDisk(note)) {
+        note.changeShown = true;
+        ShowNoteMessage(db, ChangedOnDiskText(NoteFieldText(db, note.name)));
+        return false;
+    }
+    const NoteSaveResult result = SaveNote(db.tk, note, lines, db.editorRecord.LastLine);
     if (!result.saved) {
-        ShowSaveFailure(db, name);
+        db.pc().Warn("datebook: cannot save " + note.name + ": " + result.reason);
+        ShowSaveFailure(db, note.name);
         return false;
     }
     db.editorRecord.Changed = 0;
@@ -90,12 +101,12 @@ template <typename Action> void WithButtonPressed(Datebook& db, NoteButton butto
 }
 
 // Carries out one command key; returns whether it closes the screen.
-bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std::string& key) {
+bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string& key) {
     EditorRecord& record = db.editorRecord;
     const auto& fk = db.functionKeys;
     if (key == fk[1]) {
         DrawNoteButton(db, NoteButton::Save, true);
-        if (Save(db, name, lines)) {
+        if (Save(db, note, lines)) {
             return true;
         }
         LoadFont(db.tk, db.fontNumber);
@@ -103,19 +114,29 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
         return false;
     }
     if (key == fk[2]) {
-        // Only the text goes: Changed stays as it was, so clearing alone asks nothing on Esc.
-        WithButtonPressed(db, NoteButton::Clear,
-                          [&] { lines.assign(kNoteListSize, std::string()); });
+        // Only the text goes, the lines after the 159th too: Changed stays as it was, so
+        // clearing alone asks nothing on Esc.
+        WithButtonPressed(db, NoteButton::Clear, [&] {
+            lines.assign(kNoteListSize, std::string());
+            note.tail.clear();
+        });
         return false;
     }
     if (key == fk[3]) {
         bool deleted = false;
         WithButtonPressed(db, NoteButton::Delete, [&] {
-            if (DeleteNoteDialog(db) == kAnswerYes) {
-                DeleteNote(db.pc().files(), name);
-                record.Changed = 0;
-                deleted = true;
+            if (DeleteNoteDialog(db) != kAnswerYes) {
+                return;
             }
+            const NoteDeleteResult result = DeleteNote(note);
+            db.pc().files().Invalidate();
+            if (!result.refused.empty()) {
+                db.pc().Warn("datebook: cannot delete " + note.name + ": " + result.refused);
+                ShowNoteMessage(db, DeleteRefusedText(note.name));
+                return;
+            }
+            record.Changed = 0;
+            deleted = true;
         });
         return deleted;
     }
@@ -139,7 +160,7 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
     }
     // Esc.
     DrawNoteButton(db, NoteButton::Esc, true);
-    if (record.Changed != 0 && SaveChangesDialog(db) == kAnswerYes && !Save(db, name, lines)) {
+    if (record.Changed != 0 && SaveChangesDialog(db) == kAnswerYes && !Save(db, note, lines)) {
         LoadFont(db.tk, db.fontNumber);
         DrawNoteButton(db, NoteButton::Esc, false);
         return false;
@@ -163,7 +184,17 @@ std::string NoteFieldText(const Datebook& db, const std::string& name) {
     return name.substr(0, name.size() > 4 ? name.size() - 4 : 0);
 }
 
-void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines) {
+void RescueNote(Datebook& db, const NoteFile& note, const NoteLines& lines) {
+    const RescueCopy copy =
+        WriteRescueCopy(note.hostPath, NoteBytes(note, lines, db.editorRecord.LastLine));
+    db.rescueMessage = copy.path.empty()
+                           ? note.name + " was not saved, and its text could not " +
+                                 "be kept: " + copy.status.Reason()
+                           : note.name + " was not saved; its text is kept in " + copy.path;
+    db.pc().Warn("datebook: " + db.rescueMessage);
+}
+
+void NoteScreen(Datebook& db, NoteFile& note, NoteLines& lines) {
     Toolkit& tk = db.tk;
     bool closed = false;
     while (!closed) {
@@ -180,7 +211,7 @@ void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines) {
         } while (!IsCommandKey(db, key));
         MouseHide(tk);
         LoadFont(tk, db.fontNumber);
-        closed = CarryOut(db, name, lines, key);
+        closed = CarryOut(db, note, lines, key);
     }
 }
 
@@ -190,13 +221,35 @@ void OpenNoteScreen(Datebook& db, const std::string& name) {
     DrawNameField(db, name);
 
     NoteLines lines;
-    LoadNote(db.pc().files(), name, lines);
+    NoteFile note = LoadNote(db.pc().files(), name, lines);
 
     // The window is set afresh for every note; the cursor, the view, the typing mode and the
     // block stay as the previous note left them.
     SetNoteWindow(db.editorRecord);
 
-    NoteScreen(db, name, lines);
+    {
+        // The program ending from inside the screen (a signal's stop, a fatal error) unwinds
+        // through here; an exit that the process takes without unwinding runs the rescuer
+        // from the registry.
+        RescueGuard rescue([&db, &note, &lines] {
+            if (db.editorRecord.Changed != 0) {
+                try {
+                    RescueNote(db, note, lines);
+                } catch (...) {
+                    // Out of memory while ending: nothing more can be kept.
+                }
+            }
+        });
+        try {
+            NoteScreen(db, note, lines);
+        } catch (const ProgramExit&) {
+            rescue.Rescue();
+            throw;
+        } catch (const std::exception&) {
+            rescue.Rescue();
+            throw;
+        }
+    }
 
     if (db.singleNote != 0) {
         return;

@@ -20,13 +20,22 @@ namespace qb {
 // Opens the note screen on the note file `name` and returns when the screen closes. In normal
 // mode the screen has then redrawn the main screen and the caller's loop goes on with its next
 // pass; in single-note mode the caller ends the program.
+//
+// When the program has to end while the note has unsaved changes (a signal, a fatal error,
+// the display gone), the text is first kept in a rescue copy (WriteRescueCopy: NAME.save
+// beside the note), and the standard error says where; the note itself is not touched.
 void OpenNoteScreen(Datebook& db, const std::string& name);
 
 // The screen's cycle on a drawn command bar: opens the editor on `lines`, passes it keys until
 // it hands back a command key, carries the command out, and starts again with the editor
-// opened anew until a command closes the screen (F1, F3 answered Yes, Esc). A save that fails
-// keeps the screen open with the text and Changed as they were.
-void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines);
+// opened anew until a command closes the screen (F1, F3 answered Yes, Esc). A save that fails,
+// a file changed on disk since it was loaded, and a file that cannot be deleted each show their
+// message and keep the screen open with the text and Changed as they were.
+void NoteScreen(Datebook& db, NoteFile& note, NoteLines& lines);
+
+// Writes the rescue copy of the note's text (what a save would write) and tells where, on the
+// machine's messages and in db.rescueMessage.
+void RescueNote(Datebook& db, const NoteFile& note, const NoteLines& lines);
 
 // The buttons of the command bar, left to right.
 enum class NoteButton { Esc, Save, Clear, Delete, Copy, Paste, Print, Dial };

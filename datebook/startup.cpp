@@ -4,10 +4,14 @@
 #include "bios_keys.h"
 #include "main_loop.h"
 #include "main_screen.h"
+#include "note_dialogs.h"
+#include "note_files.h"
 #include "support.h"
 #include "text_file.h"
 #include "windows.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace qb {
@@ -74,12 +78,28 @@ void StartUp(Datebook& db, const std::string& commandTail) {
     db.selected.year = static_cast<int16_t>(std::stoi(today.substr(6, 4)));
 }
 
+std::optional<std::string> SingleNoteRefusal(DosFiles& files,
+                                             const std::vector<std::string>& args) {
+    const std::string tail = CommandTailOf(args);
+    const std::string name = CommandLineText(tail);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> why = NoteNameRefusal(files, name);
+    if (!why) {
+        return std::nullopt;
+    }
+    return "datebook: cannot edit " + tail.substr(tail.find_first_not_of(' ')) + ": " + *why;
+}
+
 int RunDatebook(Machine& pc, std::string dataDir, const std::vector<std::string>& args) {
     Datebook db(pc, std::move(dataDir));
     return RunDatebook(db, args);
 }
 
-int RunDatebook(Datebook& db, const std::vector<std::string>& args) {
+namespace {
+
+int RunProgram(Datebook& db, const std::vector<std::string>& args) {
     StartUp(db, CommandTailOf(args));
     if (db.singleNote != 0) {
         db.keyText = "D";
@@ -89,6 +109,28 @@ int RunDatebook(Datebook& db, const std::vector<std::string>& args) {
     DrawMainScreen(db);
     ShowClock(db, db.clockText);
     MainLoop(db);
+}
+
+} // namespace
+
+int RunDatebook(Datebook& db, const std::vector<std::string>& args) {
+    if (const std::optional<std::string> refused = SingleNoteRefusal(db.pc().files(), args)) {
+        db.pc().Warn(*refused);
+        return kRefusedStatus;
+    }
+    // A user started from the desktop has no terminal: the window says why the program ends.
+    try {
+        return RunProgram(db, args);
+    } catch (const FatalError& error) {
+        ShowFatalMessage(db, error.what());
+        throw;
+    } catch (const std::bad_alloc&) {
+        ShowFatalMessage(db, kOutOfMemoryText);
+        throw FatalError(kOutOfMemoryText);
+    } catch (const std::exception& error) {
+        ShowFatalMessage(db, error.what());
+        throw FatalError(error.what());
+    }
 }
 
 } // namespace qb

@@ -5,6 +5,7 @@
 
 #include "datebook.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,24 @@ std::string CommandLineText(const std::string& tail);
 // program (FatalError).
 void StartUp(Datebook& db, const std::string& commandTail);
 
-// The whole program on a machine, with the suite's data folder: start-up, then the note screen
-// on the command-line file (single-note mode, returning 0 when it closes) or the main screen
-// and the main loop, which end the program through ProgramExit.
+// The exit status of a run refused before it began: the command line names no note.
+inline constexpr int kRefusedStatus = 2;
+
+// When the arguments name a file that cannot be edited as a note (NoteNameRefusal), the
+// message that says which and why; nullopt when they name none or one that can.
+std::optional<std::string> SingleNoteRefusal(DosFiles& files, const std::vector<std::string>& args);
+
+// What the program says when it ends for want of memory.
+inline constexpr const char* kOutOfMemoryText = "There is not enough memory to go on";
+
+// The whole program on a machine, with the suite's data folder: start-up, then the note screen on the command-line file
+// (single-note mode, returning 0 when it closes) or the main screen and the main loop, which
+// end the program through ProgramExit.
+//
+// A command line that names no note is refused before anything is drawn: the machine's
+// messages say why, and the run returns kRefusedStatus. A fatal error (FatalError, or any
+// other exception such as running out of memory) is shown in a window until a key or ten
+// seconds have passed, then passed on as a FatalError for the program's entry to report.
 int RunDatebook(Machine& pc, std::string dataDir, const std::vector<std::string>& args);
 // The same with the program's state owned by the caller, which can look at it afterwards.
 int RunDatebook(Datebook& db, const std::vector<std::string>& args);

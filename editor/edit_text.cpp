@@ -111,6 +111,12 @@ void RemoveHardLineEnd(EditText& t, int16_t k, int position) {
     EditorRecord& r = t.record;
     if (r.CursorLine == k && r.CursorColumn > position)
         r.CursorColumn = static_cast<int16_t>(r.CursorColumn - 1);
+    // A line that held only the marker (Enter on an empty line with wrap on) holds no text
+    // once it is gone: when it was the last line, LastLine goes back to the last one that
+    // still holds text (or to the line Ctrl+N opened), as after a deletion.
+    if (line.empty() && k == r.LastLine)
+        r.LastLine =
+            std::max(LastUsedLine(static_cast<int16_t>(k - 1), t.lines), t.state.openedLine);
 }
 
 void TrimTrailingBlanks(std::string& text) {

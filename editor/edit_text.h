@@ -131,7 +131,8 @@ void DeleteLineAt(EditText& t, int16_t k);
 int HardLineEndAt(const EditText& t, int16_t k);
 
 // Removes the hard line end at `position` of line k; a cursor standing after it moves left
-// with its character, and the window is repainted at the next status update.
+// with its character, and the window is repainted at the next status update. A last line left
+// empty brings LastLine back to the text, as DeleteLineAt does.
 void RemoveHardLineEnd(EditText& t, int16_t k, int position);
 
 void TrimTrailingBlanks(std::string& text);

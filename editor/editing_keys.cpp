@@ -121,9 +121,12 @@ void Backspace(EditText& t) {
     const auto length = static_cast<int>(line.size());
     const auto at = static_cast<size_t>(r.CursorColumn - 1);
     if (t.InsertMode()) {
-        if (r.CursorColumn <= length)
+        // A removed character is a change even when it was the line's last one: the user
+        // deleted text, and leaving must not drop that without asking.
+        const bool removed = r.CursorColumn <= length;
+        if (removed)
             line.erase(at, 1);
-        if (!line.empty())
+        if (removed || !line.empty())
             r.Changed = -1;
         if (t.WrapOn())
             PullUp(t, r.CursorLine);
@@ -274,15 +277,12 @@ void DeleteCursorLine(EditText& t) {
     EditorRecord& r = t.record;
     if (r.CursorLine > r.LastLine)
         return;
-    // Deleting line 1 of a note that ends there leaves no change behind; any other deleted
-    // line is a change, also the only line with text below empty ones (DeleteLineAt then
-    // passes over the empty lines and leaves LastLine at 0).
-    const auto linesLeft = AsInt16(r.LastLine - 1);
+    // Every deleted line within the text is a change, also the note's only line: the file
+    // still holds it, so leaving must ask before the deletion is dropped.
     DeleteLineAt(t, r.CursorLine);
     t.io.PauseTicks(1);
     t.state.redraw = true;
-    if (linesLeft != 0)
-        r.Changed = -1;
+    r.Changed = -1;
 }
 
 // ---- Movement ------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // DOS-style names over host directories, with a cached listing per directory, and the
-// whole-file services: read, replace beside-and-rename, delete.
+// whole-file services (read, replace, delete) on the files the names find.
 //
 // Invariant: a Listing is used only after its directory's device, inode and modification time
 // (to the nanosecond) were found unchanged since it was read, and it was not read within
@@ -34,51 +34,6 @@ bool IsSeparator(char c) {
 
 int64_t Nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// The directory part of a host path ("." for a bare name) and its last component.
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Reads the whole of a host file.
-HostStatus ReadHostFile(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {errno};
-    }
-    bytes.clear();
-    const HostStatus status = ReadAll(fd, bytes);
-    close(fd);
-    return status;
-}
-
-// Opens a fresh file beside `target`, under a hidden name that a pattern for the target's
-// kind of file (*.NOT) does not take while it exists.
-int CreateFreshFile(const std::string& target, std::string& freshPath, HostStatus& status) {
-    const std::string stem = DirectoryOf(target) + "/." + LeafOf(target) + ".~save";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        freshPath = stem + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        const int fd = open(freshPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return fd;
-        }
-        if (errno != EEXIST) {
-            status = {errno};
-            return -1;
-        }
-    }
-    status = {EEXIST};
-    return -1;
 }
 
 bool EqualUpper(std::string_view a, std::string_view b) {
@@ -135,6 +90,26 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
 
 bool HasWildcards(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool IsDosFileName(std::string_view name) {
+    static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        (dot != std::string_view::npos && extension.empty())) {
+        return false;
+    }
+    const auto allowed = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                   b >= 128 || kPunctuation.find(c) != std::string_view::npos;
+        });
+    };
+    return allowed(base) && allowed(extension);
 }
 
 bool DosNameMatches(std::string_view pattern, std::string_view name) {
@@ -203,10 +178,10 @@ DosFiles::DosFiles(std::string directory) : directory_(std::move(directory)) {
     }
 }
 
-std::optional<std::string> DosFiles::CheckedName(std::string_view name) {
+std::optional<std::string> DosFiles::CheckedName(std::string_view name, bool dosLimit) {
     // DOS is handed a zero-terminated copy, so a zero byte ends the name.
     name = name.substr(0, name.find('\0'));
-    if (name.empty() || name.size() > kMaxDosNameLength) {
+    if (name.empty() || (dosLimit && name.size() > kMaxDosNameLength)) {
         return std::nullopt;
     }
     return std::string(name);
@@ -239,7 +214,7 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
         if (split.directoryFound && part != "." && part != "..") {
             const Listing& listing = ListingOf(current);
             const Entry* entry =
-                listing.present ? Find(listing, DosUpper(part), part, true) : nullptr;
+                listing.present ? Find(listing, DosUpper(part), part, Want::Directory) : nullptr;
             if (entry != nullptr) {
                 onDisk = entry->name;
             } else {
@@ -300,6 +275,8 @@ void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {
         Entry entry;
         entry.name = name;
         entry.upper = DosUpper(name);
+        entry.dosName = IsDosFileName(name);
+        bool present = true;
         if (d->d_type == DT_REG) {
             entry.regular = true;
         } else if (d->d_type == DT_DIR) {
@@ -307,12 +284,13 @@ void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {
         } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
             // A link counts as what it points to; a dangling one as nothing.
             struct stat st {};
-            if (fstatat(dirFd, d->d_name, &st, 0) == 0) {
-                entry.regular = S_ISREG(st.st_mode);
-                entry.directory = S_ISDIR(st.st_mode);
-            }
+            present = fstatat(dirFd, d->d_name, &st, 0) == 0;
+            entry.regular = present && S_ISREG(st.st_mode);
+            entry.directory = present && S_ISDIR(st.st_mode);
         }
-        if (entry.regular || entry.directory) {
+        // Devices, pipes and sockets stay in the listing too: no search takes them, but a
+        // program that names one must learn that it is there.
+        if (present) {
             listing.entries.push_back(std::move(entry));
         }
     }
@@ -326,7 +304,7 @@ void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {
 }
 
 const DosFiles::Entry* DosFiles::Find(const Listing& listing, const std::string& upper,
-                                      std::string_view exact, bool wantDirectory) const {
+                                      std::string_view exact, Want want) const {
     const auto it = listing.firstByUpper.find(upper);
     if (it == listing.firstByUpper.end()) {
         return nullptr;
@@ -338,7 +316,10 @@ const DosFiles::Entry* DosFiles::Find(const Listing& listing, const std::string&
         if (entry.upper != upper) {
             break;
         }
-        if (wantDirectory ? !entry.directory : !entry.regular) {
+        const bool wanted = want == Want::File        ? entry.regular
+                            : want == Want::Directory ? entry.directory
+                                                      : !entry.regular && !entry.directory;
+        if (!wanted) {
             continue;
         }
         if (entry.name == exact) {
@@ -353,7 +334,7 @@ const DosFiles::Entry* DosFiles::Find(const Listing& listing, const std::string&
 
 int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& names) {
     names.clear();
-    const auto checked = CheckedName(pattern);
+    const auto checked = CheckedName(pattern, true);
     if (!checked) {
         return kDosFileNotFound;
     }
@@ -366,21 +347,27 @@ int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& na
         return kDosPathNotFound;
     }
     if (!HasWildcards(split.leaf)) {
-        if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, false)) {
-            names.push_back(entry->name);
+        if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, Want::File)) {
+            names.push_back(entry->upper);
         }
     } else {
-        for (const Entry& entry : listing.entries) {
-            if (entry.regular && DosNameMatches(split.leaf, entry.name)) {
-                names.push_back(entry.name);
+        // Entries are sorted by upper-cased name, so names that differ only in case are
+        // neighbours; the group is listed once, and its listed name leads back to one file of
+        // it, the one Find picks.
+        for (size_t i = 0; i < listing.entries.size(); ++i) {
+            const Entry& entry = listing.entries[i];
+            if (!entry.regular || !entry.dosName || !DosNameMatches(split.leaf, entry.name) ||
+                (!names.empty() && names.back() == entry.upper)) {
+                continue;
             }
+            names.push_back(entry.upper);
         }
     }
     return names.empty() ? kDosFileNotFound : kDosOk;
 }
 
 bool DosFiles::FileExists(std::string_view name) {
-    const auto checked = CheckedName(name);
+    const auto checked = CheckedName(name, true);
     if (!checked) {
         fileError_ = kDosOk;
         return false;
@@ -393,10 +380,10 @@ bool DosFiles::FileExists(std::string_view name) {
     }
     fileError_ = kDosOk;
     if (!HasWildcards(split.leaf)) {
-        return Find(*listing, DosUpper(split.leaf), split.leaf, false) != nullptr;
+        return Find(*listing, DosUpper(split.leaf), split.leaf, Want::File) != nullptr;
     }
     return std::any_of(listing->entries.begin(), listing->entries.end(), [&](const Entry& e) {
-        return e.regular && DosNameMatches(split.leaf, e.name);
+        return e.regular && e.dosName && DosNameMatches(split.leaf, e.name);
     });
 }
 
@@ -428,8 +415,8 @@ std::vector<std::string> DosFiles::Matches(std::string_view pattern) {
     return names;
 }
 
-std::optional<std::string> DosFiles::Resolve(std::string_view name) {
-    const auto checked = CheckedName(name);
+std::optional<std::string> DosFiles::Locate(std::string_view name, Want want) {
+    const auto checked = CheckedName(name, false);
     if (!checked || HasWildcards(*checked)) {
         return std::nullopt;
     }
@@ -441,10 +428,14 @@ std::optional<std::string> DosFiles::Resolve(std::string_view name) {
     if (!listing.present) {
         return std::nullopt;
     }
-    if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, false)) {
+    if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, want)) {
         return JoinHostPath(split.hostDirectory, entry->name);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> DosFiles::Resolve(std::string_view name) {
+    return Locate(name, Want::File);
 }
 
 std::string DosFiles::PathForWrite(std::string_view name) {
@@ -459,102 +450,42 @@ std::string DosFiles::PathForWrite(std::string_view name) {
     return JoinHostPath(split.hostDirectory, split.leaf);
 }
 
-int16_t DosFiles::Delete(std::string_view name) {
-    std::vector<std::string> names;
-    int16_t error = Collect(name, names);
-    if (error == kDosOk) {
-        const SplitName split = Split(*CheckedName(name));
-        for (const std::string& found : names) {
-            if (unlink(JoinHostPath(split.hostDirectory, found).c_str()) != 0) {
-                error = DosErrorOfErrno(errno);
-                break;
-            }
+std::string DosFiles::HostPathOf(std::string_view name) {
+    for (const Want want : {Want::File, Want::Directory, Want::Other}) {
+        if (auto found = Locate(name, want)) {
+            return *found;
         }
+    }
+    return PathForWrite(name);
+}
+
+int16_t DosFiles::Delete(std::string_view name) {
+    const auto checked = CheckedName(name, true);
+    std::vector<std::string> found;
+    int16_t error =
+        checked && !HasWildcards(*checked) ? Collect(*checked, found) : kDosFileNotFound;
+    if (error == kDosOk) {
+        const HostStatus status = DeleteHostFile(Resolve(*checked).value_or(std::string()));
+        error = status.ok() ? kDosOk : DosErrorOfErrno(status.error);
         Invalidate();
     }
     fileError_ = error;
     return error;
 }
 
-FileContents DosFiles::ReadWholeFile(std::string_view name) {
+FileContents DosFiles::ReadWholeFile(std::string_view name, size_t maxBytes) {
     FileContents contents;
     const std::optional<std::string> path = Resolve(name);
     if (!path) {
         return contents;
     }
     contents.found = true;
-    contents.status = ReadHostFile(*path, contents.bytes);
+    contents.status = ReadHostFile(*path, contents.bytes, maxBytes);
     return contents;
 }
 
 HostStatus DosFiles::ReplaceFile(std::string_view name, std::string_view bytes) {
-    return Replace(name, nullptr, bytes);
-}
-
-HostStatus DosFiles::ReplaceFile(std::string_view name, const ComposeBytes& compose) {
-    return Replace(name, &compose, {});
-}
-
-HostStatus DosFiles::Replace(std::string_view name, const ComposeBytes* compose,
-                             std::string_view bytes) {
-    std::string target = PathForWrite(name);
-    if (target.empty()) {
-        return {ENOENT};
-    }
-    struct stat old {};
-    bool oldExists = false;
-    if (lstat(target.c_str(), &old) == 0) {
-        if (S_ISLNK(old.st_mode)) {
-            if (char* real = realpath(target.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-            }
-        }
-        oldExists = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    }
-
-    std::string composed;
-    if (compose != nullptr) {
-        std::optional<std::string> current;
-        if (oldExists) {
-            current.emplace();
-            if (const HostStatus read = ReadHostFile(target, *current); !read.ok()) {
-                return read;
-            }
-        }
-        composed = (*compose)(current);
-        bytes = composed;
-    }
-
-    HostStatus status;
-    std::string freshPath;
-    const int fd = CreateFreshFile(target, freshPath, status);
-    if (fd < 0) {
-        return status;
-    }
-    status = WriteAll(fd, bytes);
-    if (status.ok() && oldExists) {
-        if (fchmod(fd, old.st_mode & 07777) != 0) {
-            status = {errno};
-        }
-        // Keeping the owner takes a privileged user; for others the fresh file is already
-        // theirs, so a refusal here changes nothing and is not a failure.
-        if (status.ok() && fchown(fd, old.st_uid, old.st_gid) != 0) {
-            status = {};
-        }
-    }
-    if (status.ok() && fsync(fd) != 0) {
-        status = {errno};
-    }
-    if (close(fd) != 0 && status.ok()) {
-        status = {errno};
-    }
-    if (status.ok() && rename(freshPath.c_str(), target.c_str()) != 0) {
-        status = {errno};
-    }
-    if (!status.ok()) {
-        unlink(freshPath.c_str());
-    }
+    const HostStatus status = ReplaceHostFile(PathForWrite(name), bytes);
     Invalidate();
     return status;
 }

@@ -1,15 +1,16 @@
 // DOS-style file names over a host directory: names and wildcard patterns match without regard
-// to case, searches see regular files only, and finding and deleting set the file error number
-// instead of failing loudly. Also the whole-file services the programs build on: read a file,
-// replace one safely, delete, list. Owns a cached listing of each directory it has looked at,
-// so that asking for one name among thousands of files stays a hash lookup.
+// to case, searches see regular files with DOS names only and list them as DOS does (upper
+// case, one name for files that differ only in case), and finding and deleting set the file
+// error number instead of failing loudly. Also the whole-file services the programs build on:
+// read a file, replace one safely, delete, list. Owns a cached listing of each directory it has
+// looked at, so that asking for one name among thousands of files stays a hash lookup.
 #pragma once
 
+#include "host_file.h"
 #include "host_io.h"
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,19 @@ inline constexpr int16_t kDosWriteProtected = 19;
 inline constexpr int16_t kDosNoMoreFiles = 18;
 inline constexpr int16_t kDosGeneralFailure = 31;
 
-// Longest name or pattern that a file routine accepts; longer ones fail like a missing file.
+// Longest name or pattern that the DOS file routines (FileExists, find first and next,
+// Delete) accept; longer ones fail like a missing file. The whole-file services take names of
+// any length.
 inline constexpr size_t kMaxDosNameLength = 64;
 
 // Whether a name holds the wildcards `*` or `?`.
 bool HasWildcards(std::string_view name);
+
+// Whether a file name (no directory) is one DOS can hold: 1-8 characters, then optionally a dot
+// and 1-3 more, of letters, digits, the characters ! # $ % & ' ( ) - @ ^ _ ` { } ~ and the
+// bytes from 128 on. So "jan593.not" is one (DOS shows it as JAN593.NOT) and "LongFileName.NOT",
+// "a b.NOT", ".hidden.NOT" and "readme.notes.NOT" are not.
+bool IsDosFileName(std::string_view name);
 
 // Matches a file name against a DOS pattern, letters a-z compared as A-Z. `?` stands for one
 // character, or for none where the name's part ends (so FILE????.TXT takes FILE.TXT); `*`
@@ -43,7 +52,7 @@ bool DosNameMatches(std::string_view pattern, std::string_view name);
 int16_t DosErrorOfErrno(int error);
 
 // The state of one find first / find next search: the matches, taken when the search began,
-// and the name found last (as it is spelled on disk, without the directory).
+// and the name found last (as DOS lists it, upper case, without the directory).
 struct FileSearch {
     std::vector<std::string> matches;
     size_t next = 0;
@@ -57,8 +66,8 @@ struct FileContents {
     std::string bytes;
 };
 
-// Makes a file's new bytes from the ones it holds now (nullopt when there is no such file).
-using ComposeBytes = std::function<std::string(const std::optional<std::string>& current)>;
+// The most that ReadWholeFile reads unless told otherwise.
+inline constexpr size_t kMaxWholeFileBytes = size_t{16} * 1024 * 1024;
 
 class DosFiles {
 public:
@@ -72,40 +81,43 @@ public:
 
     // DOS find first: the first match of the pattern into `search.name`. Returns 0, or
     // kDosFileNotFound when nothing matches, kDosPathNotFound when the directory is missing.
+    // A pattern with wildcards takes only files with DOS names (IsDosFileName); files whose
+    // names differ only in case are one match.
     int16_t FindFirst(std::string_view pattern, FileSearch& search);
     // DOS find next: the following match, or kDosNoMoreFiles.
     int16_t FindNext(FileSearch& search);
-    // Every match of a pattern, as on disk, in the order find first / next returns them.
+    // Every match of a pattern, as find first / next returns them.
     std::vector<std::string> Matches(std::string_view pattern);
 
     // The host path of the existing regular file of that name (no wildcards), matched without
-    // regard to case, in the directory part of the name matched the same way.
+    // regard to case (the exact spelling first, else the first in the order of the host's
+    // names), in the directory part of the name matched the same way. So a name that a search
+    // listed always leads to the same one of the files that differ only in case.
     std::optional<std::string> Resolve(std::string_view name);
     // The host path to create a file of that name at: the existing file when one matches,
     // otherwise the name as given (its directory part resolved as far as it exists).
     std::string PathForWrite(std::string_view name);
+    // The host path a name stands for, for a program that works on that one file from loading
+    // to deleting: the regular file Resolve finds; else anything else of that name (a folder,
+    // a device), matched the same way; else the path PathForWrite gives. No wildcards.
+    std::string HostPathOf(std::string_view name);
 
-    // Deletes the file, or every file that the pattern matches. Returns 0 or the DOS error,
-    // which also becomes the file error number.
+    // DOS delete: the one file of that name, found as Resolve finds it. A pattern deletes
+    // nothing (kDosFileNotFound), and neither does a read-only file (kDosAccessDenied).
+    // Returns 0 or the DOS error, which also becomes the file error number.
     int16_t Delete(std::string_view name);
 
-    // The whole of the file of that name, found as Resolve finds it.
+    // The whole of the file of that name, found as Resolve finds it; a file of more than
+    // `maxBytes` is not read (EFBIG).
     //
     // This and ReplaceFile report the host's own error, which is what the programs show, and
     // leave the file error number alone.
-    FileContents ReadWholeFile(std::string_view name);
+    FileContents ReadWholeFile(std::string_view name, size_t maxBytes = kMaxWholeFileBytes);
 
-    // Replaces the file of that name (the one PathForWrite gives) with `bytes`, never leaving
-    // a half-written or empty file behind: the bytes go to a fresh file beside the old one,
-    // which is flushed to the disk and only then renamed over the old file, taking over its
-    // permission bits (and owner, where the host allows). A link is followed, so that the file
-    // it names is replaced and the link stays. When any step fails the old file is left as it
-    // was, the fresh file is removed, and the failure is returned.
+    // Replaces the file of that name (the one PathForWrite gives) with `bytes`, as
+    // ReplaceHostFile does: never leaving a half-written or empty file behind, refusing a
+    // read-only file, keeping a link a link and hard links one file.
     HostStatus ReplaceFile(std::string_view name, std::string_view bytes);
-    // The same, with the new bytes made from the old file's: `compose` sees the file that is
-    // about to be replaced. A file that exists but cannot be read fails before anything is
-    // written.
-    HostStatus ReplaceFile(std::string_view name, const ComposeBytes& compose);
 
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
@@ -120,7 +132,9 @@ private:
         std::string upper; // a-z as A-Z, the key of every comparison
         bool regular = false;
         bool directory = false;
+        bool dosName = false; // IsDosFileName
     };
+    enum class Want { File, Directory, Other };
     // One directory's entries, sorted by upper-cased name (then by name), with an index from
     // upper-cased name to the first entry of that spelling.
     struct Listing {
@@ -142,14 +156,18 @@ private:
         bool directoryFound = true;
     };
 
-    std::optional<std::string> CheckedName(std::string_view name);
+    // The name up to a zero byte; nullopt when that is empty, or longer than kMaxDosNameLength
+    // for the DOS routines (`dosLimit`).
+    std::optional<std::string> CheckedName(std::string_view name, bool dosLimit);
     SplitName Split(const std::string& name);
     Listing& ListingOf(const std::string& hostDirectory);
     void Reload(const std::string& hostDirectory, Listing& listing);
     const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
-                      bool wantDirectory) const;
+                      Want want) const;
+    // The listed names of a pattern's matches: upper case, one for names that differ only in
+    // case.
     int16_t Collect(std::string_view pattern, std::vector<std::string>& names);
-    HostStatus Replace(std::string_view name, const ComposeBytes* compose, std::string_view bytes);
+    std::optional<std::string> Locate(std::string_view name, Want want);
 
     std::string directory_;
     std::unordered_map<std::string, Listing> listings_;

@@ -21,8 +21,8 @@ HeadlessMachine::HeadlessMachine(LocalTime start, MachineSettings settings)
 void HeadlessMachine::Add(Event e) {
     e.at = cursor_;
     // Events keep their order; the cursor never moves back, so appending keeps them sorted.
-    events_.push_back(e);
     lastEventAt_ = std::max(lastEventAt_, e.at);
+    events_.push_back(std::move(e));
 }
 
 HeadlessMachine& HeadlessMachine::At(int64_t micros) {
@@ -96,6 +96,18 @@ HeadlessMachine& HeadlessMachine::Click(int x, int y, int64_t holdMicros) {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::Close() {
+    Add(Event{Event::Kind::Close});
+    return *this;
+}
+
+HeadlessMachine& HeadlessMachine::Do(std::function<void()> action) {
+    Event e{Event::Kind::Action};
+    e.action = std::move(action);
+    Add(std::move(e));
+    return *this;
+}
+
 bool HeadlessMachine::DeliverDue() {
     bool any = false;
     while (!events_.empty() && events_.front().at <= now_) {
@@ -116,6 +128,12 @@ bool HeadlessMachine::DeliverDue() {
             break;
         case Event::Kind::Button:
             mouse_.SetButton(e.button, e.down);
+            break;
+        case Event::Kind::Close:
+            RequestClose();
+            break;
+        case Event::Kind::Action:
+            e.action();
             break;
         }
     }

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -37,6 +39,9 @@ public:
     LocalTime Now() override;
     void Sleep(int64_t microseconds) override;
     void Bell() override { ++bells_; }
+    // Keeps the message instead of printing it.
+    void Warn(const std::string& text) override { warnings_.push_back(text); }
+    const std::vector<std::string>& warnings() const { return warnings_; }
     int64_t MonotonicMicros() override { return now_; }
 
     // Script building. Events are placed at the script cursor, which starts at 0 and only
@@ -53,6 +58,12 @@ public:
     HeadlessMachine& MouseButton(int button, bool down);
     // Move, press the left button, hold for `holdMicros`, release.
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
+    // The window's close button (RequestClose).
+    HeadlessMachine& Close();
+    // Something that happens on the host at that moment, outside the program: another program
+    // changes a file, a signal arrives (raise), a device fails (a throw, which reaches the
+    // program from the poll or pause it is in).
+    HeadlessMachine& Do(std::function<void()> action);
 
     int64_t nowMicros() const { return now_; }
     int64_t scriptCursor() const { return cursor_; }
@@ -66,7 +77,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button } kind;
+        enum class Kind { Key, Shift, Move, Button, Close, Action } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;
@@ -74,6 +85,7 @@ private:
         int button = 0;
         bool down = false;
         uint8_t shift = 0;
+        std::function<void()> action = nullptr;
     };
 
     void Add(Event e);
@@ -87,6 +99,7 @@ private:
     std::deque<Event> events_;
     int bells_ = 0;
     int lostKeys_ = 0;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace qb

@@ -21,7 +21,10 @@ ssize_t WriteSome(int fd, const char* data, size_t size, bool socket) {
 } // namespace
 
 std::string HostStatus::Reason() const {
-    return ok() ? std::string() : std::string(std::strerror(error));
+    if (ok()) {
+        return {};
+    }
+    return why.empty() ? std::string(std::strerror(error)) : why;
 }
 
 HostStatus ReadSome(int fd, char* data, size_t size, size_t& got) {

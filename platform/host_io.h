@@ -6,15 +6,25 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qb {
 
-// The outcome of a host I/O call: 0, or the errno value that stopped it.
+// The outcome of a host I/O call: 0, or the errno value that stopped it, with the words for
+// it where the host's own would mislead (a file refused for its read-only mark, say, is not
+// the host's "Permission denied").
 struct HostStatus {
+    HostStatus() = default;
+    // Braces make one: {errno}, {EACCES, "the file is read-only"}.
+    HostStatus(int errorNumber, std::string words = {})
+        : error(errorNumber), why(std::move(words)) {}
+
     int error = 0;
+    std::string why;
 
     bool ok() const { return error == 0; }
-    // The host's text for the error ("No space left on device"); empty when it succeeded.
+    // `why`, or the host's text for the error ("No space left on device"); empty when it
+    // succeeded.
     std::string Reason() const;
 };
 

@@ -1,6 +1,7 @@
 #include "host_restore.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -22,6 +23,53 @@ Registry& TheRegistry() {
     return registry;
 }
 
+// The rescuers, apart from the restorers: at exit they run alone, since putting the display
+// back from inside a failing display library could fail again.
+Registry& TheRescuers() {
+    static Registry rescuers;
+    return rescuers;
+}
+
+void RescueAtExit() {
+    UnsavedWork::RescueAll();
+}
+
+int AddTo(Registry& r, std::function<void()> entry) {
+    std::lock_guard lock(r.mutex);
+    const int id = r.nextId++;
+    r.restorers.emplace_back(id, std::move(entry));
+    return id;
+}
+
+std::function<void()> TakeFrom(Registry& r, int id) {
+    std::lock_guard lock(r.mutex);
+    for (auto it = r.restorers.begin(); it != r.restorers.end(); ++it) {
+        if (it->first == id) {
+            std::function<void()> entry = std::move(it->second);
+            r.restorers.erase(it);
+            return entry;
+        }
+    }
+    return {};
+}
+
+void RunAllOf(Registry& r) {
+    for (;;) {
+        std::function<void()> entry;
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.restorers.empty()) {
+                return;
+            }
+            entry = std::move(r.restorers.back().second);
+            r.restorers.pop_back();
+        }
+        if (entry) {
+            entry();
+        }
+    }
+}
+
 volatile std::sig_atomic_t stopSignal = 0;
 
 void OnSignal(int sig) {
@@ -29,6 +77,7 @@ void OnSignal(int sig) {
         stopSignal = sig;
         return;
     }
+    UnsavedWork::RescueAll();
     HostRestore::RunAll();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -38,52 +87,52 @@ void OnSignal(int sig) {
 
 int HostRestore::Add(std::function<void()> restore) {
     Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    if (!r.handlersInstalled) {
-        r.handlersInstalled = true;
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(sig, OnSignal);
-        }
-    }
-    const int id = r.nextId++;
-    r.restorers.emplace_back(id, std::move(restore));
-    return id;
-}
-
-void HostRestore::RunAndRemove(int id) {
-    Registry& r = TheRegistry();
-    std::function<void()> restore;
     {
         std::lock_guard lock(r.mutex);
-        for (auto it = r.restorers.begin(); it != r.restorers.end(); ++it) {
-            if (it->first == id) {
-                restore = std::move(it->second);
-                r.restorers.erase(it);
-                break;
+        if (!r.handlersInstalled) {
+            r.handlersInstalled = true;
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+                std::signal(sig, OnSignal);
             }
         }
     }
-    if (restore) {
+    return AddTo(r, std::move(restore));
+}
+
+void HostRestore::RunAndRemove(int id) {
+    if (std::function<void()> restore = TakeFrom(TheRegistry(), id)) {
         restore();
     }
 }
 
 void HostRestore::RunAll() {
-    Registry& r = TheRegistry();
-    for (;;) {
-        std::function<void()> restore;
-        {
-            std::lock_guard lock(r.mutex);
-            if (r.restorers.empty()) {
-                return;
-            }
-            restore = std::move(r.restorers.back().second);
-            r.restorers.pop_back();
-        }
-        if (restore) {
-            restore();
+    RunAllOf(TheRegistry());
+}
+
+int UnsavedWork::Add(std::function<void()> rescue) {
+    Registry& r = TheRescuers();
+    {
+        std::lock_guard lock(r.mutex);
+        if (!r.handlersInstalled) {
+            r.handlersInstalled = true;
+            std::atexit(RescueAtExit);
         }
     }
+    return AddTo(r, std::move(rescue));
+}
+
+void UnsavedWork::Remove(int id) {
+    TakeFrom(TheRescuers(), id);
+}
+
+void UnsavedWork::RunAndRemove(int id) {
+    if (std::function<void()> rescue = TakeFrom(TheRescuers(), id)) {
+        rescue();
+    }
+}
+
+void UnsavedWork::RescueAll() {
+    RunAllOf(TheRescuers());
 }
 
 int HostRestore::StopSignal() {

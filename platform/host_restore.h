@@ -2,6 +2,13 @@
 // settings, a pending print job) on every way out: a normal end, a fatal error and the
 // signals SIGINT, SIGTERM and SIGHUP. Restorers run once, newest first.
 //
+// Rescuers are the other half: they keep what the user has not saved (a note being edited)
+// when the program must end. An owner that sees the program end (it unwinds through the
+// owner) runs its own rescuer on the way (RescueGuard); the registry runs whatever is left when
+// the process ends without unwinding:
+// on a second signal, before the restorers, and at exit() called from inside a library (the
+// display's client library ends the process that way when the display server goes away).
+//
 // A first signal only asks the program to stop: the machines see the request at their next
 // poll or pause and end the program normally, so every restorer runs in ordinary code, not
 // inside a signal handler (SDL and the C library are not safe there). The program's entry
@@ -27,6 +34,35 @@ public:
     // At the program's end: if a signal asked it to stop, runs what is left and ends the
     // process by that signal, so that its parent sees how it ended. Otherwise returns.
     static void EndBySignalIfAsked();
+};
+
+// Keeps unsaved work when the program ends in a way its owner does not see.
+class UnsavedWork {
+public:
+    // Adds a rescuer; returns its id. Installs the exit hook on first use.
+    static int Add(std::function<void()> rescue);
+    // Removes a rescuer without running it.
+    static void Remove(int id);
+    // Runs and removes one rescuer.
+    static void RunAndRemove(int id);
+    // Runs every rescuer that is left, newest first.
+    static void RescueAll();
+};
+
+// Owns one rescuer for a scope: the registry holds it while the scope lasts, and the owner
+// runs it (Rescue) on its way out when the program is ending. The rescuer must not throw.
+class RescueGuard {
+public:
+    explicit RescueGuard(std::function<void()> rescue) : id_(UnsavedWork::Add(std::move(rescue))) {}
+    ~RescueGuard() { UnsavedWork::Remove(id_); }
+    RescueGuard(const RescueGuard&) = delete;
+    RescueGuard& operator=(const RescueGuard&) = delete;
+
+    // Runs the rescuer now, once.
+    void Rescue() { UnsavedWork::RunAndRemove(id_); }
+
+private:
+    int id_;
 };
 
 // Owns one restorer for a scope: runs it when the scope ends.

@@ -5,6 +5,7 @@
 #include "system_fonts.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace qb {
 
@@ -71,6 +72,23 @@ void Machine::CellTextOut(const std::string& text, uint8_t foreground) {
             cursorRow_ = std::min<int16_t>(static_cast<int16_t>(cursorRow_ + 1), 30);
         }
     }
+}
+
+void Machine::Warn(const std::string& text) {
+    std::cerr << text << "\n";
+}
+
+void Machine::RequestClose() {
+    if (questionShown) {
+        return;
+    }
+    BiosKeyboard waiting = keyboard_;
+    while (const std::optional<BiosKey> key = waiting.Pop()) {
+        if (key->character == 27) {
+            return;
+        }
+    }
+    keyboard_.Push(BiosKey{27, 1});
 }
 
 void Machine::ServiceDevices() {

@@ -78,6 +78,19 @@ public:
     // Console bell.
     virtual void Bell() = 0;
 
+    // A message for the user that does not stop the program: a font kept after a failed
+    // reload, why a save failed, where unsaved text was kept. The desktop writes it to the
+    // host's standard error; the headless machine keeps it for tests.
+    virtual void Warn(const std::string& text);
+
+    // A request to close the window (its close button). It arrives as one Esc key, so that the
+    // program asks its own question before anything unsaved is lost. While that Esc is still
+    // unread, or while a question is on screen (questionShown), further requests are dropped:
+    // a second click must not answer the question the first one raised.
+    void RequestClose();
+    // Set by a screen for as long as it shows a question that Esc would answer.
+    bool questionShown = false;
+
     // A clock that only moves forward, for device timing (the spooler's idle time).
     virtual int64_t MonotonicMicros() = 0;
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
@@ -157,14 +156,24 @@ MachineSettings LoadMachineSettings(std::ostream& warnings) {
         return MachineSettings{};
     }
     std::ifstream in(*path, std::ios::binary);
-    std::string text;
+    // Read only as far as settings can reach: a huge file must not fill the memory.
+    std::string text(kMaxSettingsBytes + 1, '\0');
     if (in) {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        text.clear();
     }
     if (!in.is_open() || in.bad()) {
         warnings << *path << ": cannot be read (" << std::strerror(errno)
                  << "); using the built-in settings\n";
         return MachineSettings{};
+    }
+    if (text.size() > kMaxSettingsBytes) {
+        warnings << *path << ": only the first " << kMaxSettingsBytes / 1024 << " KB are read\n";
+        text.resize(text.rfind('\n', kMaxSettingsBytes) == std::string::npos
+                        ? 0
+                        : text.rfind('\n', kMaxSettingsBytes) + 1);
     }
     return ParseMachineSettings(text, *path, warnings);
 }

@@ -30,6 +30,10 @@ inline constexpr int kMaxWindowScale = 16;
 // neither exists.
 std::optional<std::string> FindMachineSettingsFile();
 
+// The most of the settings file that is read: its lines up to there count, a warning says
+// that the rest was not read.
+inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
 // Reads the settings file when there is one; keys and values it does not understand are
 // reported on `warnings` with the file name and line number, and otherwise ignored.
 MachineSettings LoadMachineSettings(std::ostream& warnings);

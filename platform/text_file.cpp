@@ -220,24 +220,35 @@ std::string TextFile::ReadField() {
     std::string item;
     if (Peek() == '"') {
         Skip();
-        while (!AtEnd() && Peek() != '"') {
+        while (!AtEnd() && Peek() != '"' && item.size() < kMaxItemBytes) {
             item += static_cast<char>(Peek());
             Skip();
+        }
+        if (item.size() == kMaxItemBytes && !AtEnd() && Peek() != '"') {
+            return item;
         }
         if (Peek() == '"') {
             Skip();
         }
         // Whatever stands between the closing quote and the separator is not part of it.
-        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) {
+        for (size_t skipped = 0; !AtEnd() && Peek() != ',' && !IsLineEnd(Peek()); ++skipped) {
+            if (skipped == kMaxItemBytes) {
+                return item;
+            }
             Skip();
         }
     } else {
-        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek())) {
+        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) && item.size() < kMaxItemBytes) {
             item += static_cast<char>(Peek());
             Skip();
         }
+        const bool cut =
+            item.size() == kMaxItemBytes && !AtEnd() && Peek() != ',' && !IsLineEnd(Peek());
         while (!item.empty() && IsBlank(static_cast<unsigned char>(item.back()))) {
             item.pop_back();
+        }
+        if (cut) {
+            return item;
         }
     }
     if (Peek() == ',') {
@@ -261,9 +272,15 @@ int16_t TextFile::ReadNumber() {
         item = ReadField();
     } else {
         // A number also ends at a blank, so that "12 34" holds two numbers.
-        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) && !IsBlank(Peek())) {
+        while (!AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) && !IsBlank(Peek()) &&
+               item.size() < kMaxItemBytes) {
             item += static_cast<char>(Peek());
             Skip();
+        }
+        if (item.size() == kMaxItemBytes && !AtEnd() && Peek() != ',' && !IsLineEnd(Peek()) &&
+            !IsBlank(Peek())) {
+            // So long an item holds no number of 16 bits, whatever follows.
+            throw FatalError("Overflow reading a number from " + Shown(path_));
         }
         while (IsBlank(Peek())) {
             Skip();

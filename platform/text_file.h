@@ -14,6 +14,9 @@
 
 namespace qb {
 
+// The longest item ReadField and ReadNumber take.
+inline constexpr size_t kMaxItemBytes = 4096;
+
 class TextFile {
 public:
     enum class Mode { Read, Write, Append };
@@ -43,7 +46,8 @@ public:
     // One comma-separated item: blanks and line ends before it are skipped; an item ends at a
     // comma or at the end of its line, and its trailing blanks are dropped; an item that
     // starts with a double quote runs to the closing quote, which is not part of it. Throws
-    // when no item is left.
+    // when no item is left. An item ends after kMaxItemBytes in any case, and the read stops
+    // there: a huge file is read only as far as its items need, never whole into memory.
     std::string ReadField();
     // One item read as a decimal integer: an optional sign and digits; what follows them, or
     // an item without digits, counts as nothing (0). Throws when no item is left, or when the

@@ -7,6 +7,7 @@
 #include "machine.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct Toolkit {
 
     // The 8x14 set that FontInit found, for the 8x14 text variants.
     const uint8_t* font8x14 = nullptr;
+
+    // Why reloading a font failed since the last load that worked, each told once.
+    std::set<std::string> fontFailures;
 };
 
 } // namespace qb

@@ -24,7 +24,9 @@ std::string FontFileName(int16_t number) {
     return "FONT" + std::to_string(number) + ".FNT";
 }
 
-void LoadFont(Toolkit& tk, int16_t number) {
+namespace {
+
+void LoadFontFile(Toolkit& tk, int16_t number) {
     const std::string name = FontFileName(number);
     std::vector<uint8_t> image;
     if (tk.pc.files().Resolve(name)) {
@@ -43,6 +45,26 @@ void LoadFont(Toolkit& tk, int16_t number) {
     std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());
     FontInit(tk);
     tk.font = std::move(buffer);
+}
+
+} // namespace
+
+void LoadFont(Toolkit& tk, int16_t number) {
+    if (tk.font.empty()) {
+        LoadFontFile(tk, number);
+        return;
+    }
+    try {
+        LoadFontFile(tk, number);
+        tk.fontFailures.clear();
+    } catch (const FatalError& error) {
+        // The file went bad while the program runs (replaced, truncated, removed). Ending the
+        // program here, before the user could save, would lose unsaved text: the font in use
+        // stays, and the user hears of it once.
+        if (tk.fontFailures.insert(error.what()).second) {
+            tk.pc.Warn(std::string(error.what()) + "; the font already loaded stays in use");
+        }
+    }
 }
 
 void DrawText(Toolkit& tk, const std::string& text, int16_t x, int16_t y, int16_t style,

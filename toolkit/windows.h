@@ -40,8 +40,9 @@ std::string FontFileName(int16_t number);
 
 // Loads the suite font of that number into a fresh 4,098-byte buffer and makes it the current
 // font. The file is looked for in the current directory, then in the toolkit's data folder;
-// when neither has it, or it is not a font image, the program ends (FatalError naming the
-// file). A length word beyond the buffer loads only what the buffer holds.
+// when neither has it, or it is not a font image, the first load ends the program (FatalError
+// naming the file); a later one keeps the font already loaded and says so once on the
+// machine's messages. A length word beyond the buffer loads only what the buffer holds.
 void LoadFont(Toolkit& tk, int16_t number);
 
 // A caption at the reference point (x, y) in the current font. style 1 (8x16 cells) and 2

@@ -143,8 +143,8 @@ bool DesktopMachine::PumpEvents() {
     while (SDL_PollEvent(&ev) != 0) {
         switch (ev.type) {
         case SDL_QUIT:
-            // The close button: Esc, so that the program asks before unsaved text is lost.
-            keyboard_.Push(BiosKey{27, 1});
+            // The close button: one Esc, so that the program asks before unsaved text is lost.
+            RequestClose();
             any = true;
             break;
         case SDL_KEYDOWN: {

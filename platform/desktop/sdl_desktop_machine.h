@@ -4,8 +4,8 @@
 // The picture is presented when the program looks for input or pauses, at most once per
 // display refresh, so what the user sees is the screen at the moment the program waits. An
 // idle poll sleeps briefly in the event wait, so a program that busy-polls costs almost no
-// CPU. The window's close button arrives as the Esc key: the program asks its own question
-// before anything unsaved is lost.
+// CPU. The window's close button arrives as the Esc key (Machine::RequestClose): the program
+// asks its own question before anything unsaved is lost.
 #pragma once
 
 #include "machine.h"

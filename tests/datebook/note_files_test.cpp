@@ -4,6 +4,7 @@
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "note_files.h"
+#include "program_end.h"
 #include "text_file.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -215,7 +216,8 @@ TEST(NoteFiles, SaveWritesLinesWithCrLf) {
         ScratchDirectory dir;
         dir.Write("JAN593.NOT", "old text\r\n");
         DosFiles files(dir.path());
-        const NoteSaveResult result = WriteNoteFile(files, "JAN593.NOT", c.note, c.count);
+        const NoteSaveResult result =
+            WriteNoteFile(LocateNote(files, "JAN593.NOT"), c.note, c.count);
         EXPECT_TRUE(result.saved) << c.what << ": " << result.reason;
         EXPECT_EQ(Printable(dir.Read("JAN593.NOT")), Printable(c.bytes)) << c.what;
         EXPECT_EQ(dir.Listing(), "JAN593.NOT") << c.what; // nothing left beside it
@@ -226,7 +228,7 @@ TEST(NoteFiles, SavedLinesReadBackTheSame) {
     ScratchDirectory dir;
     DosFiles files(dir.path());
     const NoteLines note = NoteOf({"first  ", "", "  third", "\xB0\xB1\xB2"});
-    ASSERT_TRUE(WriteNoteFile(files, "MMM5YY.NOT", note, 4).saved);
+    ASSERT_TRUE(WriteNoteFile(LocateNote(files, "MMM5YY.NOT"), note, 4).saved);
     NoteLines back;
     LoadNote(files, "MMM5YY.NOT", back);
     EXPECT_EQ(back, note);
@@ -235,7 +237,7 @@ TEST(NoteFiles, SavedLinesReadBackTheSame) {
 TEST(NoteFiles, AnEmptySaveStillCountsAsANote) {
     ScratchDirectory dir;
     DosFiles files(dir.path());
-    ASSERT_TRUE(WriteNoteFile(files, "JAN593.NOT", NoteLines(kNoteListSize), 0).saved);
+    ASSERT_TRUE(WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteLines(kNoteListSize), 0).saved);
     EXPECT_TRUE(files.FileExists("JAN593.NOT"));
     EXPECT_EQ(dir.Read("JAN593.NOT"), "");
 }
@@ -255,9 +257,9 @@ TEST(NoteFiles, SavingALongFileKeepsItsLinesAfterThe159th) {
         dir.Write("LONG.TXT", NumberedLines(1, 159) + c.tail);
         DosFiles files(dir.path());
         NoteLines note;
-        LoadNote(files, "LONG.TXT", note);
+        const NoteFile file = LoadNote(files, "LONG.TXT", note);
         note[1] = "changed";
-        ASSERT_TRUE(WriteNoteFile(files, "LONG.TXT", note, kNoteLastLine).saved) << c.what;
+        ASSERT_TRUE(WriteNoteFile(file, note, kNoteLastLine).saved) << c.what;
         EXPECT_EQ(Printable(dir.Read("LONG.TXT")),
                   Printable("changed\r\n" + NumberedLines(2, 159) + c.tail))
             << c.what;
@@ -270,7 +272,7 @@ TEST(NoteFiles, ALastLineWithoutLineEndIsSavedWithOne) {
     DosFiles files(dir.path());
     NoteLines note;
     LoadNote(files, "NOTE.TXT", note);
-    ASSERT_TRUE(WriteNoteFile(files, "NOTE.TXT", note, 2).saved);
+    ASSERT_TRUE(WriteNoteFile(LocateNote(files, "NOTE.TXT"), note, 2).saved);
     EXPECT_EQ(Printable(dir.Read("NOTE.TXT")), Printable("one\r\ntwo\r\n"));
 }
 
@@ -279,7 +281,7 @@ TEST(NoteFiles, SaveReplacesTheFileOfAnyCaseAndKeepsItsPermissions) {
     dir.Write("jan593.not", "old\r\n");
     ASSERT_EQ(chmod(dir.File("jan593.not").c_str(), 0640), 0);
     DosFiles files(dir.path());
-    ASSERT_TRUE(WriteNoteFile(files, "JAN593.NOT", NoteOf({"new"}), 1).saved);
+    ASSERT_TRUE(WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteOf({"new"}), 1).saved);
     EXPECT_EQ(dir.Listing(), "jan593.not");
     EXPECT_EQ(dir.Read("jan593.not"), "new\r\n");
     struct stat st {};
@@ -291,7 +293,7 @@ TEST(NoteFiles, ANewFileTakesTheUsualPermissions) {
     ScratchDirectory dir;
     const mode_t mask = umask(022);
     DosFiles files(dir.path());
-    const bool saved = WriteNoteFile(files, "JAN593.NOT", NoteOf({"x"}), 1).saved;
+    const bool saved = WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteOf({"x"}), 1).saved;
     umask(mask);
     ASSERT_TRUE(saved);
     struct stat st {};
@@ -304,7 +306,7 @@ TEST(NoteFiles, SaveThroughALinkReplacesTheFileItNames) {
     dir.Write("REAL.TXT", "old\r\n");
     std::filesystem::create_symlink("REAL.TXT", dir.File("LINK.NOT"));
     DosFiles files(dir.path());
-    ASSERT_TRUE(WriteNoteFile(files, "LINK.NOT", NoteOf({"new"}), 1).saved);
+    ASSERT_TRUE(WriteNoteFile(LocateNote(files, "LINK.NOT"), NoteOf({"new"}), 1).saved);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.NOT")));
     EXPECT_EQ(dir.Read("REAL.TXT"), "new\r\n");
 }
@@ -341,7 +343,7 @@ TEST(NoteFiles, AFailedWriteLeavesTheOldNoteAndSaysWhy) {
     {
         FileSizeLimit limit(1000);
         ASSERT_TRUE(limit.active());
-        result = WriteNoteFile(files, "JAN593.NOT", note, kNoteLastLine);
+        result = WriteNoteFile(LocateNote(files, "JAN593.NOT"), note, kNoteLastLine);
     }
     EXPECT_FALSE(result.saved);
     EXPECT_FALSE(result.reason.empty());
@@ -349,29 +351,135 @@ TEST(NoteFiles, AFailedWriteLeavesTheOldNoteAndSaysWhy) {
     EXPECT_EQ(dir.Listing(), "JAN593.NOT"); // the unfinished file is gone
 }
 
-TEST(NoteFiles, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheOldNote) {
+// A folder that takes no new files still lets the note be written in place; a new note cannot
+// be made there, and the reason says so.
+TEST(NoteFiles, SavingInAReadOnlyFolderWritesTheNoteInPlace) {
     if (geteuid() == 0) {
-        GTEST_SKIP() << "a read-only directory does not stop root";
+        GTEST_SKIP() << "a read-only folder does not stop root";
     }
     ScratchDirectory dir;
     dir.Write("JAN593.NOT", "old text\r\n");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     DosFiles files(dir.path());
-    const NoteSaveResult result = WriteNoteFile(files, "JAN593.NOT", NoteOf({"new"}), 1);
+    const NoteSaveResult result =
+        WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteOf({"new"}), 1);
+    const NoteSaveResult created = WriteNoteFile(LocateNote(files, "FEB193.NOT"), NoteOf({"x"}), 1);
     chmod(dir.path().c_str(), 0755);
-    EXPECT_FALSE(result.saved);
-    EXPECT_FALSE(result.reason.empty());
-    EXPECT_EQ(dir.Read("JAN593.NOT"), "old text\r\n");
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "new\r\n");
+    EXPECT_FALSE(created.saved);
+    EXPECT_EQ(created.reason, "the folder does not allow new files");
+    EXPECT_EQ(dir.Listing(), "JAN593.NOT");
 }
 
 TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
     ScratchDirectory dir;
     dir.Write("dec2593.not", "x\r\n");
     DosFiles files(dir.path());
-    DeleteNote(files, "DEC2593.NOT");
+    DeleteNote(LocateNote(files, "DEC2593.NOT"));
     EXPECT_FALSE(dir.Exists("dec2593.not"));
-    EXPECT_NO_THROW(DeleteNote(files, "DEC2593.NOT"));
+    EXPECT_NO_THROW(DeleteNote(LocateNote(files, "DEC2593.NOT")));
     EXPECT_EQ(dir.Listing(), "");
+}
+
+// With a tail the note's lines run to line 159, empty or not, so that the tail stays at line
+// 160; without one, the lines up to the count.
+TEST(NoteFiles, NoteBytesKeepTheTailAtLine160) {
+    struct Case {
+        const char* what;
+        NoteLines lines;
+        int16_t count;
+        std::string tail;
+        std::string bytes;
+    };
+    std::string twoThenEmpty = "a\r\nb\r\n";
+    for (int i = 3; i <= 159; ++i) {
+        twoThenEmpty += "\r\n";
+    }
+    const Case kCases[] = {
+        {"no tail: up to the count", NoteOf({"a", "b"}), 2, "", "a\r\nb\r\n"},
+        {"a tail: every line up to 159", NoteOf({"a", "b"}), 2, "tail\r\n",
+         twoThenEmpty + "tail\r\n"},
+        {"a tail after an empty note", NoteOf({}), 0, "t",
+         [] {
+             std::string text;
+             for (int i = 1; i <= 159; ++i) {
+                 text += "\r\n";
+             }
+             return text + "t";
+         }()},
+    };
+    for (const Case& c : kCases) {
+        NoteFile note;
+        note.tail = c.tail;
+        EXPECT_EQ(Printable(NoteBytes(note, c.lines, c.count)), Printable(c.bytes)) << c.what;
+    }
+}
+
+TEST(NoteFiles, ANoteLargerThanTheProgramCanHoldEndsWithAClearMessage) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "");
+    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes + 1);
+    DosFiles files(dir.path());
+    NoteLines note;
+    try {
+        LoadNote(files, "JAN593.NOT", note);
+        ADD_FAILURE() << "loaded";
+    } catch (const FatalError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot read JAN593.NOT: it is larger than 16 MB, more than a note can hold");
+    }
+    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes);
+    EXPECT_NO_THROW(LoadNote(files, "JAN593.NOT", note));
+}
+
+TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
+    struct Case {
+        const char* what;
+        bool before; // a file when the note was loaded
+        void (*change)(const ScratchDirectory& d);
+        bool changed;
+    };
+    static const Case kCases[] = {
+        {"untouched", true, [](const ScratchDirectory&) {}, false},
+        {"still missing", false, [](const ScratchDirectory&) {}, false},
+        {"grown", true, [](const ScratchDirectory& d) { d.Write("N.NOT", "old text and more"); },
+         true},
+        {"removed", true,
+         [](const ScratchDirectory& d) { std::filesystem::remove(d.File("N.NOT")); }, true},
+        {"created", false, [](const ScratchDirectory& d) { d.Write("N.NOT", "theirs"); }, true},
+        {"replaced by a copy of the same bytes", true,
+         [](const ScratchDirectory& d) {
+             d.Write("COPY", "old text");
+             std::filesystem::rename(d.File("COPY"), d.File("N.NOT"));
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        if (c.before) {
+            dir.Write("N.NOT", "old text");
+        }
+        DosFiles files(dir.path());
+        NoteLines lines;
+        const NoteFile note = LoadNote(files, "N.NOT", lines);
+        c.change(dir);
+        EXPECT_EQ(ChangedOnDisk(note), c.changed) << c.what;
+    }
+}
+
+TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
+    ScratchDirectory dir;
+    dir.Write("KEPT.NOT", "x");
+    ASSERT_EQ(chmod(dir.File("KEPT.NOT").c_str(), 0444), 0);
+    DosFiles files(dir.path());
+    const NoteDeleteResult kept = DeleteNote(LocateNote(files, "KEPT.NOT"));
+    EXPECT_FALSE(kept.deleted);
+    EXPECT_EQ(kept.refused, "the file is read-only");
+    const NoteDeleteResult none = DeleteNote(LocateNote(files, "NONE.NOT"));
+    EXPECT_FALSE(none.deleted);
+    EXPECT_EQ(none.refused, "");
+    EXPECT_EQ(dir.Listing(), "KEPT.NOT");
 }
 
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {
@@ -379,7 +487,8 @@ TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {
     HeadlessMachine pc(LocalTime{1993, 1, 5, 9, 0, 0, 0});
     Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(tk, 1);
-    const NoteSaveResult result = SaveNote(tk, "JAN593.NOT", NoteOf({"hi"}), 1);
+    const NoteSaveResult result =
+        SaveNote(tk, LocateNote(pc.files(), "JAN593.NOT"), NoteOf({"hi"}), 1);
     EXPECT_TRUE(result.saved) << result.reason;
     EXPECT_EQ(dir.Read("JAN593.NOT"), "hi\r\n");
     EXPECT_EQ(pc.vga().Pixel(106, 150), 14); // the window's frame line

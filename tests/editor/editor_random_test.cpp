@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -230,24 +231,57 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
     }
 }
 
+// The runs: seeds 1 ... QUILLBOOK_RANDOM_SEEDS (6 unless set) at each margin of
+// QUILLBOOK_RANDOM_MARGINS (a comma-separated list, "0,77,20" unless set). The short run is
+// the test suite's; scripts/editor-random-long.sh runs many more.
+std::vector<uint32_t> SeedsToRun() {
+    long count = 6;
+    if (const char* text = std::getenv("QUILLBOOK_RANDOM_SEEDS"))
+        count = std::max(1L, std::strtol(text, nullptr, 10));
+    std::vector<uint32_t> seeds;
+    for (long s = 1; s <= count; ++s)
+        seeds.push_back(static_cast<uint32_t>(s));
+    return seeds;
+}
+
+std::vector<int16_t> MarginsToRun() {
+    std::string text = "0,77,20";
+    if (const char* set = std::getenv("QUILLBOOK_RANDOM_MARGINS"))
+        text = set;
+    std::vector<int16_t> margins;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        margins.push_back(static_cast<int16_t>(std::stoi(text.substr(at, comma - at))));
+        at = comma + 1;
+    }
+    return margins;
+}
+
 TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
-    static const uint32_t kSeeds[] = {1, 2, 3, 4, 5, 6};
-    static const int16_t kMargins[] = {0, 77, 20};
+    const std::vector<uint32_t> seeds = SeedsToRun();
+    const std::vector<int16_t> margins = MarginsToRun();
     constexpr int kKeysPerRun = 4000;
+    const testing::TestResult& result =
+        *testing::UnitTest::GetInstance()->current_test_info()->result();
     RunTotals totals;
-    for (const int16_t wrap : kMargins) {
+    int failedRuns = 0;
+    for (const int16_t wrap : margins) {
         RunTotals margin;
-        for (const uint32_t seed : kSeeds) {
+        for (const uint32_t seed : seeds) {
+            // A run stops at its first broken invariant; the others still run, so that a long
+            // run tells how many of them fail.
+            const int partsBefore = result.total_part_count();
             RunRandomKeys(seed, wrap, kKeysPerRun, margin);
-            if (HasFatalFailure())
-                return;
+            if (result.total_part_count() != partsBefore)
+                ++failedRuns;
         }
         std::printf("[ random   ] wrap %d: %ld keys; after %ld Status was 2 (text full), after %ld "
                     "a full text had a line over the margin; %ld refused with the bell; longest "
                     "line %zu\n",
                     wrap, margin.keys, margin.status2, margin.overMarginInFullText, margin.refused,
                     margin.longestLine);
-        if (wrap != 0) {
+        if (wrap != 0 && failedRuns == 0) {
             // The seeds fill the text, so the full-text carries this test is about do happen.
             EXPECT_GT(margin.overMarginInFullText, 0) << "wrap " << wrap;
             EXPECT_GT(margin.refused, 0) << "wrap " << wrap;
@@ -255,10 +289,13 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
         totals.Add(margin);
     }
     std::printf("[ random   ] %ld keys, invariants checked after each; %ld refused with the bell, "
-                "after %ld the Ctrl+N line counted as the last\n",
-                totals.keys, totals.refused, totals.openedLines);
-    EXPECT_EQ(totals.keys,
-              static_cast<long>(std::size(kSeeds) * std::size(kMargins) * kKeysPerRun));
+                "after %ld the Ctrl+N line counted as the last; %d of %zu runs failed\n",
+                totals.keys, totals.refused, totals.openedLines, failedRuns,
+                seeds.size() * margins.size());
+    EXPECT_EQ(failedRuns, 0);
+    if (failedRuns == 0) {
+        EXPECT_EQ(totals.keys, static_cast<long>(seeds.size() * margins.size() * kKeysPerRun));
+    }
 }
 
 } // namespace

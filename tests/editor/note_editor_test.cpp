@@ -55,6 +55,29 @@ TEST(EditNoteTest, OpenKeepsTheCursorOfThePreviousNoteAndShowsIt) {
     EXPECT_EQ(run.record.FirstColumn, 13);
 }
 
+// Enter on an empty line with wrap on leaves a line holding only the hard line end; the
+// reflow of the next Open removes the marker, and the line holds no text any more.
+TEST(EditNoteTest, OpenCountsLinesLeftEmptyByTheReflowAsNoText) {
+    static const struct {
+        const char* what;
+        std::vector<std::string> text;
+        int16_t lastLine;
+    } kCases[] = {
+        {"two marker lines end the text", {"k\xFF", "", "\xFF", "", "\xFF"}, 1},
+        {"a marker line between texts stays", {"a\xFF", "\xFF", "b"}, 3},
+        {"only markers", {"\xFF", "\xFF"}, 0},
+        {"a last line with text keeps its number", {"a\xFF", "\xFF", "b\xFF"}, 3},
+    };
+    for (const auto& c : kCases) {
+        EditorRun run(20);
+        run.SetText(c.text);
+        run.Open();
+        EXPECT_EQ(run.record.LastLine, c.lastLine) << c.what;
+        for (size_t k = static_cast<size_t>(c.lastLine) + 1; k < run.lines.size(); ++k)
+            EXPECT_EQ(run.lines[k], "") << c.what << ": line " << k;
+    }
+}
+
 TEST(EditNoteTest, WrapColumnIsClampedWhenNonZero) {
     static const struct {
         int16_t given, clamped;

@@ -126,7 +126,8 @@ TEST_F(DosFilesTest, NamesOfMoreThan64CharactersOrNoneFailAsMissing) {
     Touch(name65);
     EXPECT_TRUE(files.FileExists(name64));
     EXPECT_FALSE(files.FileExists(name65));
-    EXPECT_EQ(files.Resolve(name65), std::nullopt);
+    // The whole-file services are no DOS routines: they take the long name.
+    EXPECT_EQ(files.Resolve(name65), dir / name65);
     EXPECT_FALSE(files.FileExists(""));
     FileSearch search;
     EXPECT_EQ(files.FindFirst(name65, search), kDosFileNotFound);
@@ -165,7 +166,8 @@ TEST_F(DosFilesTest, FindFirstAndNextGiveEveryMatchOnceInNameOrder) {
     for (int16_t r = files.FindFirst("*.NOT", search); r == kDosOk; r = files.FindNext(search)) {
         found.push_back(search.name);
     }
-    EXPECT_EQ(found, (std::vector<std::string>{"FEB1093.NOT", "jan593.not", "MAR393.NOT"}));
+    // Listed as DOS lists them: upper case.
+    EXPECT_EQ(found, (std::vector<std::string>{"FEB1093.NOT", "JAN593.NOT", "MAR393.NOT"}));
     EXPECT_EQ(files.FindNext(search), kDosNoMoreFiles);
     EXPECT_EQ(files.fileError(), kDosOk);
 }
@@ -192,7 +194,7 @@ TEST_F(DosFilesTest, NamesWithADirectoryPart) {
     EXPECT_EQ(files.Resolve("NOTES\\JAN593.NOT"), dir / "Notes/jan593.not");
     EXPECT_EQ(files.Resolve("NOTES/OLD/DEC2592.NOT"), dir / "Notes/Old/dec2592.not");
     EXPECT_EQ(files.Resolve("./notes/../JAN593.NOT"), dir / "./Notes/../JAN593.NOT");
-    EXPECT_EQ(files.Matches("NOTES/*.NOT"), std::vector<std::string>{"jan593.not"});
+    EXPECT_EQ(files.Matches("NOTES/*.NOT"), std::vector<std::string>{"JAN593.NOT"});
     EXPECT_FALSE(files.FileExists("NOTES/OLD"));
     // A new name keeps its spelling; the directories it lies in are found as they are.
     EXPECT_EQ(files.PathForWrite("notes/FEB1093.NOT"), dir / "Notes/FEB1093.NOT");
@@ -210,7 +212,8 @@ TEST_F(DosFilesTest, TheExactSpellingWinsWhenNamesDifferOnlyInCase) {
     EXPECT_TRUE(files.Resolve("nOTE.TXT").has_value());
 }
 
-TEST_F(DosFilesTest, DeleteByNameOrPattern) {
+// DOS's delete takes one file name: a pattern deletes nothing.
+TEST_F(DosFilesTest, DeleteTakesOneNameNeverAPattern) {
     for (const char* name : {"jan593.not", "JAN693.NOT", "FEB193.NOT", "KEEP.DAT"}) {
         Touch(name);
     }
@@ -220,10 +223,92 @@ TEST_F(DosFilesTest, DeleteByNameOrPattern) {
     EXPECT_EQ(files.Delete("JAN593.NOT"), kDosFileNotFound);
     EXPECT_EQ(files.fileError(), kDosFileNotFound);
 
-    EXPECT_EQ(files.Delete("*.NOT"), kDosOk);
-    EXPECT_EQ(files.fileError(), kDosOk);
-    EXPECT_EQ(files.Matches("*"), std::vector<std::string>{"KEEP.DAT"});
-    EXPECT_EQ(files.Delete("*.NOT"), kDosFileNotFound);
+    for (const char* pattern : {"*.NOT", "*", "JAN?93.NOT", "NOSUCH/../*"}) {
+        EXPECT_EQ(files.Delete(pattern), kDosFileNotFound) << pattern;
+        EXPECT_EQ(files.fileError(), kDosFileNotFound) << pattern;
+    }
+    EXPECT_EQ(files.Matches("*"),
+              (std::vector<std::string>{"FEB193.NOT", "JAN693.NOT", "KEEP.DAT"}));
+}
+
+// The read-only mark is the owner's write bit, so it stops root too.
+TEST_F(DosFilesTest, DeleteLeavesAReadOnlyFile) {
+    Touch("KEPT.NOT");
+    ASSERT_EQ(chmod((dir / "KEPT.NOT").c_str(), 0444), 0);
+    EXPECT_EQ(files.Delete("KEPT.NOT"), kDosAccessDenied);
+    EXPECT_EQ(files.fileError(), kDosAccessDenied);
+    EXPECT_TRUE(std::filesystem::exists(dir / "KEPT.NOT"));
+    ASSERT_EQ(chmod((dir / "KEPT.NOT").c_str(), 0644), 0);
+    EXPECT_EQ(files.Delete("KEPT.NOT"), kDosOk);
+}
+
+TEST(DosFileNames, WhatDosCanHold) {
+    struct Case {
+        const char* name;
+        bool dos;
+    };
+    static const Case kCases[] = {
+        {"JAN593.NOT", true},
+        {"jan593.not", true},
+        {"MMM25YY.NOT", true},
+        {"ABCDEFGH.TXT", true},
+        {"A", true},
+        {"README", true},
+        {"A.B", true},
+        {"!#$%&'()", true},
+        {"-@^_`{}~.X", true},
+        {"\x80\xFF.NOT", true},
+        {"ABCDEFGHI.TXT", false},
+        {"A.NOTE", false},
+        {"LongFileName.NOT", false},
+        {"a b.NOT", false},
+        {".hidden.NOT", false},
+        {"readme.notes.NOT", false},
+        {"readme.notes", false},
+        {"A.", false},
+        {"", false},
+        {".", false},
+        {"A+B.NOT", false},
+        {"A,B.NOT", false},
+        {"A[1].NOT", false},
+        {"A\tB", false},
+        {"TAB\x7F.NOT", false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(IsDosFileName(c.name), c.dos) << "[" << c.name << "]";
+    }
+}
+
+// A search lists DOS names only, upper case, and names that differ only in case once; the
+// listed name opens and deletes the same one file each time, and nothing else.
+TEST_F(DosFilesTest, SearchesListOnlyDosNamesAndEachOneFileOnce) {
+    for (const char* name : {"LongFileName.NOT", "readme.notes.NOT", "readme.notes", "jan593.not",
+                             "DUP.NOT", "dup.not", "a b.NOT", ".hidden.NOT", "KEEP.DAT"}) {
+        WriteBytes(dir / name, name);
+    }
+    EXPECT_EQ(files.Matches("*.NOT"), (std::vector<std::string>{"DUP.NOT", "JAN593.NOT"}));
+    EXPECT_EQ(files.Matches("*.*"),
+              (std::vector<std::string>{"DUP.NOT", "JAN593.NOT", "KEEP.DAT"}));
+    EXPECT_EQ(files.Matches("README.*"), std::vector<std::string>{});
+    EXPECT_FALSE(files.FileExists("*.NOTES"));
+
+    // Each listed name leads to one file, the same for reading and deleting.
+    EXPECT_EQ(files.ReadWholeFile("DUP.NOT").bytes, "DUP.NOT");
+    EXPECT_EQ(files.ReadWholeFile("JAN593.NOT").bytes, "jan593.not");
+    EXPECT_EQ(files.Delete("DUP.NOT"), kDosOk);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DUP.NOT"));
+    EXPECT_EQ(testing::ReadBytes(dir / "dup.not"), "dup.not");
+    // The other spelling is listed now, under the same name.
+    EXPECT_EQ(files.Matches("*.NOT"), (std::vector<std::string>{"DUP.NOT", "JAN593.NOT"}));
+    EXPECT_EQ(files.ReadWholeFile("DUP.NOT").bytes, "dup.not");
+    EXPECT_EQ(files.Delete("DUP.NOT"), kDosOk);
+    EXPECT_EQ(files.Delete("JAN593.NOT"), kDosOk);
+    EXPECT_EQ(files.Matches("*.NOT"), std::vector<std::string>{});
+    // Nothing else went.
+    for (const char* name : {"LongFileName.NOT", "readme.notes.NOT", "readme.notes", "a b.NOT",
+                             ".hidden.NOT", "KEEP.DAT"}) {
+        EXPECT_EQ(testing::ReadBytes(dir / name), name);
+    }
 }
 
 TEST_F(DosFilesTest, CachedListingSeesFilesChangedByOthers) {
@@ -234,7 +319,7 @@ TEST_F(DosFilesTest, CachedListingSeesFilesChangedByOthers) {
 
     Touch("b.not"); // the directory's time stamp moves on
     EXPECT_TRUE(files.FileExists("B.NOT"));
-    EXPECT_EQ(files.Matches("*.NOT"), (std::vector<std::string>{"A.NOT", "b.not"}));
+    EXPECT_EQ(files.Matches("*.NOT"), (std::vector<std::string>{"A.NOT", "B.NOT"}));
 
     AgeDirectory();
     EXPECT_TRUE(files.FileExists("A.NOT"));
@@ -295,7 +380,7 @@ TEST_F(DosFilesTest, ReadWholeFileFindsTheFileAsResolveDoes) {
         {.name = "DIR.NOT", .found = false, .bytes = ""},
         {.name = "DANGLING.NOT", .found = false, .bytes = ""},
         {.name = "*.NOT", .found = false, .bytes = ""},
-        {.name = name65, .found = false, .bytes = ""},
+        {.name = name65, .found = true, .bytes = "too long a name"}, // no DOS routine
         {.name = "", .found = false, .bytes = ""},
         {.name = "NOSUCH/JAN593.NOT", .found = false, .bytes = ""},
     };
@@ -319,13 +404,10 @@ TEST_F(DosFilesTest, AFileThatCannotBeReadSaysWhy) {
     EXPECT_EQ(file.status.Reason(), "Input/output error");
     EXPECT_EQ(files.fileError(), kDosOk); // the host's error is the one reported
 
-    bool composed = false;
-    const HostStatus replaced = files.ReplaceFile("BAD.NOT", [&](const auto&) {
-        composed = true;
-        return std::string("new");
-    });
-    EXPECT_EQ(replaced.error, EIO) << replaced.Reason();
-    EXPECT_FALSE(composed); // nothing is made, nor written, of a file that could not be read
+    // Nor is it replaced: its folder takes no fresh file, and its file system cannot be
+    // written in place.
+    const HostStatus replaced = files.ReplaceFile("BAD.NOT", "new");
+    EXPECT_FALSE(replaced.ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "BAD.NOT"));
 }
 
@@ -426,38 +508,45 @@ TEST_F(DosFilesTest, ReplaceFile) {
     }
 }
 
-TEST_F(DosFilesTest, ReplaceFileComposesTheNewBytesFromTheFileItReplaces) {
-    WriteBytes(dir / "jan593.not", "old\r\n");
-    std::filesystem::create_symlink("jan593.not", dir / "LINK.NOT");
-    const auto appendMore = [](const std::optional<std::string>& current) {
-        return (current ? "had " + *current : std::string("had nothing ")) + "more";
-    };
-    ASSERT_TRUE(files.ReplaceFile("JAN593.NOT", appendMore).ok());
-    EXPECT_EQ(testing::ReadBytes(dir / "jan593.not"), "had old\r\nmore");
-    ASSERT_TRUE(files.ReplaceFile("LINK.NOT", appendMore).ok());
-    EXPECT_EQ(testing::ReadBytes(dir / "jan593.not"), "had had old\r\nmoremore");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.NOT"));
-    ASSERT_TRUE(files.ReplaceFile("FEB193.NOT", appendMore).ok());
-    EXPECT_EQ(testing::ReadBytes(dir / "FEB193.NOT"), "had nothing more");
-    EXPECT_EQ(EntriesOf(dir.path()), "FEB193.NOT LINK.NOT jan593.not");
+// The whole-file services take names of any length: a long name reads and replaces the file
+// of that name, and no second file appears beside it.
+TEST_F(DosFilesTest, ALongNameReadsAndReplacesLikeAShortOne) {
+    const std::string lower = std::string(61, 'a') + ".not";
+    WriteBytes(dir / lower, "old");
+    const std::string name = DosUpper(lower); // as a command line gives it
+    const FileContents before = files.ReadWholeFile(name);
+    EXPECT_TRUE(before.found);
+    EXPECT_EQ(before.bytes, "old");
+    ASSERT_TRUE(files.ReplaceFile(name, "new").ok());
+    EXPECT_EQ(testing::ReadBytes(dir / lower), "new");
+    EXPECT_EQ(EntriesOf(dir.path()), lower);
+    EXPECT_EQ(files.HostPathOf(name), dir / lower);
 }
 
-// A name longer than DOS takes is not found, yet replacing it writes the file as spelled,
-// as PathForWrite gives it, and composes from what stands there.
-TEST_F(DosFilesTest, ReplaceFileTakesALongNameAsGiven) {
-    const std::string name65 = std::string(61, 'A') + ".NOT";
-    WriteBytes(dir / name65, "old");
-    EXPECT_FALSE(files.ReadWholeFile(name65).found);
-    std::optional<std::string> seen;
-    ASSERT_TRUE(files
-                    .ReplaceFile(name65,
-                                 [&](const std::optional<std::string>& current) {
-                                     seen = current;
-                                     return std::string("new");
-                                 })
-                    .ok());
-    EXPECT_EQ(seen, "old");
-    EXPECT_EQ(testing::ReadBytes(dir / name65), "new");
+TEST_F(DosFilesTest, HostPathOfFindsWhatANameStandsFor) {
+    MakeDirectory("Folder");
+    Touch("note.txt");
+    ASSERT_EQ(mkfifo((dir / "pipe.not").c_str(), 0644), 0);
+    MakeDirectory("Both");
+    Touch("both");
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case kCases[] = {
+        {"NOTE.TXT", dir / "note.txt"},
+        {"FOLDER", dir / "Folder"},
+        {"PIPE.NOT", dir / "pipe.not"},
+        {"NEW.TXT", dir / "NEW.TXT"},
+        {"FOLDER/NEW.TXT", dir / "Folder/NEW.TXT"},
+        {"BOTH", dir / "both"}, // a file before a folder of the same name
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(files.HostPathOf(c.name), c.path) << c.name;
+    }
+    // No search takes a pipe or a folder.
+    EXPECT_FALSE(files.FileExists("PIPE.NOT"));
+    EXPECT_EQ(files.Matches("*.NOT"), std::vector<std::string>{});
 }
 
 TEST(DosFilesPaths, JoinAndUpper) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qb {
 namespace {
 
@@ -40,6 +43,68 @@ TEST(HeadlessMachine, KeysBeyondTheBufferAreLost) {
     pc.Poll();
     EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
     EXPECT_EQ(pc.lostKeys(), 5);
+}
+
+// The window's close request comes as one Esc; while that Esc waits unread, or while a
+// question is on screen, further requests are dropped, so that a second click on the close
+// button never answers the question the first one raised.
+TEST(HeadlessMachine, CloseRequestsArriveAsOneEsc) {
+    const std::string esc(1, '\x1B');
+    struct Case {
+        const char* what;
+        std::vector<std::string> script; // "close", "key:X", "ask", "answered"
+        std::vector<std::string> read;   // the keys read at the end, in order
+    };
+    const Case kCases[] = {
+        {"one request", {"close"}, {esc}},
+        {"two requests before the program reads", {"close", "close"}, {esc}},
+        {"a typed Esc waiting takes the request's place", {"key:\x1B", "close"}, {esc}},
+        {"other keys do not", {"key:a", "close"}, {"a", esc}},
+        {"a request while a question is shown", {"ask", "close", "answered"}, {}},
+        {"a request after the question was answered", {"ask", "answered", "close"}, {esc}},
+    };
+    for (const Case& c : kCases) {
+        HeadlessMachine pc(kStart);
+        for (const std::string& step : c.script) {
+            if (step == "close") {
+                pc.Close();
+            } else if (step.starts_with("key:")) {
+                pc.Key(step.substr(4));
+            } else if (step == "ask") {
+                pc.Do([&pc] { pc.questionShown = true; });
+            } else {
+                pc.Do([&pc] { pc.questionShown = false; });
+            }
+            pc.Wait(1000);
+        }
+        pc.Sleep(100000);
+        std::vector<std::string> read;
+        for (std::string key = pc.ReadKey(); !key.empty(); key = pc.ReadKey()) {
+            read.push_back(key);
+        }
+        EXPECT_EQ(read, c.read) << c.what;
+    }
+    // Read in between, each request is one more Esc.
+    HeadlessMachine pc(kStart);
+    pc.Close().Wait(10000).Close();
+    pc.Sleep(5000);
+    EXPECT_EQ(pc.ReadKey(), esc);
+    pc.Sleep(10000);
+    EXPECT_EQ(pc.ReadKey(), esc);
+}
+
+TEST(HeadlessMachine, ScriptedHostActionsRunInTheirTurnAndWarningsAreKept) {
+    HeadlessMachine pc(kStart);
+    int64_t ranAt = -1;
+    pc.At(300000).Do([&] { ranAt = pc.nowMicros(); });
+    pc.Sleep(299000);
+    EXPECT_EQ(ranAt, -1);
+    // A pause delivers what falls inside it when it ends.
+    pc.Sleep(2000);
+    EXPECT_EQ(ranAt, 301000);
+    pc.Warn("one");
+    pc.Warn("two");
+    EXPECT_EQ(pc.warnings(), (std::vector<std::string>{"one", "two"}));
 }
 
 TEST(HeadlessMachine, MouseScriptMovesThePointerAndCountsPresses) {

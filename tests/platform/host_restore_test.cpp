@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,72 @@ TEST(HostRestore, SignalsAskFirstThenForce) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << c.sig;
         EXPECT_EQ(WTERMSIG(status), c.sig);
     }
+}
+
+TEST(UnsavedWork, AGuardRescuesOnlyWhenAskedAndLeavesNothingBehind) {
+    int rescued = 0;
+    {
+        RescueGuard guard([&] { ++rescued; });
+        guard.Rescue();
+        guard.Rescue(); // once only
+    }
+    {
+        RescueGuard guard([&] { rescued += 10; });
+    }
+    UnsavedWork::RescueAll(); // nothing left to run
+    EXPECT_EQ(rescued, 1);
+}
+
+// What a child process wrote into a pipe before it ended, and how it ended.
+struct ChildEnd {
+    std::string written;
+    int status = 0;
+};
+
+template <typename Body> ChildEnd RunChild(Body body) {
+    ChildEnd end;
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    char buf[8];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        end.written.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    EXPECT_EQ(waitpid(child, &end.status, 0), child);
+    return end;
+}
+
+// A library that ends the process with exit() (as the display's client library does when the
+// display server goes away) does not unwind: the registry rescues at exit, without the
+// restorers.
+TEST(UnsavedWork, AnExitFromInsideALibraryRescues) {
+    const ChildEnd end = RunChild([](int out) {
+        HostRestore::Add([out] { (void)!write(out, "B", 1); });
+        UnsavedWork::Add([out] { (void)!write(out, "R", 1); });
+        std::exit(1);
+    });
+    EXPECT_EQ(end.written, "R");
+    ASSERT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+}
+
+// A second signal, for a program that no longer polls: rescue first, then restore.
+TEST(UnsavedWork, ASecondSignalRescuesBeforeRestoring) {
+    const ChildEnd end = RunChild([](int out) {
+        HostRestore::Add([out] { (void)!write(out, "B", 1); });
+        UnsavedWork::Add([out] { (void)!write(out, "R", 1); });
+        raise(SIGTERM);
+        raise(SIGTERM);
+    });
+    EXPECT_EQ(end.written, "RB");
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
 }
 
 } // namespace

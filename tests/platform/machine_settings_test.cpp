@@ -152,5 +152,26 @@ TEST_F(MachineSettingsFileTest, NoFileGivesTheDefaultsQuietly) {
     EXPECT_EQ(warnings.str(), "");
 }
 
+// A settings file far larger than any settings: the lines within the first kMaxSettingsBytes
+// count, the rest is not read, and the user hears of it.
+TEST_F(MachineSettingsFileTest, OnlyTheStartOfAHugeFileIsRead) {
+    std::string text = "scale = 3\n";
+    // Comment lines up to 5 bytes before the limit, then a line across it: not read.
+    while (text.size() < kMaxSettingsBytes - 5) {
+        const size_t room = kMaxSettingsBytes - 5 - text.size();
+        text += "#" + std::string(std::min<size_t>(room, 100) - 2, '.') + "\n";
+    }
+    ASSERT_EQ(text.size(), kMaxSettingsBytes - 5);
+    text += "sound = off\n";
+    text += std::string(kMaxSettingsBytes, '#');
+    WriteBytes(work / "quillbook.ini", text);
+    CurrentDirectoryGuard inside(work.path());
+    std::ostringstream warnings;
+    const MachineSettings s = LoadMachineSettings(warnings);
+    EXPECT_EQ(s.scale, 3);
+    EXPECT_TRUE(s.sound);
+    EXPECT_EQ(warnings.str(), "quillbook.ini: only the first 64 KB are read\n");
+}
+
 } // namespace
 } // namespace qb

@@ -187,6 +187,41 @@ TEST_F(TextFileTest, NumericItems) {
     }
 }
 
+// A huge item (a settings file of gigabytes, say) is read only as far as an item can reach:
+// it ends after kMaxItemBytes, and what follows is left for the next read.
+TEST_F(TextFileTest, AnItemEndsAfterItsLimit) {
+    const std::string huge(3 * kMaxItemBytes + 10, '1');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines items;
+    };
+    const Case kCases[] = {
+        {"just within",
+         std::string(kMaxItemBytes, 'a') + ",b",
+         {std::string(kMaxItemBytes, 'a'), "b"}},
+        {"one past",
+         std::string(kMaxItemBytes + 1, 'a') + ",b",
+         {std::string(kMaxItemBytes, 'a'), "a", "b"}},
+        {"quoted",
+         "\"" + std::string(kMaxItemBytes + 2, 'q') + "\",b",
+         {std::string(kMaxItemBytes, 'q'), "qq\"", "b"}},
+    };
+    for (const Case& c : kCases) {
+        TextFile file = OpenWith(c.bytes);
+        Lines items;
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            items.push_back(file.ReadField());
+        }
+        EXPECT_EQ(items, c.items) << c.what;
+        EXPECT_TRUE(file.AtEnd()) << c.what;
+    }
+    TextFile file = OpenWith(huge);
+    EXPECT_EQ(file.ReadField().size(), kMaxItemBytes);
+    TextFile number = OpenWith(huge);
+    EXPECT_THROW(number.ReadNumber(), FatalError);
+}
+
 TEST_F(TextFileTest, ReadFindsTheFileWithoutRegardToCase) {
     WriteBytes(dir / "jan593.not", "note\r\n");
     TextFile file;

@@ -310,7 +310,7 @@ TEST_F(SupportFiles, CountFiles) {
     const std::vector<Case> cases = {
         {"*.NOT", 2, false},
         {"*.not", 2, false},
-        {"*.*", 6, false},
+        {"*.*", 4, false}, // the two 60-letter names are no DOS names: never listed
         {"*.XYZ", 0, false},
         {"empty/*.NOT", 0, false},
         {"JAN593.NOT", 1, false},
@@ -395,6 +395,46 @@ TEST_F(SupportFiles, DeleteFile) {
         EXPECT_EQ(!std::filesystem::exists(dir / c.file), c.gone) << Show(c.name);
         EXPECT_TRUE(std::filesystem::exists(dir / "FEB1093.NOT")) << Show(c.name);
     }
+}
+
+// The erase screen's routines in a folder of host names that are no DOS names: only DOS names
+// are counted and listed, in upper case, one for names that differ only in case, and deleting
+// a listed name removes that one file.
+TEST(SupportFileNames, OnlyDosNamesAreListedAndEachDeletesItsOwnFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "quillbook_support_dos_names";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"LongFileName.NOT", "readme.notes.NOT", "readme.notes", "jan593.not",
+                             "DUP.NOT", "dup.not", "a b.NOT", ".hidden.NOT"})
+        std::ofstream(dir / name) << name;
+    HeadlessMachine pc(kStart);
+    pc.files() = DosFiles(dir.string());
+    const std::string blanks(12, ' ');
+    EXPECT_EQ(CountFiles(pc, "*.NOT"), 2);
+    std::vector<std::string> list = {"*.NOT", blanks, blanks};
+    ListFiles(pc, list);
+    EXPECT_EQ(list, (std::vector<std::string>{"*.NOT", "DUP.NOT     ", "JAN593.NOT  "}));
+
+    const auto remaining = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    DeleteFile(pc, "DUP.NOT");
+    DeleteFile(pc, "JAN593.NOT");
+    EXPECT_EQ(pc.files().fileError(), 0);
+    EXPECT_EQ(remaining(),
+              (std::vector<std::string>{".hidden.NOT", "LongFileName.NOT", "a b.NOT", "dup.not",
+                                        "readme.notes", "readme.notes.NOT"}));
+    // The twin left is listed under the same name, and goes the same way.
+    EXPECT_EQ(CountFiles(pc, "*.NOT"), 1);
+    DeleteFile(pc, "DUP.NOT");
+    EXPECT_EQ(CountFiles(pc, "*.NOT"), 0);
+    EXPECT_EQ(std::ifstream(dir / "readme.notes").get(), 'r') << "never touched";
+    std::filesystem::remove_all(dir);
 }
 
 // ---- Texts and integers ---------------------------------------------------------------------

@@ -448,5 +448,40 @@ TEST_F(LoadFontTest, AMissingOrBrokenFontEndsTheProgramNamingTheFile) {
     }
 }
 
+// Once a font is loaded the program has one to draw with: a file that goes bad later (removed,
+// truncated, replaced by something else) leaves that font in use, and says so once per
+// failure until a load works again.
+TEST_F(LoadFontTest, AFailedReloadKeepsTheFontInUseAndSaysSoOnce) {
+    const std::filesystem::path file = dir / "here" / "FONT1.FNT";
+    WriteImage(file, 4096, 1);
+    LoadFont(tk, 1);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint8_t firstByte; // of the font in use afterwards
+        size_t warnings;   // told so far
+    };
+    const std::vector<Step> steps = {
+        {"truncated", [&] { WriteImage(file, 4096, 0, 100); }, 1, 1},
+        {"still truncated", [] {}, 1, 1},
+        {"not an image", [&] { std::ofstream(file) << "hello, world"; }, 1, 2},
+        {"removed", [&] { std::filesystem::remove(file); }, 1, 3},
+        {"back again", [&] { WriteImage(file, 4096, 7); }, 7, 3},
+        {"removed once more", [&] { std::filesystem::remove(file); }, 7, 4},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        pc.files().Invalidate();
+        EXPECT_NO_THROW(LoadFont(tk, 1)) << step.what;
+        ASSERT_EQ(tk.font.size(), 4098u) << step.what;
+        EXPECT_EQ(tk.font[0], step.firstByte) << step.what;
+        EXPECT_EQ(pc.warnings().size(), step.warnings) << step.what;
+    }
+    for (const std::string& warning : pc.warnings()) {
+        EXPECT_NE(warning.find("FONT1.FNT"), std::string::npos) << warning;
+        EXPECT_TRUE(warning.ends_with("; the font already loaded stays in use")) << warning;
+    }
+}
+
 } // namespace
 } // namespace qb

@@ -1,0 +1,500 @@
+// The note screen keeps the user's text and touches only the file the user named, run whole
+// on the headless machine: names that can be no note are refused before anything is drawn;
+// long paths, links, hard links and read-only files; a file another program changed while it
+// was open; a long file's tail and the empty lines before it; the rescue copy when the
+// program must end (a signal, a fatal error); two close requests; a font that went bad.
+#include "datebook_fixture.h"
+#include "editor_test_screen.h"
+#include "headless_machine.h"
+#include "key_texts.h"
+#include "note_dialogs.h"
+#include "program_end.h"
+#include "startup.h"
+#include "toolkit.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using editor_test::CellsText;
+using testing_support::Outcome;
+using testing_support::RunToEnd;
+using testing_support::ScratchDirectory;
+
+constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
+// A note screen message stays 60 ticks, about 3.3 seconds.
+constexpr int64_t kMessageMicros = 3400000;
+
+struct Session {
+    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) { pc.idleLimitMicros = 2000000; }
+
+    Session& Keys(const std::vector<std::string>& keys) {
+        for (const std::string& key : keys) {
+            pc.Key(key).Wait(200000);
+        }
+        return *this;
+    }
+    Session& Type(const std::string& text) {
+        pc.Type(text).Wait(100000);
+        return *this;
+    }
+    // Something another program does meanwhile.
+    Session& Meanwhile(std::function<void()> action) {
+        pc.Do(std::move(action)).Wait(100000);
+        return *this;
+    }
+    // Looks whether the note screen's message window shows `text` now.
+    Session& LookForMessage(const std::string& text, bool& shown) {
+        pc.Do([this, text, &shown] { shown = MessageShown(pc.vga(), text); }).Wait(100000);
+        return *this;
+    }
+    Outcome Run(const std::vector<std::string>& args) { return RunToEnd(db, args); }
+
+    static bool MessageShown(const Vga& screen, const std::string& text) {
+        HeadlessMachine refPc(kJan5th1993);
+        Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
+        LoadFont(ref, 1);
+        DrawWindow(refPc.vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
+        DrawText(ref, text, 141, 113, 2, 12, 10, 0, 0);
+        for (int y = 80; y <= 160; ++y) {
+            for (int x = 100; x <= 540; ++x) {
+                if (screen.Pixel(x, y) != refPc.vga().Pixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    HeadlessMachine pc;
+    Datebook db;
+};
+
+bool ScreenIsBlank(const Vga& vga) {
+    for (int y = 0; y < Vga::kHeight; ++y) {
+        for (int x = 0; x < Vga::kWidth; ++x) {
+            if (vga.Pixel(x, y) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string Lines(int from, int to) {
+    std::string text;
+    for (int i = from; i <= to; ++i) {
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& t : texts) {
+        joined += t + "\n";
+    }
+    return joined;
+}
+
+class NoteSafetyTest : public ::testing::Test {
+protected:
+    ScratchDirectory dir{true};
+};
+
+// A name that can be no note is refused before the screen opens: nothing is drawn, the
+// messages say why, the run ends with status 2, and no file changes.
+TEST_F(NoteSafetyTest, NamesThatCanBeNoNoteAreRefusedBeforeAnythingIsDrawn) {
+    struct Case {
+        const char* what;
+        std::string arg;
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {"an unmatched glob", "*.not",
+         "a name with * or ? stands for many files, not for one note"},
+        {"a glob through a folder", "sub/../*",
+         "a name with * or ? stands for many files, not for one note"},
+        {"a question mark", "JAN?93.NOT",
+         "a name with * or ? stands for many files, not for one note"},
+        {"a folder", "sub", "it is a folder"},
+        {"a pipe", "pipe.txt", "it is a device, a pipe or a socket, not a file"},
+        {"a device", "/dev/null", "it is a device, a pipe or a socket, not a file"},
+        {"a path through a file", "JAN593.NOT/x", "Not a directory"},
+        {"a file larger than a note can hold", "huge.txt",
+         "it is larger than 16 MB, more than a note can hold"},
+    };
+    std::filesystem::create_directory(dir.File("sub"));
+    dir.Write("sub/inner.not", "inner");
+    dir.Write("JAN593.NOT", "a note");
+    dir.Write("MMM5YY.NOT", "another");
+    dir.Write("photo.jpg", "a photo");
+    ASSERT_EQ(mkfifo(dir.File("pipe.txt").c_str(), 0644), 0);
+    dir.Write("huge.txt", "");
+    std::filesystem::resize_file(dir.File("huge.txt"), 16 * 1024 * 1024 + 1);
+    const std::string listing = dir.Listing();
+    for (const Case& c : kCases) {
+        Session s;
+        s.pc.At(100000);
+        s.Keys({keys::F(3), "Y", keys::F(1)}); // what deleted the files before
+        const Outcome outcome = s.Run({c.arg});
+        EXPECT_TRUE(outcome.returned) << c.what;
+        EXPECT_EQ(outcome.exitStatus, kRefusedStatus) << c.what;
+        EXPECT_EQ(s.pc.warnings(),
+                  std::vector<std::string>{"datebook: cannot edit " + c.arg + ": " + c.reason})
+            << c.what;
+        EXPECT_TRUE(ScreenIsBlank(s.pc.vga())) << c.what;
+        EXPECT_EQ(dir.Listing(), listing) << c.what;
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "a note") << c.what;
+    }
+}
+
+// The single-note table: what the file holds after the run, for files the user may and may
+// not have written, reached through long paths and links.
+TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDirectory&)> setUp;
+        std::string arg;
+        std::function<void(Session&)> script;
+        std::vector<std::pair<std::string, std::string>> after; // file, bytes
+        std::string listing;                                    // of the scratch folder
+        std::vector<std::string> warnings;
+    };
+    const std::string deep = "a-folder-with-a-long-name/another-folder-with-a-long-name";
+    // Lines 150-159 are empty, so LastLine is 149; the save still writes them before the tail.
+    const std::string longFile = Lines(1, 149) + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n" +
+                                 Lines(160, 199) + "line 200 without its line end";
+    const std::string longPath = deep + "/my-notes.txt"; // 71 bytes
+    const Case kCases[] = {
+        {.what = "a long path opens, loads and saves like a short one",
+         .setUp =
+             [&](const ScratchDirectory& d) {
+                 std::filesystem::create_directories(d.File(deep));
+                 d.Write(longPath, "old\r\n");
+             },
+         .arg = longPath,
+         .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
+         .after = {{longPath, "new old\r\n"}},
+         .listing = "a-folder-with-a-long-name",
+         .warnings = {}},
+        {.what = "a symlink: the file it names is replaced, the link stays",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("target.txt", "old\r\n");
+                 std::filesystem::create_symlink("target.txt", d.File("link.txt"));
+             },
+         .arg = "link.txt",
+         .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
+         .after = {{"target.txt", "new old\r\n"}, {"link.txt", "new old\r\n"}},
+         .listing = "link.txt target.txt",
+         .warnings = {}},
+        {.what = "a hard link: both names keep showing the one file",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("one.txt", "old\r\n");
+                 std::filesystem::create_hard_link(d.File("one.txt"), d.File("two.txt"));
+             },
+         .arg = "two.txt",
+         .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
+         .after = {{"one.txt", "new old\r\n"}, {"two.txt", "new old\r\n"}},
+         .listing = "one.txt two.txt",
+         .warnings = {}},
+        {.what = "a read-only file is not replaced; Esc still asks, and Esc leaves it",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("locked.txt", "old\r\n");
+                 chmod(d.File("locked.txt").c_str(), 0444);
+             },
+         .arg = "locked.txt",
+         .script =
+             [](Session& s) {
+                 s.Type("new ").Keys({keys::F(1)});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc, keys::Esc});
+             },
+         .after = {{"locked.txt", "old\r\n"}},
+         .listing = "locked.txt",
+         .warnings = {"datebook: cannot save LOCKED.TXT: the file is read-only"}},
+        {.what = "a read-only file is not deleted either",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("locked.txt", "old\r\n");
+                 chmod(d.File("locked.txt").c_str(), 0444);
+             },
+         .arg = "locked.txt",
+         .script =
+             [](Session& s) {
+                 s.Keys({keys::F(3), "Y"});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc});
+             },
+         .after = {{"locked.txt", "old\r\n"}},
+         .listing = "locked.txt",
+         .warnings = {"datebook: cannot delete LOCKED.TXT: the file is read-only"}},
+        {.what = "F3 deletes the one file named, not its twin in another case",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("DUP.NOT", "upper");
+                 d.Write("dup.not", "lower");
+             },
+         .arg = "dup.not",
+         .script =
+             [](Session& s) {
+                 s.Keys({keys::F(3), "Y"});
+             },
+         .after = {{"dup.not", "lower"}},
+         .listing = "dup.not",
+         .warnings = {}},
+        {.what = "a 200-line file keeps its empty lines 150-159 and its tail",
+         .setUp = [&](const ScratchDirectory& d) { d.Write("long.txt", longFile); },
+         .arg = "long.txt",
+         .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
+         .after = {{"long.txt", "new " + longFile}},
+         .listing = "long.txt",
+         .warnings = {}},
+        {.what = "F2 then F1 empties the whole file, tail included",
+         .setUp =
+             [](const ScratchDirectory& d) {
+                 d.Write("long.txt", Lines(1, 149) + "\r\n\r\n" + Lines(152, 200));
+             },
+         .arg = "long.txt",
+         .script =
+             [](Session& s) {
+                 s.Keys({keys::F(2), keys::F(1)});
+             },
+         .after = {{"long.txt", ""}},
+         .listing = "long.txt",
+         .warnings = {}},
+    };
+    for (const Case& c : kCases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        c.setUp(dir);
+        Session s;
+        s.pc.At(100000);
+        c.script(s);
+        const Outcome outcome = s.Run({c.arg});
+        EXPECT_TRUE(outcome.returned) << c.what;
+        EXPECT_EQ(outcome.exitStatus, 0) << c.what;
+        EXPECT_TRUE(s.pc.scriptDone()) << c.what << ": keys were left over";
+        for (const auto& [file, bytes] : c.after) {
+            EXPECT_EQ(dir.Read(file), bytes) << c.what << ": " << file;
+        }
+        EXPECT_EQ(dir.Listing(), c.listing) << c.what;
+        EXPECT_EQ(s.pc.warnings(), c.warnings) << c.what;
+    }
+}
+
+// The save keys in the order a user tries them: one tells that the file changed, the next
+// replaces it; Yes in the dialog counts as a save request too.
+TEST_F(NoteSafetyTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDirectory&)> change;
+        std::vector<std::string> keys; // after typing "mine "
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"rewritten, F1 twice",
+         [](const ScratchDirectory& d) { d.Write("NOTE.TXT", "theirs\r\n"); },
+         {keys::F(1), keys::F(1)},
+         "mine old\r\n"},
+        {"replaced, then Esc and Yes twice",
+         [](const ScratchDirectory& d) {
+             d.Write("NEW", "theirs\r\n");
+             std::filesystem::rename(d.File("NEW"), d.File("NOTE.TXT"));
+         },
+         {keys::Esc, "Y", keys::Esc, "Y"},
+         "mine old\r\n"},
+        {"deleted, F1 twice",
+         [](const ScratchDirectory& d) { std::filesystem::remove(d.File("NOTE.TXT")); },
+         {keys::F(1), keys::F(1)},
+         "mine old\r\n"},
+        {"rewritten, F1 once, then Esc without saving",
+         [](const ScratchDirectory& d) { d.Write("NOTE.TXT", "theirs\r\n"); },
+         {keys::F(1), keys::Esc, keys::Esc},
+         "theirs\r\n"},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("NOTE.TXT", "old\r\n");
+        Session s;
+        s.pc.At(100000);
+        s.Type("mine ");
+        s.Meanwhile([&] { c.change(dir); });
+        bool shown = false;
+        s.Keys({c.keys[0]});
+        if (c.keys[0] == keys::Esc) {
+            s.Keys({c.keys[1]});
+        }
+        s.LookForMessage(ChangedOnDiskText("NOTE.TXT"), shown);
+        s.pc.Wait(kMessageMicros);
+        s.Keys(std::vector<std::string>(c.keys.begin() + (c.keys[0] == keys::Esc ? 2 : 1),
+                                        c.keys.end()));
+        const Outcome outcome = s.Run({"note.txt"});
+        EXPECT_TRUE(outcome.returned) << c.what;
+        EXPECT_TRUE(shown) << c.what << ": the message names the note";
+        EXPECT_TRUE(s.pc.scriptDone()) << c.what;
+        EXPECT_EQ(dir.Read("NOTE.TXT"), c.after) << c.what;
+    }
+    EXPECT_EQ(ChangedOnDiskText("NOTE.TXT"), "NOTE.TXT Changed On Disk !!");
+}
+
+TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
+    dir.Write("LOCKED.TXT", "old\r\n");
+    ASSERT_EQ(chmod(dir.File("LOCKED.TXT").c_str(), 0444), 0);
+    Session s;
+    s.pc.At(100000);
+    bool saveShown = false;
+    bool deleteShown = false;
+    s.Type("new ").Keys({keys::F(1)});
+    s.LookForMessage("Cannot Save LOCKED.TXT !!", saveShown);
+    s.pc.Wait(kMessageMicros);
+    s.Keys({keys::F(3), "Y"});
+    s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown);
+    s.pc.Wait(kMessageMicros);
+    const Outcome outcome = s.Run({"locked.txt"});
+    EXPECT_TRUE(outcome.scriptEnded) << "the screen stays open";
+    EXPECT_TRUE(saveShown);
+    EXPECT_TRUE(deleteShown);
+    // The text is kept (the cursor bar stands on the o).
+    EXPECT_EQ(CellsText(s.pc.vga(), 4, 2, 4, 7, 0), "new ");
+    EXPECT_EQ(CellsText(s.pc.vga(), 4, 7, 2, 7, 0), "ld");
+    EXPECT_EQ(s.db.editorRecord.Changed, -1);
+    EXPECT_EQ(DeleteRefusedText("NOTES/PROJECTS/1993/DECEMBER.TXT"),
+              "Cannot Delete .../1993/DECEMBER.TXT !!");
+}
+
+// The window's close button twice: the first asks about the unsaved text, the second does not
+// answer that question, so the user's Yes still saves.
+TEST_F(NoteSafetyTest, ASecondCloseRequestDoesNotAnswerTheDialog) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"then Yes saves", "Y", "typed old\r\n"},
+        {"then Esc leaves without saving", keys::Esc, "old\r\n"},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("NOTE.TXT", "old\r\n");
+        Session s;
+        s.pc.At(100000);
+        s.Type("typed ");
+        s.pc.Close().Wait(300000).Close().Wait(300000).Close().Wait(300000);
+        s.Keys({c.answer});
+        const Outcome outcome = s.Run({"note.txt"});
+        EXPECT_TRUE(outcome.returned) << c.what;
+        EXPECT_TRUE(s.pc.scriptDone()) << c.what;
+        EXPECT_EQ(dir.Read("NOTE.TXT"), c.after) << c.what;
+    }
+}
+
+// The suite font replaced by a broken file while a note is open: the next reload (before the
+// save) keeps the font in use and says so once, and the save goes ahead.
+TEST_F(NoteSafetyTest, AFontThatWentBadKeepsTheFontInUse) {
+    std::filesystem::copy_file(std::string(QUILLBOOK_TEST_DATA_DIR) + "/FONT1.FNT", dir.File("FONT1.FNT"));
+    dir.Write("NOTE.TXT", "old\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Type("new ");
+    s.Meanwhile([&] { std::filesystem::resize_file(dir.File("FONT1.FNT"), 10); });
+    s.Keys({keys::F(4), keys::F(5), keys::F(1)}); // each reloads the font
+    const Outcome outcome = s.Run({"note.txt"});
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(dir.Read("NOTE.TXT"), "new old\r\n");
+    ASSERT_EQ(s.pc.warnings().size(), 1u) << Joined(s.pc.warnings());
+    EXPECT_NE(s.pc.warnings()[0].find("the font already loaded stays in use"), std::string::npos)
+        << s.pc.warnings()[0];
+    EXPECT_NE(s.pc.warnings()[0].find("FONT1.FNT"), std::string::npos) << s.pc.warnings()[0];
+}
+
+// A fatal error while a note has unsaved changes: the text goes to NAME.save first, the window
+// says why the program ends (until a key), and the note itself is untouched.
+TEST_F(NoteSafetyTest, AFatalErrorKeepsTheUnsavedTextBesideTheNote) {
+    dir.Write("NOTE.TXT", "old\r\n");
+    dir.Write("NOTE.TXT.save", "an older rescue");
+    Session s;
+    s.pc.At(100000);
+    s.Type("unsaved ");
+    s.Meanwhile([] { throw FatalError("The printer port failed"); });
+    bool windowShown = false;
+    s.pc.Wait(2000000).Do([&] {
+        // The message window's heading, in the system set, yellow on red.
+        windowShown = CellsText(s.pc.vga(), 10, 9, 20, 14, 4) == "DATEBOOK has to end:";
+    });
+    s.pc.Wait(100000);
+    s.Keys({"x"});
+    bool threw = false;
+    try {
+        s.Run({"note.txt"});
+    } catch (const FatalError& error) {
+        threw = std::string(error.what()) == "The printer port failed";
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(s.pc.scriptDone()) << "a key ends the message";
+    EXPECT_EQ(dir.Read("NOTE.TXT"), "old\r\n");
+    EXPECT_EQ(dir.Read("NOTE.TXT.save"), "an older rescue");
+    EXPECT_EQ(dir.Read("NOTE.TXT.save.1"), "unsaved old\r\n");
+    const std::string where = std::filesystem::current_path().string() + "/NOTE.TXT.save.1";
+    EXPECT_EQ(
+        s.pc.warnings(),
+        std::vector<std::string>{"datebook: NOTE.TXT was not saved; its text is kept in " + where});
+}
+
+TEST_F(NoteSafetyTest, NothingToRescueWithoutChanges) {
+    dir.Write("JAN593.NOT", "old\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D"});
+    s.Meanwhile([] { throw FatalError("The printer port failed"); });
+    // No key: the message ends by itself after ten seconds.
+    EXPECT_THROW(s.Run({}), FatalError);
+    EXPECT_EQ(dir.Listing(), "JAN593.NOT");
+    EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{});
+}
+
+// SIGTERM while a note has unsaved changes: the program ends as the signal asks, with the
+// text in NAME.save. Run in a child process: a signal's stop request lasts for the process.
+TEST_F(NoteSafetyTest, ASignalKeepsTheUnsavedTextBesideTheNote) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        std::filesystem::remove(dir.File("JAN593.NOT.save"));
+        dir.Write("JAN593.NOT", "old\r\n");
+        EXPECT_EXIT(
+            {
+                Session s;
+                s.pc.At(100000);
+                s.Keys({"D"}).Type("unsaved ");
+                s.Meanwhile([sig] { std::raise(sig); });
+                const Outcome outcome = s.Run({});
+                std::cerr << Joined(s.pc.warnings());
+                std::exit(outcome.exitStatus == 128 + sig ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0),
+            "JAN593.NOT was not saved; its text is kept in .*/JAN593.NOT.save")
+            << "signal " << sig;
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "old\r\n") << "signal " << sig;
+        EXPECT_EQ(dir.Read("JAN593.NOT.save"), "unsaved old\r\n") << "signal " << sig;
+    }
+}
+
+} // namespace
+} // namespace qb
