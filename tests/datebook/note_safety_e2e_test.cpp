@@ -409,7 +409,8 @@ TEST_F(NoteSafetyTest, ASecondCloseRequestDoesNotAnswerTheDialog) {
 // The suite font replaced by a broken file while a note is open: the next reload (before the
 // save) keeps the font in use and says so once, and the save goes ahead.
 TEST_F(NoteSafetyTest, AFontThatWentBadKeepsTheFontInUse) {
-    std::filesystem::copy_file(std::string(QUILLBOOK_TEST_DATA_DIR) + "/FONT1.FNT", dir.File("FONT1.FNT"));
+    std::filesystem::copy_file(std::string(QUILLBOOK_TEST_DATA_DIR) + "/FONT1.FNT",
+                               dir.File("FONT1.FNT"));
     dir.Write("NOTE.TXT", "old\r\n");
     Session s;
     s.pc.At(100000);
