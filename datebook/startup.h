@@ -41,9 +41,9 @@ std::optional<std::string> SingleNoteRefusal(DosFiles& files, const std::vector<
 // What the program says when it ends for want of memory.
 inline constexpr const char* kOutOfMemoryText = "There is not enough memory to go on";
 
-// The whole program on a machine, with the suite's data folder: start-up, then the note screen on the command-line file
-// (single-note mode, returning 0 when it closes) or the main screen and the main loop, which
-// end the program through ProgramExit.
+// The whole program on a machine, with the suite's data folder: start-up, then the note screen on
+// the command-line file (single-note mode, returning 0 when it closes) or the main screen and the
+// main loop, which end the program through ProgramExit.
 //
 // A command line that names no note is refused before anything is drawn: the machine's
 // messages say why, and the run returns kRefusedStatus. A fatal error (FatalError, or any
