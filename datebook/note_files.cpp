@@ -87,13 +87,14 @@ NoteSaveResult SaveNote(Toolkit& tk, const std::string& name, const NoteLines& l
     return WriteNoteFile(tk.pc.files(), name, lines, count);
 }
 
-void DeleteNote(DosFiles& files, const std::string& name) {
+void DeleteNote(DosFiles& files, const std::string& name, EraseMode mode) {
     if (!files.FileExists(name)) {
         return;
     }
-    const int16_t error = files.Delete(name);
-    if (error != kDosOk) {
-        throw FatalError("Cannot delete " + name + " (DOS error " + std::to_string(error) + ")");
+    const EraseResult erased = EraseFile(files, name, mode);
+    if (erased.outcome == Erased::Failed) {
+        throw FatalError("Cannot delete " + name + " (DOS error " +
+                         std::to_string(erased.dosError) + ")");
     }
 }
 

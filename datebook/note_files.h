@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dos_files.h"
+#include "trash.h"
 
 #include <cstdint>
 #include <string>
@@ -68,8 +69,9 @@ NoteSaveResult WriteNoteFile(DosFiles& files, const std::string& name, const Not
 NoteSaveResult SaveNote(Toolkit& tk, const std::string& name, const NoteLines& lines,
                         int16_t count);
 
-// Deletes the file when it exists. A file that exists but cannot be deleted ends the program
-// (FatalError).
-void DeleteNote(DosFiles& files, const std::string& name);
+// Erases the file when it exists: into the desktop's trash, or deleted, as `mode` and the
+// trash allow (EraseFile). A read-only note stays as it is. A file that exists but cannot be
+// erased otherwise ends the program (FatalError).
+void DeleteNote(DosFiles& files, const std::string& name, EraseMode mode);
 
 } // namespace qb

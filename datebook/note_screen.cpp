@@ -112,7 +112,7 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
         bool deleted = false;
         WithButtonPressed(db, NoteButton::Delete, [&] {
             if (DeleteNoteDialog(db) == kAnswerYes) {
-                DeleteNote(db.pc().files(), name);
+                DeleteNote(db.pc().files(), name, db.pc().settings().erase);
                 record.Changed = 0;
                 deleted = true;
             }

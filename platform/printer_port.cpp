@@ -333,8 +333,8 @@ private:
         }
         bool sent = cupsStartDocument(http.get(), queue_.c_str(), id, name.c_str(),
                                       CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE;
-        sent = sent && cupsWriteRequestData(http.get(), text.data(), text.size()) ==
-                           HTTP_STATUS_CONTINUE;
+        sent = sent &&
+               cupsWriteRequestData(http.get(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
         // Finishing also ends a document whose data did not all go: the job is then cancelled.
         const bool finished = cupsFinishDocument(http.get(), queue_.c_str()) == IPP_STATUS_OK;
         if (!sent || !finished) {

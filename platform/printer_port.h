@@ -127,8 +127,8 @@ private:
     uint64_t bytesSent_ = 0;
     uint64_t bytesSeen_ = 0;
     std::optional<int64_t> lastOutputMicros_;
-    bool jobOpen_ = false;  // bytes went out since the last end
-    bool jobGood_ = true;   // every byte of the job, or of the job ended last, was taken
+    bool jobOpen_ = false; // bytes went out since the last end
+    bool jobGood_ = true;  // every byte of the job, or of the job ended last, was taken
     bool reportFailure_ = false;
     std::string title_;
 };

@@ -4,6 +4,7 @@
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "note_files.h"
+#include "temp_directory.h"
 #include "text_file.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -22,6 +23,19 @@ namespace qb {
 namespace {
 
 using testing_support::ScratchDirectory;
+
+// The names in a folder, sorted, joined by blanks.
+std::string ScratchDirectoryListing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    std::string joined;
+    for (const std::string& n : names) {
+        joined += (joined.empty() ? "" : " ") + n;
+    }
+    return joined;
+}
 
 std::string Printable(const std::string& bytes) {
     std::string out;
@@ -364,14 +378,43 @@ TEST(NoteFiles, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheOldNote) {
     EXPECT_EQ(dir.Read("JAN593.NOT"), "old text\r\n");
 }
 
-TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
+TEST(NoteFiles, DeleteErasesAnExistingNoteAndIgnoresAMissingOne) {
+    struct Case {
+        EraseMode mode;
+        const char* trashListing; // the trash's files folder afterwards
+    };
+    static const Case kCases[] = {
+        {EraseMode::Trash, "dec2593.not"},
+        {EraseMode::Delete, ""},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        ScratchDirectory data;
+        testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
+        std::filesystem::create_directories(data.File("Trash/files"));
+        dir.Write("dec2593.not", "x\r\n");
+        DosFiles files(dir.path());
+        DeleteNote(files, "DEC2593.NOT", c.mode);
+        EXPECT_FALSE(dir.Exists("dec2593.not"));
+        EXPECT_NO_THROW(DeleteNote(files, "DEC2593.NOT", c.mode));
+        EXPECT_EQ(dir.Listing(), "");
+        EXPECT_EQ(std::string(ScratchDirectoryListing(data.File("Trash/files"))), c.trashListing)
+            << (c.mode == EraseMode::Trash ? "trash" : "delete");
+    }
+}
+
+TEST(NoteFiles, DeleteLeavesAReadOnlyNote) {
     ScratchDirectory dir;
-    dir.Write("dec2593.not", "x\r\n");
+    ScratchDirectory data;
+    testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
+    dir.Write("JAN593.NOT", "x\r\n");
+    ASSERT_EQ(chmod(dir.File("JAN593.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
-    DeleteNote(files, "DEC2593.NOT");
-    EXPECT_FALSE(dir.Exists("dec2593.not"));
-    EXPECT_NO_THROW(DeleteNote(files, "DEC2593.NOT"));
-    EXPECT_EQ(dir.Listing(), "");
+    for (const EraseMode mode : {EraseMode::Trash, EraseMode::Delete}) {
+        EXPECT_NO_THROW(DeleteNote(files, "JAN593.NOT", mode));
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n");
+    }
+    EXPECT_EQ(data.Listing(), "");
 }
 
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {

@@ -230,7 +230,11 @@ TEST(SpoolerText, CodePage437ToUtf8Lines) {
         {"CR at the very end stays", "a\r", "a\r"},
         {"the ready test's blank and backspace", " \bx", " \bx"},
         {"tab and form feed", "a\tb\fc", "a\tb\fc"},
-        {"accented letters", "Caf\x82 \x81" "ber", "Caf\xC3\xA9 \xC3\xBC" "ber"},
+        {"accented letters",
+         "Caf\x82 \x81"
+         "ber",
+         "Caf\xC3\xA9 \xC3\xBC"
+         "ber"},
         {"box drawing", "\xC4\xB3\xDA", "\xE2\x94\x80\xE2\x94\x82\xE2\x94\x8C"},
         {"the hard line end is dropped", "end.\xFF\r\n", "end.\n"},
         {"a zero byte is a blank", std::string("a\0b", 3), "a b"},
@@ -266,12 +270,11 @@ protected:
             std::filesystem::create_directories(dir / sub);
         }
         WriteBytes(dir / "filter/passthrough", "#!/bin/sh\nexec cat \"$6\"\n");
-        std::filesystem::permissions(dir / "filter/passthrough",
-                                     std::filesystem::perms::owner_all |
-                                         std::filesystem::perms::group_read |
-                                         std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_read |
-                                         std::filesystem::perms::others_exec);
+        std::filesystem::permissions(
+            dir / "filter/passthrough",
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
         WriteBytes(dir / "text.ppd", PpdText(dir / "filter/passthrough"));
         WriteBytes(dir / "cupsd.conf", "Listen " + Socket() +
                                            "\n"
@@ -284,12 +287,12 @@ protected:
                                            "<Policy default>\n<Limit All>\nOrder Allow,Deny\n"
                                            "Allow all\n</Limit>\n</Policy>\n");
         std::string settings = "FileDevice Yes\n"
-                            "ServerRoot " +
-                            dir.path() + "\nStateDir " + dir / "state" + "\nCacheDir " +
-                            dir / "cache" + "\nRequestRoot " + dir / "spool" + "\nTempDir " +
-                            dir / "spool/tmp" + "\nAccessLog " + dir / "log/access_log" +
-                            "\nErrorLog " + dir / "log/error_log" + "\nPageLog " +
-                            dir / "log/page_log" + "\nPrintcap " + dir / "printcap" + "\n";
+                               "ServerRoot " +
+                               dir.path() + "\nStateDir " + dir / "state" + "\nCacheDir " +
+                               dir / "cache" + "\nRequestRoot " + dir / "spool" + "\nTempDir " +
+                               dir / "spool/tmp" + "\nAccessLog " + dir / "log/access_log" +
+                               "\nErrorLog " + dir / "log/error_log" + "\nPageLog " +
+                               dir / "log/page_log" + "\nPrintcap " + dir / "printcap" + "\n";
         if (getuid() != 0) {
             // Not root: the spooler runs as the test's own user and group.
             const std::string group = std::to_string(getgid());
@@ -306,11 +309,10 @@ protected:
                                     dir / "cups-files.conf" + " >" + dir / "log/cupsd.out" +
                                     " 2>&1 & echo $! >" + dir / "cupsd.pid";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(WaitForServer()) << "cupsd did not start: "
-                                     << ReadBytes(dir / "log/cupsd.out")
+        ASSERT_TRUE(WaitForServer()) << "cupsd did not start: " << ReadBytes(dir / "log/cupsd.out")
                                      << ReadBytes(dir / "log/error_log");
-        ASSERT_EQ(Admin("lpadmin -p " + std::string(kQueue) + " -E -v file://" + Output() +
-                        " -P " + dir / "text.ppd"),
+        ASSERT_EQ(Admin("lpadmin -p " + std::string(kQueue) + " -E -v file://" + Output() + " -P " +
+                        dir / "text.ppd"),
                   0)
             << ReadBytes(dir / "log/error_log");
     }
@@ -364,8 +366,8 @@ protected:
                           << " (Debian package cups-client)";
             return -1;
         }
-        const std::string line = *program + command.substr(command.find(' ')) + " >>" +
-                                 dir / "log/admin.out" + " 2>&1";
+        const std::string line =
+            *program + command.substr(command.find(' ')) + " >>" + dir / "log/admin.out" + " 2>&1";
         return std::system(line.c_str());
     }
 
