@@ -6,6 +6,7 @@
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
+#include "note_printing.h"
 #include "support.h"
 #include "windows.h"
 
@@ -53,15 +54,14 @@ void DrawNameField(Datebook& db, const std::string& name) {
     DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, colours::kWhite, 8, 0, 0);
 }
 
-// The command keys: Esc and F1-F7 but F6, as the function-key table has them. Printing (F6)
-// and dialling (F8) are not part of this screen yet; those keys go on to the editor, which
-// does not use them.
+// The command keys: Esc and F1-F7, as the function-key table has them. Dialling (F8) is not
+// part of this screen yet; that key goes on to the editor, which does not use it.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
     if (key == CharacterKey(control::Esc)) {
         return true;
     }
     for (size_t k = 1; k <= 7; ++k) {
-        if (k != 6 && key == db.functionKeys[k]) {
+        if (key == db.functionKeys[k]) {
             return true;
         }
     }
@@ -130,6 +130,10 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
         WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
         return false;
     }
+    if (key == fk[6]) {
+        NotePrintChoice(db, name, lines);
+        return false;
+    }
     if (key == fk[7]) {
         // F8 goes to the editor as its next key: the editor copies a marking in progress when
         // it reads it and hands it back as the dial command.
@@ -177,6 +181,7 @@ void NoteScreen(Datebook& db, const std::string& name, NoteLines& lines) {
         MouseShow(tk);
         do {
             EditNote(tk, db.editorState, lines, key, action, db.editorRecord);
+            EndBufferPrint(db, key, action);
         } while (!IsCommandKey(db, key));
         MouseHide(tk);
         LoadFont(tk, db.fontNumber);

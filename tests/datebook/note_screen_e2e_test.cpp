@@ -483,8 +483,8 @@ TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     EXPECT_EQ(s.db.editorRecord.CursorColumn, 4);
 }
 
-// F7 places F8 for the editor, which does not use it yet; F6 and F8 themselves also go to the
-// editor. None of them changes the copied text or leaves a button pressed, and typing goes on.
+// F7 places F8 for the editor, which does not use it yet; F8 itself also goes to the editor.
+// Neither changes the copied text or leaves a button pressed, and typing goes on.
 TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
     struct Case {
         const char* what;
@@ -496,7 +496,6 @@ TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
         {"F8 with nothing copied", "", keys::F(8)},
         {"F7 with a number copied", "555-1234", keys::F(7)},
         {"F8 with a number copied", "555-1234", keys::F(8)},
-        {"F6", "", keys::F(6)},
     };
     for (const Case& c : kCases) {
         std::filesystem::remove(dir.File("JAN593.NOT"));
