@@ -459,6 +459,11 @@ PrinterPort::~PrinterPort() {
     Finish();
 }
 
+void PrinterPort::UseSink(std::unique_ptr<PrinterSink> sink) {
+    EndJob();
+    sink_ = std::move(sink);
+}
+
 uint8_t PrinterPort::Status() {
     if (reportFailure_) {
         return kUnavailable;

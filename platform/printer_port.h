@@ -89,6 +89,9 @@ public:
     PrinterPort(const std::string& destination, DosFiles& files);
     // Sends what is pending, as Finish does.
     ~PrinterPort();
+    // Ends the job being sent and puts `sink` behind the port (tests put a printer there
+    // that answers as they please).
+    void UseSink(std::unique_ptr<PrinterSink> sink);
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
 
