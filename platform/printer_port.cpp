@@ -33,7 +33,7 @@ namespace {
 
 // How long a device may refuse data before a byte counts as timed out.
 constexpr int kDeviceTimeoutMs = 5'000;
-// Output to a file or device is written in lines, or in pieces of this size.
+// Output to a file is written in pieces of this size, to a device in lines or such pieces.
 constexpr size_t kChunkBytes = 4096;
 // The driver's port status is asked for at the start of output and then every so many
 // bytes: on a USB printer every question is a round trip to the printer.
@@ -65,9 +65,9 @@ public:
     bool EndJob(const std::string&) override { return true; }
 };
 
-// Appends every byte to a file, created when missing. Bytes are written a line at a time;
-// the file stays open while a job runs and is closed at its end, so that other programs see
-// whole jobs.
+// Appends every byte to a file, created when missing. Bytes are written in pieces of
+// kChunkBytes and at the job's end; the file stays open while a job runs and is closed at its
+// end, so that other programs see whole jobs.
 class FileSink final : public PrinterSink {
 public:
     FileSink(std::string target, DosFiles& files) : target_(std::move(target)), files_(files) {}
@@ -83,7 +83,7 @@ public:
             return kUnavailable;
         }
         pending_ += static_cast<char>(byte);
-        if (byte == '\n' || pending_.size() >= kChunkBytes) {
+        if (pending_.size() >= kChunkBytes) {
             if (!Flush()) {
                 // Opened again for the next byte: a full disk or a lost mount keeps failing.
                 CloseFd(fd_);

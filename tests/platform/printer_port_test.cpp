@@ -125,10 +125,14 @@ TEST_F(PrinterPortTest, FileWriteFailureShowsInTheStatus) {
     // A destination that opens but refuses every byte, as a full disk does.
     std::filesystem::create_symlink("/dev/full", dir / "FULL.TXT");
     PrinterPort port("file:" + dir / "FULL.TXT", files);
-    // Bytes go to the file a line at a time: the byte that ends the line tells.
-    EXPECT_TRUE(PrinterStatusGood(port.PrintChar('x')));
-    EXPECT_TRUE(PrinterStatusGood(port.PrintChar('\r')));
-    EXPECT_FALSE(PrinterStatusGood(port.PrintChar('\n')));
+    // Bytes go to the file in pieces of 4 KiB: the byte that completes a piece tells, and
+    // the job's end tells about the rest.
+    for (int i = 1; i < 4096; ++i) {
+        ASSERT_TRUE(PrinterStatusGood(port.PrintChar('x'))) << i;
+    }
+    EXPECT_FALSE(PrinterStatusGood(port.PrintChar('x')));
+    EXPECT_TRUE(PrinterStatusGood(port.PrintChar('y')));
+    EXPECT_FALSE(port.EndJob());
 }
 
 TEST_F(PrinterPortTest, DeviceDestination) {
@@ -187,8 +191,8 @@ TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
     // The file opens but refuses every line, as a full disk does.
     std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
     PrinterPort port("file:OUT.TXT", files);
-    EXPECT_TRUE(PassesReadyTest(port)); // the ready test's bytes wait for a line end
-    EXPECT_FALSE(port.PrintLine("lost"));
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("lost")); // waits in the piece being collected
     EXPECT_FALSE(port.EndJob());
     EXPECT_FALSE(port.EndJob()); // the job ended last, asked again
 
