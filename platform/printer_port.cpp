@@ -515,7 +515,11 @@ bool PrinterPort::End(bool quiet) {
     }
     jobOpen_ = false;
     const bool delivered = sink_->EndJob(title_.empty() ? kDefaultJobTitle : title_);
-    title_.clear();
+    // A pause ends the output sent so far, not the print command: its title stays for the
+    // rest (a range print whose confirmation waits after the ready test).
+    if (!quiet) {
+        title_.clear();
+    }
     jobGood_ = jobGood_ && delivered;
     if (quiet && !jobGood_) {
         reportFailure_ = true;

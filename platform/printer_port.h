@@ -105,7 +105,8 @@ public:
     bool PrintLine(const std::string& text);
 
     // Names the job being sent, or the next one when none is: the spooler shows the title in
-    // its queue. A job ends up with the title named last; "" leaves kDefaultJobTitle.
+    // its queue. A job ends up with the title named last; "" leaves kDefaultJobTitle. EndJob
+    // forgets the title; the end after a pause keeps it for the output that follows.
     void TitleJob(const std::string& title);
     // Ends the job being sent: the spooler gets it now, a file or device is flushed and
     // closed. Returns whether every byte of the job reached the destination with a good

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +221,45 @@ TEST_F(PrinterPortTest, FailedJobThatNobodyEndedIsReportedByTheNextJob) {
     EXPECT_TRUE(PassesReadyTest(port));
     EXPECT_TRUE(port.EndJob());
     EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), " \b");
+}
+
+// A destination that takes everything and notes the title of each job it is handed.
+class TitleRecorder final : public PrinterSink {
+public:
+    explicit TitleRecorder(std::vector<std::string>& titles) : titles_(titles) {}
+    uint8_t Status() override { return kReady; }
+    uint8_t Put(uint8_t) override { return kReady; }
+    bool EndJob(const std::string& title) override {
+        titles_.push_back(title);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& titles_;
+};
+
+TEST_F(PrinterPortTest, JobTitles) {
+    std::vector<std::string> titles;
+    PrinterPort port("file:LPT1.TXT", files);
+    port.UseSink(std::make_unique<TitleRecorder>(titles));
+    port.TitleJob("Note Posted For: JAN 5, 93");
+    port.PrintLine("a");
+    port.EndJob();
+    port.PrintLine("untitled");
+    port.EndJob();
+    // A pause inside a print command: the rest of its output keeps the command's title.
+    port.TitleJob("Print From: JAN 28, 93  To: JAN 34, 93");
+    PassesReadyTest(port);
+    port.Service(0);
+    port.Service(kSpoolerIdleMicros);
+    port.PrintLine("b");
+    port.EndJob();
+    port.PrintLine("c");
+    port.EndJob();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Note Posted For: JAN 5, 93", kDefaultJobTitle,
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                kDefaultJobTitle}));
 }
 
 TEST(SpoolerText, CodePage437ToUtf8Lines) {
