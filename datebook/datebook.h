@@ -70,6 +70,10 @@ struct Datebook {
     // words told on the standard error), for the message that ends the program.
     std::string rescueMessage;
 
+    // A Print Buffer job waits for the editor's block printing, which the editor does when it
+    // reads the F10 placed for it; the job ends when the editor hands F10 back.
+    bool bufferPrintOpen = false;
+
     // The note editor's record and its own memory (copy buffer, CopyText, typing mode). Both
     // outlive every visit of the note screen, so the cursor, the view, the typing mode and
     // the last block carry over from one note to the next.

@@ -2,9 +2,11 @@
 #include "main_loop.h"
 
 #include "bios_keys.h"
+#include "erase_screen.h"
 #include "main_screen.h"
 #include "note_files.h"
 #include "note_screen.h"
+#include "print_menu.h"
 #include "support.h"
 #include "windows.h"
 
@@ -224,10 +226,15 @@ void DispatchCommand(Datebook& db) {
 
 void MainCommand(Datebook& db, const std::string& command) {
     if (command == "P") {
-        // The print menu is not built yet; the screen stays as it was.
+        PrintMenu(db);
         RequireFreshPress(db);
     } else if (command == "E") {
-        // The erase screen is not built yet; the screen stays as it was.
+        DrawMainButton(db, MainButton::Erase, true);
+        EraseScreen(db);
+        DrawMainScreen(db);
+        DrawMainButton(db, MainButton::Erase, false);
+        // The clock's place was just drawn empty: have the main loop draw the time at once.
+        db.lastShownTime.clear();
         RequireFreshPress(db);
     } else if (command == CharacterKey(control::Esc)) {
         ExitProgram(db, 1);

@@ -252,6 +252,14 @@ void ShowClock(Datebook& db, std::string& text) {
     MouseShow(db.tk);
 }
 
+void RefreshClock(Datebook& db) {
+    const std::string time = db.pc().TimeText();
+    if (time != db.lastShownTime) {
+        db.lastShownTime = time;
+        ShowClock(db, db.clockText);
+    }
+}
+
 void DrawMainButton(Datebook& db, MainButton button, bool pressed) {
     DrawOptionButton(db, kOptionButtons[static_cast<size_t>(button)], pressed);
 }

@@ -53,6 +53,10 @@ std::string ClockText(const std::string& timeText);
 // drawing.
 void ShowClock(Datebook& db, std::string& text);
 
+// Calls ShowClock when the time of day differs from the one last shown (and remembers it), as
+// every screen that shows the clock does in each round of its wait.
+void RefreshClock(Datebook& db);
+
 // An option button as DrawMainScreen draws it (up) or as its command shows it running.
 void DrawMainButton(Datebook& db, MainButton button, bool pressed);
 

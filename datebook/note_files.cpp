@@ -144,13 +144,13 @@ bool ChangedOnDisk(const NoteFile& note) {
     return now.stamp != note.loaded;
 }
 
-NoteDeleteResult DeleteNote(const NoteFile& note) {
+NoteDeleteResult DeleteNote(const NoteFile& note, EraseMode mode) {
     NoteDeleteResult result;
-    const HostStatus status = DeleteHostFile(note.hostPath);
-    if (status.ok()) {
+    const EraseResult erased = EraseHostFile(note.hostPath, mode);
+    if (erased.outcome == Erased::Trashed || erased.outcome == Erased::Deleted) {
         result.deleted = true;
-    } else if (status.error != ENOENT) {
-        result.refused = status.Reason();
+    } else if (erased.outcome != Erased::Missing) {
+        result.refused = erased.status.Reason();
     }
     return result;
 }

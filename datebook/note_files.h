@@ -7,6 +7,7 @@
 #pragma once
 
 #include "dos_files.h"
+#include "trash.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +106,8 @@ struct NoteDeleteResult {
     std::string refused;  // why the file could not be deleted; empty when it could
 };
 
-// Deletes exactly the note's file when there is one; a read-only file is not deleted.
-NoteDeleteResult DeleteNote(const NoteFile& note);
+// Erases exactly the note's file when there is one: into the desktop's trash, or deleted, as
+// `mode` and the trash allow (EraseHostFile). A read-only file stays.
+NoteDeleteResult DeleteNote(const NoteFile& note, EraseMode mode);
 
 } // namespace qb

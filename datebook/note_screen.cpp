@@ -8,6 +8,7 @@
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
+#include "note_printing.h"
 #include "program_end.h"
 #include "support.h"
 #include "windows.h"
@@ -57,15 +58,14 @@ void DrawNameField(Datebook& db, const std::string& name) {
     DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, colours::kWhite, 8, 0, 0);
 }
 
-// The command keys: Esc and F1-F7 but F6, as the function-key table has them. Printing (F6)
-// and dialling (F8) are not part of this screen yet; those keys go on to the editor, which
-// does not use them.
+// The command keys: Esc and F1-F7, as the function-key table has them. Dialling (F8) is not
+// part of this screen yet; that key goes on to the editor, which does not use it.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
     if (key == CharacterKey(control::Esc)) {
         return true;
     }
     for (size_t k = 1; k <= 7; ++k) {
-        if (k != 6 && key == db.functionKeys[k]) {
+        if (key == db.functionKeys[k]) {
             return true;
         }
     }
@@ -128,7 +128,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
             if (DeleteNoteDialog(db) != kAnswerYes) {
                 return;
             }
-            const NoteDeleteResult result = DeleteNote(note);
+            const NoteDeleteResult result = DeleteNote(note, db.pc().settings().erase);
             db.pc().files().Invalidate();
             if (!result.refused.empty()) {
                 db.pc().Warn("datebook: cannot delete " + note.name + ": " + result.refused);
@@ -149,6 +149,10 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
     }
     if (key == fk[5]) {
         WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
+        return false;
+    }
+    if (key == fk[6]) {
+        NotePrintChoice(db, note.name, lines);
         return false;
     }
     if (key == fk[7]) {
@@ -208,6 +212,7 @@ void NoteScreen(Datebook& db, NoteFile& note, NoteLines& lines) {
         MouseShow(tk);
         do {
             EditNote(tk, db.editorState, lines, key, action, db.editorRecord);
+            EndBufferPrint(db, key, action);
         } while (!IsCommandKey(db, key));
         MouseHide(tk);
         LoadFont(tk, db.fontNumber);

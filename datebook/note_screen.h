@@ -7,7 +7,8 @@
 // the program's (Datebook). The editor is called one key at a time and hands every key back
 // before acting on it, so the screen takes its command keys (Esc, F1-F8) first; it talks to the
 // editor through the record (PasteRequest, Changed, LastLine), through CopyText, and by
-// placing a key in the keyboard buffer for the editor's next read (F9 for copy, F8 for dial).
+// placing a key in the keyboard buffer for the editor's next read (F9 for copy, F8 for dial,
+// F10 for Print Buffer).
 #pragma once
 
 #include "datebook.h"

@@ -121,6 +121,14 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
             } else {
                 badValue("file:PATH, device:PATH, lp or lp:DEST");
             }
+        } else if (key == "erase") {
+            if (Lower(value) == "trash") {
+                settings.erase = EraseMode::Trash;
+            } else if (Lower(value) == "delete") {
+                settings.erase = EraseMode::Delete;
+            } else {
+                badValue("trash or delete");
+            }
         } else if (key.size() == 4 && key.starts_with("com") && key[3] >= '1' && key[3] <= '4') {
             settings.com[static_cast<size_t>(key[3] - '1')] = std::string(value);
         } else {

@@ -2,6 +2,8 @@
 // COM port devices and sound. Read once at start from quillbook.ini; every key is optional.
 #pragma once
 
+#include "trash.h"
+
 #include <array>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,9 @@ struct MachineSettings {
     // Host devices of COM1-COM4 (empty: no port).
     std::array<std::string, 4> com;
     bool sound = true;
+    // What erasing a note does with its file: `erase = trash` (the desktop's trash, where the
+    // file manager can restore it) or `erase = delete`.
+    EraseMode erase = EraseMode::Trash;
 };
 
 inline constexpr int kMaxWindowScale = 16;
@@ -39,7 +44,8 @@ inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 MachineSettings LoadMachineSettings(std::ostream& warnings);
 
 // The settings text itself: `key = value` lines, blank lines, and comment lines starting with
-// `#` or `;`. Keys are scale, fullscreen, mouse, lpt1, com1-com4 and sound, in any case.
+// `#` or `;`. Keys are scale, fullscreen, mouse, lpt1, com1-com4, sound and erase, in any
+// case.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

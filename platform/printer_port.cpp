@@ -1,10 +1,13 @@
 // LPT1 and its three sinks. Each sink tells the truth in its status: the file sink by opening
 // the file it appends to, the device sink by opening the device and asking its driver for
-// the port status, the spooler sink by finding `lp` and remembering whether its last job was
-// taken.
+// the port status, the spooler sink by asking CUPS about its destination at the start of
+// each job.
 #include "printer_port.h"
 
+#include "cp437.h"
 #include "host_io.h"
+
+#include <cups/cups.h>
 
 #include <cerrno>
 #include <climits>
@@ -15,18 +18,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/lp.h>
 #endif
-
-extern char** environ;
 
 namespace qb {
 
@@ -36,11 +33,16 @@ namespace {
 
 // How long a device may refuse data before a byte counts as timed out.
 constexpr int kDeviceTimeoutMs = 5'000;
-// Output to a device is written in lines, or in pieces of this size.
-constexpr size_t kDeviceChunkBytes = 4096;
+// Output to a file is written in pieces of this size, to a device in lines or such pieces.
+constexpr size_t kChunkBytes = 4096;
 // The driver's port status is asked for at the start of output and then every so many
 // bytes: on a USB printer every question is a round trip to the printer.
 constexpr uint32_t kStatusQueryIntervalBytes = 512;
+// How long the spooler may take to answer a connection.
+constexpr int kSpoolerConnectTimeoutMs = 5'000;
+
+// The code of the hard line end, which marks a paragraph's end in the note editor's text.
+constexpr uint8_t kHardLineEnd = 0xFF;
 
 void CloseFd(int& fd) {
     if (fd >= 0) {
@@ -60,16 +62,19 @@ class UnavailableSink final : public PrinterSink {
 public:
     uint8_t Status() override { return kUnavailable; }
     uint8_t Put(uint8_t) override { return kUnavailable; }
-    void Idle() override {}
-    void Finish() override {}
+    bool EndJob(const std::string&) override { return true; }
 };
 
-// Appends every byte to a file, created when missing. The file stays open while output
-// flows and is closed when it pauses, so that other programs see complete lines.
+// Appends every byte to a file, created when missing. Bytes are written in pieces of
+// kChunkBytes and at the job's end; the file stays open while a job runs and is closed at its
+// end, so that other programs see whole jobs.
 class FileSink final : public PrinterSink {
 public:
     FileSink(std::string target, DosFiles& files) : target_(std::move(target)), files_(files) {}
-    ~FileSink() override { CloseFd(fd_); }
+    ~FileSink() override {
+        Flush();
+        CloseFd(fd_);
+    }
 
     uint8_t Status() override { return Open() ? kReady : kUnavailable; }
 
@@ -77,17 +82,22 @@ public:
         if (!Open()) {
             return kUnavailable;
         }
-        const char c = static_cast<char>(byte);
-        if (!WriteToPrinter(fd_, std::string_view(&c, 1)).ok()) {
-            // Opened again for the next byte: a full disk or a lost mount keeps failing.
-            CloseFd(fd_);
-            return kUnavailable;
+        pending_ += static_cast<char>(byte);
+        if (pending_.size() >= kChunkBytes) {
+            if (!Flush()) {
+                // Opened again for the next byte: a full disk or a lost mount keeps failing.
+                CloseFd(fd_);
+                return kUnavailable;
+            }
         }
         return kReady;
     }
 
-    void Idle() override { CloseFd(fd_); }
-    void Finish() override { CloseFd(fd_); }
+    bool EndJob(const std::string&) override {
+        const bool flushed = Flush();
+        CloseFd(fd_);
+        return flushed;
+    }
 
 private:
     bool Open() {
@@ -95,21 +105,35 @@ private:
             return true;
         }
         const std::string path = files_.PathForWrite(target_);
+        const bool existed = access(path.c_str(), F_OK) == 0;
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             return false;
         }
-        files_.Invalidate();
+        if (!existed) {
+            files_.Invalidate();
+        }
         return true;
+    }
+
+    // The bytes collected since the last write; on a failure they are lost.
+    bool Flush() {
+        if (pending_.empty()) {
+            return true;
+        }
+        const bool written = fd_ >= 0 && WriteToPrinter(fd_, pending_).ok();
+        pending_.clear();
+        return written;
     }
 
     std::string target_;
     DosFiles& files_;
     int fd_ = -1;
+    std::string pending_;
 };
 
 // A host printer device such as /dev/usb/lp0. Opened without blocking (a switched-off
-// printer must not hang the program), kept open while output flows.
+// printer must not hang the program), kept open while a job runs.
 class DeviceSink final : public PrinterSink {
 public:
     explicit DeviceSink(std::string path) : path_(std::move(path)) {}
@@ -143,17 +167,17 @@ public:
             return lastStatus_;
         }
         pending_ += static_cast<char>(byte);
-        if (byte == '\n' || pending_.size() >= kDeviceChunkBytes) {
+        if (byte == '\n' || pending_.size() >= kChunkBytes) {
             Flush();
         }
         return lastStatus_;
     }
 
-    void Idle() override {
-        Flush();
+    bool EndJob(const std::string&) override {
+        const bool flushed = Flush();
         CloseFd(fd_);
+        return flushed;
     }
-    void Finish() override { Idle(); }
 
 private:
     bool Open() {
@@ -178,10 +202,13 @@ private:
         return kReady;
     }
 
-    void Flush() {
-        if (pending_.empty() || fd_ < 0) {
+    bool Flush() {
+        if (pending_.empty()) {
+            return true;
+        }
+        if (fd_ < 0) {
             pending_.clear();
-            return;
+            return false;
         }
         const HostStatus written = WriteToPrinter(fd_, pending_);
         pending_.clear();
@@ -191,6 +218,7 @@ private:
             lastStatus_ = kUnavailable;
             CloseFd(fd_);
         }
+        return written.ok();
     }
 
     std::string path_;
@@ -200,34 +228,63 @@ private:
     uint32_t bytesSinceQuery_ = 0;
 };
 
-// The system spooler: output is collected and handed to `lp` (never through a shell) as one
-// job when it pauses and when the program ends.
+// A connection to the CUPS server that the environment names (CUPS_SERVER, client.conf, the
+// local default), closed when it goes.
+class SpoolerConnection {
+public:
+    SpoolerConnection() {
+        // Taken afresh for every connection, so that the server named now is the one asked.
+        cupsSetServer(nullptr);
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             kSpoolerConnectTimeoutMs, nullptr);
+    }
+    ~SpoolerConnection() {
+        if (http_ != nullptr) {
+            httpClose(http_);
+        }
+    }
+    SpoolerConnection(const SpoolerConnection&) = delete;
+    SpoolerConnection& operator=(const SpoolerConnection&) = delete;
+
+    http_t* get() const { return http_; }
+
+private:
+    http_t* http_ = nullptr;
+};
+
+// A CUPS destination, the named one or the default. Its state is asked for at the first byte
+// of every job, and every byte of the job is answered with it: a stopped or unknown
+// destination reads not selected, one that does not accept jobs reads an I/O error. The
+// job's bytes are collected and handed over whole at its end, as one text/plain document in
+// UTF-8.
 class SpoolerSink final : public PrinterSink {
 public:
     explicit SpoolerSink(std::string destination) : destination_(std::move(destination)) {}
-    ~SpoolerSink() override { Submit(); }
+    ~SpoolerSink() override { EndJob(kDefaultJobTitle); }
 
-    uint8_t Status() override {
-        if (job_.empty()) {
-            lp_ = FindOnPath("lp");
-        }
-        return (lp_ && !lastJobFailed_) ? kReady : kUnavailable;
-    }
+    uint8_t Status() override { return collecting_ ? jobStatus_ : Query(); }
 
     uint8_t Put(uint8_t byte) override {
-        if (job_.empty()) {
-            lp_ = FindOnPath("lp");
-            // A job the spooler refused is reported once, at the start of the next job.
-            if (std::exchange(lastJobFailed_, false) || !lp_) {
-                return kUnavailable;
-            }
+        if (!collecting_) {
+            collecting_ = true;
+            jobStatus_ = Query();
+        }
+        if (!PrinterStatusGood(jobStatus_)) {
+            return jobStatus_;
         }
         job_ += static_cast<char>(byte);
         return kReady;
     }
 
-    void Idle() override { Submit(); }
-    void Finish() override { Submit(); }
+    bool EndJob(const std::string& title) override {
+        std::string job = std::move(job_);
+        job_.clear();
+        collecting_ = false;
+        if (!HasVisibleText(job)) {
+            return true;
+        }
+        return Submit(title, SpoolerText(job));
+    }
 
 private:
     // A job of blanks, backspaces and line ends (the printer-ready test alone) would only
@@ -241,80 +298,87 @@ private:
         return false;
     }
 
-    void Submit() {
-        std::string job = std::move(job_);
-        job_.clear();
-        if (!HasVisibleText(job)) {
-            return;
+    uint8_t Query() {
+        const SpoolerConnection http;
+        if (http.get() == nullptr) {
+            return kUnavailable;
         }
-        if (!lp_) {
-            lp_ = FindOnPath("lp");
+        cups_dest_t* dest = cupsGetNamedDest(
+            http.get(), destination_.empty() ? nullptr : destination_.c_str(), nullptr);
+        if (dest == nullptr) {
+            return kNotSelected;
         }
-        lastJobFailed_ = !lp_ || !Spool(*lp_, job);
+        queue_ = dest->name;
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        const char* accepting =
+            cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const bool stopped = state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED;
+        const bool refusing = accepting != nullptr && std::strcmp(accepting, "true") != 0;
+        cupsFreeDests(1, dest);
+        if (stopped) {
+            return kNotSelected;
+        }
+        return refusing ? kRefusing : kReady;
     }
 
-    bool Spool(const std::string& lpPath, const std::string& job) {
-        std::vector<std::string> args = {"lp"};
-        if (!destination_.empty()) {
-            args.push_back("-d");
-            args.push_back(destination_);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-
-        // A socket rather than a pipe: a spooler that exits early must not raise SIGPIPE here.
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    bool Submit(const std::string& title, const std::string& text) {
+        const SpoolerConnection http;
+        if (http.get() == nullptr || queue_.empty()) {
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        // The spooler starts with every signal at its default and none blocked, whatever this
-        // program (or its window library) has set up for itself.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t signals;
-        sigemptyset(&signals);
-        posix_spawnattr_setsigmask(&attributes, &signals);
-        sigfillset(&signals);
-        posix_spawnattr_setsigdefault(&attributes, &signals);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, lpPath.c_str(), &actions, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (spawned != 0) {
-            close(ends[0]);
+        const std::string name = Cp437ToUtf8(title);
+        const int id = cupsCreateJob(http.get(), queue_.c_str(), name.c_str(), 0, nullptr);
+        if (id == 0) {
             return false;
         }
-        const bool sent = WriteAll(ends[0], job, {.socket = true}).ok();
-        close(ends[0]);
-        int status = 0;
-        pid_t waited = 0;
-        do {
-            waited = waitpid(pid, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        if (waited < 0) {
-            // Children reaped elsewhere: the job went out as far as can be known.
-            return sent;
+        bool sent = cupsStartDocument(http.get(), queue_.c_str(), id, name.c_str(),
+                                      CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE;
+        sent = sent &&
+               cupsWriteRequestData(http.get(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
+        // Finishing also ends a document whose data did not all go: the job is then cancelled.
+        const bool finished = cupsFinishDocument(http.get(), queue_.c_str()) == IPP_STATUS_OK;
+        if (!sent || !finished) {
+            cupsCancelJob2(http.get(), queue_.c_str(), id, 0);
+            return false;
         }
-        return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return true;
     }
 
     std::string destination_;
+    std::string queue_; // the destination's own name, as the last query found it
     std::string job_;
-    std::optional<std::string> lp_;
-    bool lastJobFailed_ = false;
+    bool collecting_ = false;
+    uint8_t jobStatus_ = kReady;
 };
 
 } // namespace
+
+std::string SpoolerText(std::string_view cp437) {
+    std::string text;
+    text.reserve(cp437.size() + cp437.size() / 8);
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        const auto code = static_cast<uint8_t>(cp437[i]);
+        switch (code) {
+        case kHardLineEnd:
+            break;
+        case '\r':
+            if (i + 1 == cp437.size() || cp437[i + 1] != '\n') {
+                text += '\r';
+            }
+            break;
+        case '\b':
+        case '\t':
+        case '\n':
+        case '\f':
+            text += static_cast<char>(code);
+            break;
+        default:
+            text += Cp437ToUtf8(cp437.substr(i, 1));
+            break;
+        }
+    }
+    return text;
+}
 
 std::optional<PrinterDestination> ParsePrinterDestination(std::string_view text) {
     PrinterDestination d;
@@ -395,22 +459,72 @@ PrinterPort::~PrinterPort() {
     Finish();
 }
 
+void PrinterPort::UseSink(std::unique_ptr<PrinterSink> sink) {
+    EndJob();
+    sink_ = std::move(sink);
+}
+
 uint8_t PrinterPort::Status() {
+    if (reportFailure_) {
+        return kUnavailable;
+    }
     return sink_->Status();
 }
 
 uint8_t PrinterPort::PrintChar(uint8_t byte) {
+    if (!jobOpen_) {
+        // A job that failed unheard is reported by the first byte after it, which is not sent.
+        if (std::exchange(reportFailure_, false)) {
+            jobGood_ = false;
+            return kUnavailable;
+        }
+        jobOpen_ = true;
+        jobGood_ = true;
+    }
     const uint8_t status = sink_->Put(byte);
     ++bytesSent_;
+    if (!PrinterStatusGood(status)) {
+        jobGood_ = false;
+    }
     return status;
 }
 
-void PrinterPort::PrintLine(const std::string& text) {
+bool PrinterPort::PrintLine(const std::string& text) {
+    bool good = true;
     for (const char c : text) {
-        PrintChar(static_cast<uint8_t>(c));
+        good = PrinterStatusGood(PrintChar(static_cast<uint8_t>(c))) && good;
     }
-    PrintChar('\r');
-    PrintChar('\n');
+    good = PrinterStatusGood(PrintChar('\r')) && good;
+    good = PrinterStatusGood(PrintChar('\n')) && good;
+    return good;
+}
+
+void PrinterPort::TitleJob(const std::string& title) {
+    title_ = title;
+}
+
+bool PrinterPort::EndJob() {
+    return End(false);
+}
+
+bool PrinterPort::End(bool quiet) {
+    bytesSeen_ = bytesSent_;
+    lastOutputMicros_.reset();
+    if (!jobOpen_) {
+        return jobGood_;
+    }
+    jobOpen_ = false;
+    const bool delivered = sink_->EndJob(title_.empty() ? kDefaultJobTitle : title_);
+    // A pause ends the output sent so far, not the print command: its title stays for the
+    // rest (a range print whose confirmation waits after the ready test).
+    if (!quiet) {
+        title_.clear();
+    }
+    jobGood_ = jobGood_ && delivered;
+    if (quiet && !jobGood_) {
+        reportFailure_ = true;
+    }
+    return jobGood_;
 }
 
 void PrinterPort::Service(int64_t nowMicros) {
@@ -420,15 +534,12 @@ void PrinterPort::Service(int64_t nowMicros) {
         return;
     }
     if (lastOutputMicros_ && nowMicros - *lastOutputMicros_ >= kSpoolerIdleMicros) {
-        lastOutputMicros_.reset();
-        sink_->Idle();
+        End(true);
     }
 }
 
 void PrinterPort::Finish() {
-    sink_->Finish();
-    bytesSeen_ = bytesSent_;
-    lastOutputMicros_.reset();
+    End(true);
 }
 
 } // namespace qb

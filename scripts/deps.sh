@@ -8,6 +8,7 @@ QUILLBOOK_PACKAGES=(
     libsdl2-dev libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     unifont fonts-spleen shellcheck
+    libcups2-dev cups-client cups-daemon
 )
 
 quillbook_install_deps() {

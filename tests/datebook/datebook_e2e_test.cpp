@@ -368,11 +368,12 @@ TEST_F(DatebookRun, AButtonHeldThroughAnotherScreenNeedsAFreshPress) {
         const char* what;
         const char* keyWhileHeld;
         int steps;
+        bool menu; // the key opened the print menu, which Esc then closes
     };
     static const Case kCases[] = {
-        {"held alone", "#", 7}, // a key without meaning leaves the repeat going
-        {"E while held", "E", 1},
-        {"P while held", "P", 1},
+        {"held alone", "#", 7, false},   // a key without meaning leaves the repeat going
+        {"E while held", "E", 1, false}, // no notes: the erase screen returns at once
+        {"P while held", "P", 1, true},
     };
     StartUp(db, "");
     DrawMainScreen(db);
@@ -380,6 +381,9 @@ TEST_F(DatebookRun, AButtonHeldThroughAnotherScreenNeedsAFreshPress) {
         db.selected = Date{1, 5, 1993};
         pc.Wait(200000).MouseMove(500, 180).MouseButton(0, true);
         pc.Wait(200000).Key(c.keyWhileHeld).Wait(850000).MouseButton(0, false);
+        if (c.menu) {
+            pc.Wait(200000).Key(keys::Esc);
+        }
         pc.Wait(200000).Key(keys::Esc);
         EXPECT_THROW(MainLoop(db), ProgramExit);
         const int steps = (db.selected.year - 1993) * 12 + db.selected.month - 1;

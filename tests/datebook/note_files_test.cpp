@@ -5,6 +5,7 @@
 #include "headless_machine.h"
 #include "note_files.h"
 #include "program_end.h"
+#include "temp_directory.h"
 #include "text_file.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -23,6 +24,19 @@ namespace qb {
 namespace {
 
 using testing_support::ScratchDirectory;
+
+// The names in a folder, sorted, joined by blanks.
+std::string ScratchDirectoryListing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    std::string joined;
+    for (const std::string& n : names) {
+        joined += (joined.empty() ? "" : " ") + n;
+    }
+    return joined;
+}
 
 std::string Printable(const std::string& bytes) {
     std::string out;
@@ -372,14 +386,43 @@ TEST(NoteFiles, SavingInAReadOnlyFolderWritesTheNoteInPlace) {
     EXPECT_EQ(dir.Listing(), "JAN593.NOT");
 }
 
-TEST(NoteFiles, DeleteRemovesAnExistingNoteAndIgnoresAMissingOne) {
+TEST(NoteFiles, DeleteErasesAnExistingNoteAndIgnoresAMissingOne) {
+    struct Case {
+        EraseMode mode;
+        const char* trashListing; // the trash's files folder afterwards
+    };
+    static const Case kCases[] = {
+        {EraseMode::Trash, "dec2593.not"},
+        {EraseMode::Delete, ""},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        ScratchDirectory data;
+        testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
+        std::filesystem::create_directories(data.File("Trash/files"));
+        dir.Write("dec2593.not", "x\r\n");
+        DosFiles files(dir.path());
+        DeleteNote(LocateNote(files, "DEC2593.NOT"), c.mode);
+        EXPECT_FALSE(dir.Exists("dec2593.not"));
+        EXPECT_NO_THROW(DeleteNote(LocateNote(files, "DEC2593.NOT"), c.mode));
+        EXPECT_EQ(dir.Listing(), "");
+        EXPECT_EQ(std::string(ScratchDirectoryListing(data.File("Trash/files"))), c.trashListing)
+            << (c.mode == EraseMode::Trash ? "trash" : "delete");
+    }
+}
+
+TEST(NoteFiles, DeleteLeavesAReadOnlyNote) {
     ScratchDirectory dir;
-    dir.Write("dec2593.not", "x\r\n");
+    ScratchDirectory data;
+    testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
+    dir.Write("JAN593.NOT", "x\r\n");
+    ASSERT_EQ(chmod(dir.File("JAN593.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
-    DeleteNote(LocateNote(files, "DEC2593.NOT"));
-    EXPECT_FALSE(dir.Exists("dec2593.not"));
-    EXPECT_NO_THROW(DeleteNote(LocateNote(files, "DEC2593.NOT")));
-    EXPECT_EQ(dir.Listing(), "");
+    for (const EraseMode mode : {EraseMode::Trash, EraseMode::Delete}) {
+        EXPECT_NO_THROW(DeleteNote(LocateNote(files, "JAN593.NOT"), mode));
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n");
+    }
+    EXPECT_EQ(data.Listing(), "");
 }
 
 // With a tail the note's lines run to line 159, empty or not, so that the tail stays at line
@@ -473,10 +516,10 @@ TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     dir.Write("KEPT.NOT", "x");
     ASSERT_EQ(chmod(dir.File("KEPT.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
-    const NoteDeleteResult kept = DeleteNote(LocateNote(files, "KEPT.NOT"));
+    const NoteDeleteResult kept = DeleteNote(LocateNote(files, "KEPT.NOT"), EraseMode::Trash);
     EXPECT_FALSE(kept.deleted);
     EXPECT_EQ(kept.refused, "the file is read-only");
-    const NoteDeleteResult none = DeleteNote(LocateNote(files, "NONE.NOT"));
+    const NoteDeleteResult none = DeleteNote(LocateNote(files, "NONE.NOT"), EraseMode::Trash);
     EXPECT_FALSE(none.deleted);
     EXPECT_EQ(none.refused, "");
     EXPECT_EQ(dir.Listing(), "KEPT.NOT");

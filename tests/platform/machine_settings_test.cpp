@@ -26,6 +26,7 @@ TEST(MachineSettings, DefaultsWhenNothingIsSet) {
     EXPECT_EQ(s.lpt1, "file:LPT1.TXT");
     EXPECT_EQ(s.com, (std::array<std::string, 4>{}));
     EXPECT_TRUE(s.sound);
+    EXPECT_EQ(s.erase, EraseMode::Trash);
     EXPECT_EQ(warnings.str(), "");
 }
 
@@ -39,7 +40,8 @@ TEST(MachineSettings, EveryKey) {
                        "lpt1 = lp:Office Laser\n"
                        "com1 = /dev/ttyUSB0\n"
                        "COM4=\"/dev/ttyS3\"\n"
-                       "sound\t=\tfalse";
+                       "sound\t=\tfalse\n"
+                       "Erase = Delete";
     std::ostringstream warnings;
     const MachineSettings s = ParseMachineSettings(text, "quillbook.ini", warnings);
     EXPECT_EQ(warnings.str(), "");
@@ -49,6 +51,7 @@ TEST(MachineSettings, EveryKey) {
     EXPECT_EQ(s.lpt1, "lp:Office Laser");
     EXPECT_EQ(s.com, (std::array<std::string, 4>{"/dev/ttyUSB0", "", "", "/dev/ttyS3"}));
     EXPECT_FALSE(s.sound);
+    EXPECT_EQ(s.erase, EraseMode::Delete);
 }
 
 TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
@@ -68,6 +71,8 @@ TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
         {"sound = 2", "bad value for sound"},
         {"lpt1 = LPT1.TXT", "bad value for lpt1"},
         {"lpt1 = file:", "bad value for lpt1"},
+        {"erase = shred", "bad value for erase (trash or delete)"},
+        {"erase =", "bad value for erase"},
         {"scale 2", "expected key = value"},
         {"[quillbook]", "expected key = value"},
     };
@@ -84,6 +89,7 @@ TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
         EXPECT_FALSE(s.mousePresent) << c.line;
         EXPECT_EQ(s.lpt1, "file:LPT1.TXT") << c.line;
         EXPECT_TRUE(s.fullScreen == false && s.sound == true) << c.line;
+        EXPECT_EQ(s.erase, EraseMode::Trash) << c.line;
     }
 }
 

@@ -1,11 +1,21 @@
-// LPT1: the status byte tells the truth for every destination (a file, a device, the print
-// spooler), output reaches it byte for byte, and spooled output goes out as one job once it
-// has paused and at the end.
+// LPT1: the status byte tells the truth for every destination (a file, a device, a CUPS
+// destination), output reaches it byte for byte, a job ends when its print command says so
+// (or once output has paused) and tells whether it all went out. The spooler is a real cupsd
+// of the test's own.
 #include "printer_port.h"
 
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,7 +126,14 @@ TEST_F(PrinterPortTest, FileWriteFailureShowsInTheStatus) {
     // A destination that opens but refuses every byte, as a full disk does.
     std::filesystem::create_symlink("/dev/full", dir / "FULL.TXT");
     PrinterPort port("file:" + dir / "FULL.TXT", files);
+    // Bytes go to the file in pieces of 4 KiB: the byte that completes a piece tells, and
+    // the job's end tells about the rest.
+    for (int i = 1; i < 4096; ++i) {
+        ASSERT_TRUE(PrinterStatusGood(port.PrintChar('x'))) << i;
+    }
     EXPECT_FALSE(PrinterStatusGood(port.PrintChar('x')));
+    EXPECT_TRUE(PrinterStatusGood(port.PrintChar('y')));
+    EXPECT_FALSE(port.EndJob());
 }
 
 TEST_F(PrinterPortTest, DeviceDestination) {
@@ -154,108 +171,380 @@ TEST_F(PrinterPortTest, UnknownDestinationIsNotReady) {
     EXPECT_FALSE(PassesReadyTest(port));
 }
 
-// A stand-in for the spooler placed first on PATH: each job's standard input goes to
-// jobN.txt and its arguments to argsN.txt in the output directory; it exits with `status`.
-class SpoolerTest : public PrinterPortTest {
-protected:
-    void InstallFakeLp(int status = 0) {
-        std::filesystem::create_directories(dir / "bin");
-        std::filesystem::create_directories(dir / "out");
-        const std::string script = "#!/bin/sh\n"
-                                   "PATH=/usr/bin:/bin\n"
-                                   "out='" +
-                                   dir / "out" +
-                                   "'\n"
-                                   "n=$(ls \"$out\" | grep -c '^job')\n"
-                                   "echo \"$@\" > \"$out/args$n.txt\"\n"
-                                   "cat > \"$out/job$n.txt\"\n"
-                                   "echo request id is fake-$n\n"
-                                   "exit " +
-                                   std::to_string(status) + "\n";
-        WriteBytes(dir / "bin/lp", script);
-        std::filesystem::permissions(dir / "bin/lp", std::filesystem::perms::owner_all);
+TEST_F(PrinterPortTest, EndJobHandsOverTheJobAndTellsWhetherItWentOut) {
+    PrinterPort port("file:LPT1.TXT", files);
+    EXPECT_TRUE(port.EndJob()); // nothing sent yet
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("one"));
+    EXPECT_TRUE(port.EndJob());
+    // The job is in the file at its end, not only when the port goes.
+    EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), " \bone\r\n");
+    EXPECT_TRUE(port.EndJob()); // again: the same answer, nothing more written
+    EXPECT_TRUE(port.PrintLine("two"));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), " \bone\r\ntwo\r\n");
+}
+
+TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
     }
-    std::vector<std::string> Jobs() {
-        std::vector<std::string> jobs;
-        for (int n = 0; std::filesystem::exists(dir / ("out/job" + std::to_string(n) + ".txt"));
-             ++n) {
-            jobs.push_back(ReadBytes(dir / ("out/job" + std::to_string(n) + ".txt")));
-        }
-        return jobs;
+    // The file opens but refuses every line, as a full disk does.
+    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
+    PrinterPort port("file:OUT.TXT", files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("lost")); // waits in the piece being collected
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_FALSE(port.EndJob()); // the job ended last, asked again
+
+    // The disk has room again: the next job starts afresh.
+    std::filesystem::remove(dir / "OUT.TXT");
+    EXPECT_TRUE(port.PrintLine("kept"));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "kept\r\n");
+}
+
+TEST_F(PrinterPortTest, FailedJobThatNobodyEndedIsReportedByTheNextJob) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
     }
-    std::string Args(int n) { return ReadBytes(dir / ("out/args" + std::to_string(n) + ".txt")); }
+    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
+    PrinterPort port("file:OUT.TXT", files);
+    port.PrintLine("lost");
+    port.Service(0);
+    port.Service(kSpoolerIdleMicros); // ended by the pause: nobody heard of the failure
+    std::filesystem::remove(dir / "OUT.TXT");
+
+    // The next print command's ready test hears it, once; its byte is not sent.
+    EXPECT_FALSE(PrinterStatusGood(port.PrintChar(' ')));
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), " \b");
+}
+
+// A destination that takes everything and notes the title of each job it is handed.
+class TitleRecorder final : public PrinterSink {
+public:
+    explicit TitleRecorder(std::vector<std::string>& titles) : titles_(titles) {}
+    uint8_t Status() override { return kReady; }
+    uint8_t Put(uint8_t) override { return kReady; }
+    bool EndJob(const std::string& title) override {
+        titles_.push_back(title);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& titles_;
 };
 
-TEST_F(SpoolerTest, NotReadyWithoutLpOnPath) {
-    std::filesystem::create_directories(dir / "empty");
-    EnvironmentGuard path("PATH", dir / "empty");
-    PrinterPort port("lp", files);
-    EXPECT_FALSE(PrinterStatusGood(port.Status()));
-    EXPECT_FALSE(PassesReadyTest(port));
-    // A file named lp that cannot be run does not count either.
-    WriteBytes(dir / "empty/lp", "#!/bin/sh\n");
-    std::filesystem::permissions(dir / "empty/lp", std::filesystem::perms::owner_read);
-    EXPECT_FALSE(PrinterStatusGood(port.Status()));
-}
-
-TEST_F(SpoolerTest, OutputGoesOutAsOneJobAfterTwoQuietSeconds) {
-    InstallFakeLp();
-    EnvironmentGuard path("PATH", dir / "bin" + ":/usr/bin:/bin");
-    PrinterPort port("lp", files);
-    EXPECT_EQ(port.Status(), kReady);
-    EXPECT_TRUE(PassesReadyTest(port));
-    port.PrintLine("first");
-    port.Service(1'000'000); // sees the output: the quiet time starts here
-    port.PrintLine("second");
-    port.Service(1'500'000);
-    port.Service(3'499'999);
-    EXPECT_TRUE(Jobs().empty());
-    port.Service(3'500'000);
-    EXPECT_EQ(Jobs(), std::vector<std::string>{" \bfirst\r\nsecond\r\n"});
-    EXPECT_EQ(Args(0), "\n"); // no destination named
-
-    // The next output is a new job, sent at the end even without a pause.
-    port.PrintLine("third");
-    port.Service(3'600'000);
-    port.Finish();
-    EXPECT_EQ(Jobs(), (std::vector<std::string>{" \bfirst\r\nsecond\r\n", "third\r\n"}));
-    port.Finish();
-    EXPECT_EQ(Jobs().size(), 2u);
-}
-
-TEST_F(SpoolerTest, NamedDestinationAndJobAtDestruction) {
-    InstallFakeLp();
-    EnvironmentGuard path("PATH", dir / "bin");
-    {
-        PrinterPort port("lp:Office_Laser", files);
-        port.PrintLine("page");
-    }
-    EXPECT_EQ(Jobs(), std::vector<std::string>{"page\r\n"});
-    EXPECT_EQ(Args(0), "-d Office_Laser\n");
-}
-
-TEST_F(SpoolerTest, ReadyTestAloneSendsNoJob) {
-    InstallFakeLp();
-    EnvironmentGuard path("PATH", dir / "bin");
-    PrinterPort port("lp", files);
-    EXPECT_TRUE(PassesReadyTest(port));
+TEST_F(PrinterPortTest, JobTitles) {
+    std::vector<std::string> titles;
+    PrinterPort port("file:LPT1.TXT", files);
+    port.UseSink(std::make_unique<TitleRecorder>(titles));
+    port.TitleJob("Note Posted For: JAN 5, 93");
+    port.PrintLine("a");
+    port.EndJob();
+    port.PrintLine("untitled");
+    port.EndJob();
+    // A pause inside a print command: the rest of its output keeps the command's title.
+    port.TitleJob("Print From: JAN 28, 93  To: JAN 34, 93");
+    PassesReadyTest(port);
     port.Service(0);
     port.Service(kSpoolerIdleMicros);
-    port.Finish();
-    EXPECT_TRUE(Jobs().empty());
+    port.PrintLine("b");
+    port.EndJob();
+    port.PrintLine("c");
+    port.EndJob();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Note Posted For: JAN 5, 93", kDefaultJobTitle,
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                kDefaultJobTitle}));
 }
 
-TEST_F(SpoolerTest, RefusedJobMakesTheNextJobStartNotReady) {
-    InstallFakeLp(1);
-    EnvironmentGuard path("PATH", dir / "bin");
-    PrinterPort port("lp", files);
-    port.PrintLine("lost");
-    port.Finish();
-    EXPECT_EQ(Jobs().size(), 1u); // the spooler was asked, and said no
-    EXPECT_FALSE(PrinterStatusGood(port.Status()));
-    EXPECT_FALSE(PassesReadyTest(port));
-    // Reported once: the user's next try goes to the spooler again.
+TEST(SpoolerText, CodePage437ToUtf8Lines) {
+    struct Case {
+        const char* what;
+        std::string cp437;
+        std::string utf8;
+    };
+    static const Case kCases[] = {
+        {"CR LF becomes LF", "a\r\nb\r\n", "a\nb\n"},
+        {"a lone CR stays", "a\rb", "a\rb"},
+        {"CR at the very end stays", "a\r", "a\r"},
+        {"the ready test's blank and backspace", " \bx", " \bx"},
+        {"tab and form feed", "a\tb\fc", "a\tb\fc"},
+        {"accented letters",
+         "Caf\x82 \x81"
+         "ber",
+         "Caf\xC3\xA9 \xC3\xBC"
+         "ber"},
+        {"box drawing", "\xC4\xB3\xDA", "\xE2\x94\x80\xE2\x94\x82\xE2\x94\x8C"},
+        {"the hard line end is dropped", "end.\xFF\r\n", "end.\n"},
+        {"a zero byte is a blank", std::string("a\0b", 3), "a b"},
+        {"other control codes show as their symbols", "\x01\x7F", "\xE2\x98\xBA\xE2\x8C\x82"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(SpoolerText(c.cp437), c.utf8) << c.what;
+    }
+}
+
+// A CUPS server of the test's own: cupsd started in the foreground on a private socket, with
+// its configuration, spool and logs in a private folder, and CUPS_SERVER pointing to it. Its
+// queue `kQueue` prints to a file (FileDevice Yes) through a filter that passes the document
+// through, so that the file holds the job's text as the spooler got it.
+class PrivateCups : public ::testing::Test {
+protected:
+    static constexpr const char* kQueue = "quillbook-test";
+
+    void SetUp() override {
+        cupsd_ = FindCupsProgram("cupsd");
+        if (!cupsd_) {
+            GTEST_SKIP() << "cupsd (Debian package cups-daemon) is not installed: the real "
+                            "spooler is not tested";
+        }
+        // The filter runs as the spooler's own user, which must reach it.
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+        for (const char* sub : {"spool/tmp", "log", "cache", "state", "filter"}) {
+            std::filesystem::create_directories(dir / sub);
+        }
+        WriteBytes(dir / "filter/passthrough", "#!/bin/sh\nexec cat \"$6\"\n");
+        std::filesystem::permissions(
+            dir / "filter/passthrough",
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+        WriteBytes(dir / "text.ppd", PpdText(dir / "filter/passthrough"));
+        WriteBytes(dir / "cupsd.conf", "Listen " + Socket() +
+                                           "\n"
+                                           "LogLevel warn\n"
+                                           "Browsing Off\n"
+                                           "WebInterface No\n"
+                                           "DefaultAuthType None\n"
+                                           "<Location />\nOrder Allow,Deny\nAllow all\n"
+                                           "</Location>\n"
+                                           "<Policy default>\n<Limit All>\nOrder Allow,Deny\n"
+                                           "Allow all\n</Limit>\n</Policy>\n");
+        std::string settings = "FileDevice Yes\n"
+                               "ServerRoot " +
+                               dir.path() + "\nStateDir " + dir / "state" + "\nCacheDir " +
+                               dir / "cache" + "\nRequestRoot " + dir / "spool" + "\nTempDir " +
+                               dir / "spool/tmp" + "\nAccessLog " + dir / "log/access_log" +
+                               "\nErrorLog " + dir / "log/error_log" + "\nPageLog " +
+                               dir / "log/page_log" + "\nPrintcap " + dir / "printcap" + "\n";
+        if (getuid() != 0) {
+            // Not root: the spooler runs as the test's own user and group.
+            const std::string group = std::to_string(getgid());
+            settings += "User " + std::to_string(getuid()) + "\nGroup " + group + "\n";
+        } else {
+            settings += "SystemGroup root\n";
+        }
+        WriteBytes(dir / "cups-files.conf", settings);
+
+        server_.emplace("CUPS_SERVER", Socket());
+        // The test's own lpoptions must not name another default.
+        home_.emplace("HOME", dir.path());
+        const std::string command = *cupsd_ + " -f -c " + dir / "cupsd.conf" + " -s " +
+                                    dir / "cups-files.conf" + " >" + dir / "log/cupsd.out" +
+                                    " 2>&1 & echo $! >" + dir / "cupsd.pid";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WaitForServer()) << "cupsd did not start: " << ReadBytes(dir / "log/cupsd.out")
+                                     << ReadBytes(dir / "log/error_log");
+        ASSERT_EQ(Admin("lpadmin -p " + std::string(kQueue) + " -E -v file://" + Output() + " -P " +
+                        dir / "text.ppd"),
+                  0)
+            << ReadBytes(dir / "log/error_log");
+    }
+
+    void TearDown() override {
+        const std::string pid = ReadBytes(dir / "cupsd.pid");
+        if (!pid.empty()) {
+            kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
+            for (int i = 0; i < 100 && std::filesystem::exists(dir / "state/cupsd.pid"); ++i) {
+                usleep(50'000);
+            }
+        }
+    }
+
+    static std::optional<std::string> FindCupsProgram(const char* name) {
+        for (const char* folder : {"/usr/sbin/", "/usr/local/sbin/", "/usr/bin/", "/sbin/"}) {
+            if (auto found = FindOnPath(std::string(folder) + name)) {
+                return found;
+            }
+        }
+        return FindOnPath(name);
+    }
+
+    // A printer description whose one filter passes text/plain through unchanged.
+    static std::string PpdText(const std::string& filter) {
+        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+               "*PCFileName: \"TEXT.PPD\"\n*Manufacturer: \"quillbook\"\n*Product: \"(Text)\"\n"
+               "*ModelName: \"Text Printer\"\n*ShortNickName: \"Text Printer\"\n"
+               "*NickName: \"Text Printer\"\n*PSVersion: \"(3010.000) 0\"\n"
+               "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+               "*FileSystem: False\n*Throughput: \"1\"\n"
+               "*cupsFilter: \"text/plain 0 " +
+               filter +
+               "\"\n"
+               "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
+               "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n"
+               "*ImageableArea Letter: \"0 0 612 792\"\n*DefaultPaperDimension: Letter\n"
+               "*PaperDimension Letter: \"612 792\"\n";
+    }
+
+    std::string Socket() const { return dir / "cups.sock"; }
+    std::string Output() const { return dir / "printed.txt"; }
+
+    // A CUPS administration command (lpadmin, cupsdisable, ...) against the private server.
+    int Admin(const std::string& command) {
+        const std::optional<std::string> program =
+            FindCupsProgram(command.substr(0, command.find(' ')).c_str());
+        if (!program) {
+            ADD_FAILURE() << "no " << command.substr(0, command.find(' '))
+                          << " (Debian package cups-client)";
+            return -1;
+        }
+        const std::string line =
+            *program + command.substr(command.find(' ')) + " >>" + dir / "log/admin.out" + " 2>&1";
+        return std::system(line.c_str());
+    }
+
+    bool WaitForServer() {
+        for (int i = 0; i < 200; ++i) {
+            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
+                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+            if (http != nullptr) {
+                httpClose(http);
+                return true;
+            }
+            usleep(50'000);
+        }
+        return false;
+    }
+
+    struct JobSeen {
+        std::string title;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+    };
+
+    // The queue's jobs, oldest first, once none is pending or printing any more.
+    std::vector<JobSeen> FinishedJobs() {
+        std::vector<JobSeen> seen;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            seen.clear();
+            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
+                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+            cups_job_t* jobs = nullptr;
+            const int count = cupsGetJobs2(http, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
+            bool busy = false;
+            for (int i = 0; i < count; ++i) {
+                seen.push_back({jobs[i].title, jobs[i].state});
+                busy = busy || jobs[i].state < IPP_JSTATE_STOPPED;
+            }
+            cupsFreeJobs(count, jobs);
+            httpClose(http);
+            if (!busy) {
+                return seen;
+            }
+            usleep(50'000);
+        }
+        ADD_FAILURE() << "jobs still printing: " << ReadBytes(dir / "log/error_log");
+        return seen;
+    }
+
+    TempDirectory dir;
+    DosFiles files{dir.path()};
+    std::optional<std::string> cupsd_;
+    std::optional<EnvironmentGuard> server_;
+    std::optional<EnvironmentGuard> home_;
+};
+
+TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_EQ(port.Status(), kReady);
+    port.TitleJob("Note Posted For: JAN 5, 93");
     EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("Note Posted For: JAN 5, 93"));
+    EXPECT_TRUE(port.PrintLine("Caf\x82 \xC4\xC4 ok\xFF"));
+    EXPECT_TRUE(port.EndJob());
+
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(ReadBytes(Output()),
+              " \bNote Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
+}
+
+TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
+    ASSERT_EQ(Admin(std::string("lpadmin -d ") + kQueue), 0);
+    PrinterPort port("lp", files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    port.PrintLine("first");
+    port.Service(1'000'000);
+    port.PrintLine("second");
+    port.Service(1'500'000); // sees the last output: the quiet time starts here
+    port.Service(3'499'999);
+    EXPECT_TRUE(FinishedJobs().empty());
+    port.Service(3'500'000); // two quiet seconds: the job goes out
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
+    EXPECT_EQ(ReadBytes(Output()), " \bfirst\nsecond\n");
+}
+
+TEST_F(PrivateCups, ReadyTestAloneSendsNoJob) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+TEST_F(PrivateCups, StatusFollowsTheDestination) {
+    PrinterPort queue(std::string("lp:") + kQueue, files);
+    PrinterPort unknown("lp:no-such-queue", files);
+    EXPECT_EQ(unknown.Status(), kNotSelected);
+    EXPECT_FALSE(PassesReadyTest(unknown));
+    EXPECT_EQ(queue.Status(), kReady);
+
+    // Stopped: not selected.
+    ASSERT_EQ(Admin(std::string("cupsdisable ") + kQueue), 0);
+    EXPECT_EQ(queue.Status(), kNotSelected);
+    EXPECT_FALSE(PassesReadyTest(queue));
+    EXPECT_FALSE(queue.EndJob());
+    ASSERT_EQ(Admin(std::string("cupsenable ") + kQueue), 0);
+    EXPECT_TRUE(PassesReadyTest(queue));
+    EXPECT_TRUE(queue.EndJob());
+
+    // Not accepting jobs: an I/O error.
+    ASSERT_EQ(Admin(std::string("cupsreject ") + kQueue), 0);
+    EXPECT_EQ(queue.Status(), kRefusing);
+    EXPECT_FALSE(PassesReadyTest(queue));
+    EXPECT_FALSE(queue.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+TEST_F(PrivateCups, JobRefusedAtItsEndIsReported) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("never printed"));
+    ASSERT_EQ(Admin(std::string("cupsreject ") + kQueue), 0);
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
+    EnvironmentGuard gone("CUPS_SERVER", dir / "no-such.sock");
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_EQ(port.Status(), kUnavailable);
+    EXPECT_FALSE(PassesReadyTest(port));
 }
 
 TEST(FindOnPath, SearchesEachDirectoryInTurn) {
