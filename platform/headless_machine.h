@@ -51,6 +51,8 @@ public:
     HeadlessMachine& Shift(uint8_t shiftState);
     HeadlessMachine& MouseMove(int x, int y);
     HeadlessMachine& MouseButton(int button, bool down);
+    // The wheel rolled by `notches` (positive: towards the user).
+    HeadlessMachine& MouseWheel(int notches);
     // Move, press the left button, hold for `holdMicros`, release.
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
 
@@ -66,7 +68,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button } kind;
+        enum class Kind { Key, Shift, Move, Button, Wheel } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;
@@ -74,6 +76,7 @@ private:
         int button = 0;
         bool down = false;
         uint8_t shift = 0;
+        int notches = 0;
     };
 
     void Add(Event e);
