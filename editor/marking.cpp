@@ -318,7 +318,7 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
             CutBlock(t, key);
         r.CutRequest = 0;
         EndMarking(t);
-    } else if (m.active && !shiftMove) {
+    } else if (m.active && (!shiftMove || r.PasteRequest != 0)) {
         if (IsCharacter(key, control::Esc)) {
             EndMarking(t);
             key = kHandledKey;
@@ -337,13 +337,10 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
     }
 
     if (!m.active) {
-        if (IsExtended(key, scan::F10)) {
-            if (r.BufferFull != 0)
-                PrintBuffer(t);
-        } else if (r.PasteRequest != 0 ||
-                   (shift && (IsExtended(key, scan::Ins) || IsCharacter(key, '0')))) {
+        if (IsExtended(key, scan::F10) && r.BufferFull != 0)
+            PrintBuffer(t);
+        if (r.PasteRequest != 0 || (shift && (IsExtended(key, scan::Ins) || IsCharacter(key, '0'))))
             PasteBlock(t, key);
-        }
     }
     KeepView(t);
 }

@@ -50,7 +50,8 @@ void StartMarking(EditText& t);
 // - with no marking, F10 prints the copy buffer (F10 is handed back), and Shift+Ins,
 //   Shift+"0" or PasteRequest paste it at the cursor (the handled code).
 // The record's CutRequest cuts the marked block whatever the key. A PasteRequest that finds a
-// marking in progress copies it first, as F5 does from the keyboard, and is then carried out.
+// marking in progress (whatever the key) copies it first, as F5 typed does, and is then carried
+// out, so that a request never waits for a later key.
 void PreprocessBlockKeys(EditText& t, std::string& key);
 
 // The text cells an outline goes around, in screen rows and columns.
