@@ -88,6 +88,20 @@ inline int CellY(int row) {
     return 16 * (row - 1) + 8;
 }
 
+// Whether any pixel of the screen has the colour (read from the four planes at once).
+inline bool AnyPixelOfColour(const Vga& vga, uint8_t colour) {
+    for (int i = 0; i < Vga::kPlaneBytes; ++i) {
+        uint8_t match = 0xFF;
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t bits = vga.plane(p)[static_cast<size_t>(i)];
+            match &= ((colour >> p) & 1) != 0 ? bits : static_cast<uint8_t>(~bits);
+        }
+        if (match != 0)
+            return true;
+    }
+    return false;
+}
+
 struct EditorRun {
     explicit EditorRun(int16_t wrapColumn = 77, size_t lineCount = 160,
                        MachineSettings settings = HeadlessSettings())
