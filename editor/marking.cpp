@@ -324,7 +324,8 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
             key = kHandledKey;
             t.state.redraw = true;
         } else if (!KeepsMarking(key) || r.PasteRequest != 0) {
-            const bool copyKey = IsExtended(key, scan::F9);
+            // F4=Copy typed, or clicked (the note screen then places F9 for the editor).
+            const bool copyKey = IsExtended(key, scan::F4) || IsExtended(key, scan::F9);
             if (CopyBlock(t, MarkedRect(r, m), m.valid, key)) {
                 if (IsExtended(key, scan::Del) || (shift && IsCharacter(key, '.')))
                     CutBlock(t, key);

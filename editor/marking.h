@@ -45,8 +45,9 @@ void StartMarking(EditText& t);
 // - Ctrl+Y copies the cursor line (the key then deletes it);
 // - while a marking is in progress any other key but Esc, F1, the mouse code and no key
 //   copies the marked block and ends the marking: Del and Shift+"." then cut it (the key
-//   becomes the handled code), F9 (the note screen's F4=Copy) also puts it on the desktop
-//   clipboard; Esc ends the marking without a copy (the handled code);
+//   becomes the handled code), F4=Copy (F4 read, or the F9 the note screen places for a
+//   click on it) also puts it on the desktop clipboard; Esc ends the marking without a copy
+//   (the handled code);
 // - with no marking, F10 prints the copy buffer (F10 is handed back), and Shift+Ins,
 //   Shift+"0" or PasteRequest paste it at the cursor (the handled code).
 // The record's CutRequest cuts the marked block whatever the key. A PasteRequest that finds a

@@ -829,7 +829,7 @@ TEST(MarkingTest, TheOutlineIsDrawnAndWipedWithoutTrace) {
     }
 }
 
-TEST(MarkingTest, OnlyF9PutsTheBlockOnTheDesktopClipboard) {
+TEST(MarkingTest, OnlyF4AndF9PutTheBlockOnTheDesktopClipboard) {
     struct Case {
         const char* what;
         std::vector<Press> presses;
@@ -838,6 +838,9 @@ TEST(MarkingTest, OnlyF9PutsTheBlockOnTheDesktopClipboard) {
     const Case kCases[] = {
         {"F9 (F4=Copy): rows joined by line ends, trailing blanks dropped",
          {Shifted(keys::Down), Shifted(keys::Down), Shifted(keys::End), {keys::F(9)}},
+         "caf\xC3\xA9\n\nend"},
+        {"F4 read during a marking does the same",
+         {Shifted(keys::Down), Shifted(keys::Down), Shifted(keys::End), {keys::F(4)}},
          "caf\xC3\xA9\n\nend"},
         {"a letter copies, but not to the clipboard",
          {Shifted(keys::Down), Shifted(keys::End), {"x"}},
