@@ -12,6 +12,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -124,6 +125,34 @@ TEST_F(NoteBlocksTest, ADragThenF4CopiesTheBlockAndPutsItOnTheDesktopClipboard) 
     EXPECT_EQ(s.db.editorRecord.BlockRight, 4);
     // Pasted at the start of line 3, beside its text: into two new lines above it.
     EXPECT_EQ(dir.Read("JAN593.NOT"), "abcdefgh\r\nijklmnop\r\nbcd\r\njkl\r\nqrstuvwx\r\n");
+}
+
+// The command bar by mouse: a click on a button is that button's key.
+TEST_F(NoteBlocksTest, TheCommandBarWorksByMouse) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks; // after "D" and typing "x"
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"F1=Save saves and closes", {{80, 15}}, "xold\r\n"},
+        {"F2=Clear, then F1=Save", {{150, 15}, {80, 15}}, ""},
+        {"Esc, then Esc in the dialog: closed, not saved", {{25, 15}, {390, 135}}, "old\r\n"},
+        {"Esc, then Yes in the dialog", {{25, 15}, {350, 135}}, "xold\r\n"},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("JAN593.NOT", "old\r\n");
+        Session s;
+        s.pc.At(100000);
+        s.Keys({"D", "x"});
+        for (const auto& [x, y] : c.clicks)
+            s.Click(x, y);
+        s.Keys({keys::Esc}); // on the main screen: ends the program
+        const Outcome outcome = s.Run();
+        EXPECT_EQ(outcome.exitStatus, 0) << c.what;
+        EXPECT_TRUE(s.pc.scriptDone()) << c.what;
+        EXPECT_EQ(dir.Read("JAN593.NOT"), c.after) << c.what;
+    }
 }
 
 // In single-note mode the screen stays shown when F1 ends the program: the marking and its
