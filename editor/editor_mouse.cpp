@@ -81,6 +81,8 @@ void PressActions(EditText& t, std::string& key) {
     if (g.TextRow(row) && g.TextColumn(column)) {
         d.mode = Mode::Text;
         t.io.EraseCursorBar();
+        t.state.marking.clickedFromLine = r.CursorLine;
+        t.state.marking.clickedFromColumn = r.CursorColumn;
         // (An array shorter than the window has no lines below N.)
         r.CursorLine = std::min(AsInt16(row - g.top + r.FirstLine), t.N());
         r.CursorColumn = AsInt16(column - g.left + r.FirstColumn);

@@ -326,7 +326,16 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
         } else if (!KeepsMarking(key) || r.PasteRequest != 0) {
             // F4=Copy typed, or clicked (the note screen then places F9 for the editor).
             const bool copyKey = IsExtended(key, scan::F4) || IsExtended(key, scan::F9);
-            if (CopyBlock(t, MarkedRect(r, m), m.valid, key)) {
+            BlockRect rect = MarkedRect(r, m);
+            if (key == kMarkingClickKey) {
+                // The click has put the cursor where it was clicked: the block is the one
+                // marked before.
+                EditorRecord marked = r;
+                marked.CursorLine = m.clickedFromLine;
+                marked.CursorColumn = m.clickedFromColumn;
+                rect = MarkedRect(marked, m);
+            }
+            if (CopyBlock(t, rect, m.valid, key)) {
                 if (IsExtended(key, scan::Del) || (shift && IsCharacter(key, '.')))
                     CutBlock(t, key);
                 else if (copyKey && r.BlockValid != 0)

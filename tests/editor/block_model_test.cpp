@@ -260,6 +260,7 @@ std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEve
     if (!m.marking)
         m.highlight = 0;
     // The mouse.
+    Editor markedAt = e; // the cursor the marked block reaches
     if (mouse == MouseEvent::Press) {
         e.cursorLine = std::min(row - kTopRow + e.firstLine, kN);
         e.cursorColumn = column - kLeftColumn + e.firstColumn;
@@ -317,7 +318,8 @@ std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEve
             m.marking = false;
             key = kHandledKey;
         } else if (!(key.empty() || key == kMouseKey || key == keys::F(1)) || e.pasteRequest != 0) {
-            Copy(m, e, Marked(m, e), m.valid);
+            // A click in the text copies the block marked before it moved the cursor.
+            Copy(m, e, Marked(m, key == kMarkingClickKey ? markedAt : e), m.valid);
             if (key == keys::Del || (shift && key == ".")) {
                 Cut(m, e);
                 key = kHandledKey;

@@ -113,13 +113,17 @@ TEST(EditorMouseTest, AClickInTheTextDuringAMarkingCopiesItAndPlacesTheCursor) {
     run.Press(keys::Down, true);
     run.Press(keys::Right, true);
     ASSERT_TRUE(run.state.marking.active);
-    // The click at line 3, column 6 is the corner the rectangle is copied to.
+    // The block marked is lines 1-2, column 3; the click at line 3, column 6 copies it.
     EXPECT_EQ(run.Mouse(6, 7, true), kMarkingClickKey);
     EXPECT_FALSE(run.state.marking.active);
     EXPECT_EQ(run.record.CursorLine, 3);
     EXPECT_EQ(run.record.CursorColumn, 6);
-    EXPECT_EQ(run.state.CopyText, "cde");
-    EXPECT_EQ(run.state.copyBuffer.rows, 3);
+    EXPECT_EQ(run.state.CopyText, "c");
+    EXPECT_EQ(run.state.copyBuffer.cells, "cm");
+    EXPECT_EQ(run.record.BlockTop, 1);
+    EXPECT_EQ(run.record.BlockBottom, 2);
+    EXPECT_EQ(run.record.BlockLeft, 3);
+    EXPECT_EQ(run.record.BlockRight, 3);
     run.Mouse(6, 7, false);
     run.Settle();
     EXPECT_EQ(run.record.Highlight, 0) << "the outline is wiped";
