@@ -1,5 +1,6 @@
 // Benchmarks of the note editor: one Step that types a character in the middle of a wrapped
-// paragraph, with its screen update, on the headless machine; and WrapAll over a long note.
+// paragraph, with its screen update, on the headless machine; WrapAll over a long note; a page
+// repaint; the paste of a block into a note; and one cycle of a mouse drag that marks.
 #include "bios_keys.h"
 #include "data_folder.h"
 #include "edit_text.h"
@@ -7,6 +8,7 @@
 #include "editor_state.h"
 #include "headless_machine.h"
 #include "note_editor.h"
+#include "support.h"
 #include "toolkit.h"
 #include "word_wrap.h"
 
@@ -218,5 +220,102 @@ void BM_EditorPageDown(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorPageDown)->Unit(benchmark::kMicrosecond);
+
+// Shift+Ins with a block of 20 rows of 60 columns in the copy buffer, at column 1 of line 40 of
+// a note of 100 lines: each row goes into a new line (behind its grey flash), and the next
+// call repaints the window. Both calls are timed.
+void BM_PasteBlock(benchmark::State& state) {
+    qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
+    pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
+    qb::EditorState editor;
+    std::vector<std::string> lines(160);
+    for (size_t k = 1; k <= 100; ++k)
+        lines[k] = WordText(70, static_cast<uint32_t>(k));
+    qb::EditorRecord record = qb::NoteWindowRecord();
+    record.CursorLine = 40;
+    record.FirstLine = 30;
+    std::string key;
+    auto action = qb::EditAction::Open;
+    qb::EditNote(tk, editor, lines, key, action, record);
+    qb::CopyBuffer& buffer = editor.copyBuffer;
+    for (int16_t row = 0; row < 20; ++row) {
+        std::string text = WordText(60, static_cast<uint32_t>(500 + row));
+        text.resize(60, ' ');
+        buffer.cells += text;
+    }
+    buffer.rows = 20;
+    buffer.width = 60;
+    buffer.characters = 1200;
+    record.BlockTop = 1;
+    record.BlockLeft = 1;
+    record.BlockBottom = 20;
+    record.BlockRight = 60;
+    record.BlockValid = -1;
+    record.BufferFull = -1;
+
+    const std::vector<std::string> savedLines = lines;
+    const qb::EditorRecord savedRecord = record;
+    const qb::EditorState savedEditor = editor;
+    int insertedLines = 0;
+    for (auto _ : state) {
+        pc.keyboard().shiftState = qb::shift::kLeftShift;
+        pc.keyboard().Push(qb::BiosKey{0, qb::scan::Ins});
+        key.clear();
+        action = qb::EditAction::Step;
+        qb::EditNote(tk, editor, lines, key, action, record); // reads Shift+Ins and pastes
+        pc.keyboard().shiftState = 0;
+        qb::EditNote(tk, editor, lines, key, action, record); // repaints
+        state.PauseTiming();
+        insertedLines = record.LastLine - savedRecord.LastLine;
+        lines = savedLines;
+        record = savedRecord;
+        editor = savedEditor;
+        state.ResumeTiming();
+    }
+    state.counters["inserted_lines"] = insertedLines;
+}
+BENCHMARK(BM_PasteBlock)->Unit(benchmark::kMicrosecond);
+
+// A marking dragged with the mouse across a window of text: one editor cycle in which the
+// pointer has moved a row, so the marking grows or shrinks by a row and its outline is wiped
+// and drawn again (the cycle also reads the pointer's next move).
+void BM_DragMarkAcrossWindow(benchmark::State& state) {
+    qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
+    pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+    qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
+    qb::MouseReset(tk);
+    qb::EditorState editor;
+    std::vector<std::string> lines(160);
+    for (size_t k = 1; k <= 100; ++k)
+        lines[k] = WordText(76, static_cast<uint32_t>(k));
+    qb::EditorRecord record = qb::NoteWindowRecord();
+    std::string key;
+    auto action = qb::EditAction::Open;
+    qb::EditNote(tk, editor, lines, key, action, record);
+    auto moveTo = [&](int row, int column) {
+        pc.mouse().MoveTo(8 * (column - 1) + 4, 16 * (row - 1) + 8);
+    };
+    auto cycle = [&] {
+        action = qb::EditAction::Step;
+        qb::EditNote(tk, editor, lines, key, action, record);
+    };
+    // Pressed at line 2, column 5; dragged to line 17, column 60.
+    moveTo(5, 6);
+    pc.mouse().SetButton(0, true);
+    cycle();
+    moveTo(20, 61);
+    cycle();
+    cycle();
+    int row = 20;
+    for (auto _ : state) {
+        row = row == 20 ? 21 : 20;
+        moveTo(row, 61);
+        cycle();
+    }
+    state.counters["marking"] = editor.marking.active ? 1 : 0;
+    state.counters["outline_drawn"] = editor.marking.outlineDrawn ? 1 : 0;
+}
+BENCHMARK(BM_DragMarkAcrossWindow)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,7 +8,8 @@
 // before acting on it, so the screen takes its command keys (Esc, F1-F8) first; it talks to the
 // editor through the record (PasteRequest, Changed, LastLine), through CopyText, and by
 // placing a key in the keyboard buffer for the editor's next read (F9 for copy, F8 for dial,
-// F10 for Print Buffer).
+// F10 for Print Buffer). A click on a command-bar button comes back from the editor as that
+// button's key.
 #pragma once
 
 #include "datebook.h"

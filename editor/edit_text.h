@@ -43,6 +43,38 @@ public:
     // buffers such as the copy buffer (the far memory budget).
     virtual int32_t TextBudgetBytes() = 0;
     virtual int32_t LargeBufferBudgetBytes() = 0;
+
+    // The services of the marking, the copy buffer and the mouse. Each has a default for a
+    // PC without them: no Shift key, no key waiting, no printer, an empty clipboard, no
+    // mouse, a clock standing at midnight.
+
+    // Whether either Shift key is held now.
+    virtual bool ShiftDown() { return false; }
+    // A key read without waiting: "" when none.
+    virtual std::string ReadKey() { return {}; }
+    // One line to the first parallel printer, ended by CR LF.
+    virtual void PrintLine(const std::string& /*text*/) {}
+    // The desktop clipboard as UTF-8 text, and putting UTF-8 text on it.
+    virtual std::string ClipboardText() { return {}; }
+    virtual void SetClipboardText(const std::string& /*utf8*/) {}
+    // The ruler drawn again from the shown ruler text (the margin mark moved).
+    virtual void RedrawRuler() {}
+
+    // The left button as the mouse driver's press information gives it: the buttons down now,
+    // the presses counted since the last call and where the last one was (pixels).
+    struct MousePress {
+        int16_t buttons = 0;
+        int16_t presses = 0;
+        int16_t x = 0;
+        int16_t y = 0;
+    };
+    virtual MousePress MousePressInfo() { return {}; }
+    // The pointer's position (pixels) and the buttons down now.
+    virtual void MouseState(int16_t& x, int16_t& y, int16_t& buttons) { x = y = buttons = 0; }
+    // The wheel's notches since the last call (positive: towards the user).
+    virtual int16_t MouseWheel() { return 0; }
+    // The clock in seconds since midnight.
+    virtual float ClockSeconds() { return 0; }
 };
 
 struct EditText {

@@ -2,6 +2,7 @@
 // each with its cursor and view rules, and the tidying that follows every key.
 #include "editing_keys.h"
 
+#include "clipboard_text.h"
 #include "cursor_view.h"
 #include "support.h"
 #include "word_wrap.h"
@@ -487,6 +488,16 @@ bool MayLengthenLines(const EditText& t, const std::string& key) {
 
 // ---- Dispatch ------------------------------------------------------------------------------
 
+// The most keys one Ctrl+V types: more than a full note holds.
+constexpr size_t kMaxClipboardKeys = 65536;
+
+// Ctrl+V: the desktop clipboard's text, typed key by key as if the user typed it, so that each
+// character wraps and meets the line limit as a typed one does.
+void TypeClipboard(EditText& t, bool modal) {
+    for (const std::string& key : ClipboardKeys(t.io.ClipboardText(), kMaxClipboardKeys))
+        ProcessKey(t, key, modal);
+}
+
 KeyOutcome ControlKeyPressed(EditText& t, uint8_t code, bool modal) {
     switch (code) {
     case control::Backspace:
@@ -507,6 +518,9 @@ KeyOutcome ControlKeyPressed(EditText& t, uint8_t code, bool modal) {
         break;
     case control::CtrlY:
         DeleteCursorLine(t);
+        break;
+    case control::CtrlV:
+        TypeClipboard(t, modal);
         break;
     case control::Esc:
         if (modal)

@@ -152,6 +152,8 @@ void EditorDisplay::DrawRuler() {
 
 void EditorDisplay::DrawEditorFrame() {
     ForgetCells();
+    // The whole window is drawn again: no outline is left on it.
+    state_.marking.outlineDrawn = false;
     EditorRecord& r = record_;
     if (r.Framed != 0) {
         MouseHide(tk_);
@@ -197,6 +199,8 @@ void EditorDisplay::DrawEditorFrame() {
 void EditorDisplay::UpdateStatus() {
     EditorRecord& r = record_;
     const bool marking = state_.marking.active;
+    if (!marking)
+        WipeOutline();
     if (state_.redraw || (r.Highlight != 0 && !marking)) {
         RepaintWindow();
         state_.redraw = false;
@@ -306,10 +310,100 @@ void EditorDisplay::WriteAtCursor(const std::string& text) {
         codes[i] = static_cast<uint8_t>(shown[i]);
 }
 
+void EditorDisplay::RedrawRuler() {
+    BuildRuler();
+    MouseHide(tk_);
+    DrawRuler();
+    MouseShow(tk_);
+}
+
+void EditorDisplay::DrawRightBorderCell(int16_t row) {
+    const EditorRecord& r = record_;
+    const int16_t right = Right();
+    if (r.Framed == 0) {
+        Cell(" ", row, right, kBorderBg, kBorderBg);
+    } else if (row == r.TopRow) {
+        Cell(std::string(1, kArrowUp), row, right, kArrowFg, kArrowBg);
+    } else if (row == r.TopRow + r.Rows - 1) {
+        Cell(std::string(1, kArrowDown), row, right, kArrowFg, kArrowBg);
+    } else if (row == r.TopRow + state_.verticalThumb + 1) {
+        Cell(std::string(1, kThumb), row, right, kArrowFg, kArrowBg);
+    } else {
+        Cell(std::string(1, kTrack), row, right, kBorderFg, kBorderBg);
+    }
+}
+
+template <typename Visit>
+void EditorDisplay::ForOutlineCells(int x1, int y1, int x2, int y2, Visit visit) {
+    const int firstRow = y1 / 16 + 1;
+    const int lastRow = y2 / 16 + 1;
+    const int firstColumn = x1 / 8 + 1;
+    const int lastColumn = x2 / 8 + 1;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        visit(firstRow, column);
+        if (lastRow != firstRow)
+            visit(lastRow, column);
+    }
+    for (int row = firstRow + 1; row < lastRow; ++row) {
+        visit(row, firstColumn);
+        if (lastColumn != firstColumn)
+            visit(row, lastColumn);
+    }
+}
+
+void EditorDisplay::DrawOutline(const OutlineCells& cells) {
+    MarkingState& m = state_.marking;
+    MouseHide(tk_);
+    WipeOutline();
+    m.outlineX1 = static_cast<int16_t>(8 * cells.firstColumn - 8);
+    m.outlineY1 = static_cast<int16_t>(16 * cells.firstRow - 16);
+    m.outlineX2 = static_cast<int16_t>(8 * cells.lastColumn);
+    m.outlineY2 = static_cast<int16_t>(16 * cells.lastRow - 1);
+    m.outlineDrawn = true;
+    tk_.pc.vga().Box(m.outlineX1, m.outlineY1, m.outlineX2, m.outlineY2, kOutlineColour,
+                     kOutlinePattern);
+    PrepareCells();
+    ForOutlineCells(m.outlineX1, m.outlineY1, m.outlineX2, m.outlineY2, [&](int row, int column) {
+        const int textRow = row - record_.TopRow;
+        const int textColumn = column - record_.LeftColumn;
+        if (textRow >= 0 && textRow < record_.Rows && textColumn >= 0 &&
+            textColumn < record_.Columns)
+            state_.shown.codes[static_cast<size_t>(textRow * record_.Columns + textColumn)] = -1;
+    });
+    // The outline may have drawn over the cursor bar.
+    if (state_.barDrawn)
+        DrawCursorBar();
+    MouseShow(tk_);
+}
+
+void EditorDisplay::WipeOutline() {
+    MarkingState& m = state_.marking;
+    if (!m.outlineDrawn)
+        return;
+    m.outlineDrawn = false;
+    PrepareCells();
+    MouseHide(tk_);
+    const int16_t right = Right();
+    ForOutlineCells(m.outlineX1, m.outlineY1, m.outlineX2, m.outlineY2, [&](int row, int column) {
+        const int textRow = row - record_.TopRow;
+        const int textColumn = column - record_.LeftColumn;
+        if (textRow < 0 || textRow >= record_.Rows)
+            return;
+        if (textColumn >= 0 && textColumn < record_.Columns)
+            state_.shown.codes[static_cast<size_t>(textRow * record_.Columns + textColumn)] = -1;
+        else if (column == right)
+            DrawRightBorderCell(static_cast<int16_t>(row));
+    });
+    for (int row = m.outlineY1 / 16 + 1; row <= m.outlineY2 / 16 + 1; ++row)
+        PaintRow(row - record_.TopRow);
+    MouseShow(tk_);
+}
+
 void EditorDisplay::Release() {
     state_.baseRuler = std::string();
     state_.shownRuler = std::string();
     state_.shown = WindowCells{};
+    state_.marking.outlineDrawn = false;
 }
 
 } // namespace qb

@@ -17,6 +17,7 @@
 #include "colours.h"
 #include "editor_record.h"
 #include "editor_state.h"
+#include "marking.h"
 #include "toolkit.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ inline constexpr char kRulerFive = '\xC5';
 inline constexpr char kLeftMarginMark = '\x10';
 inline constexpr char kRightMarginMark = '\x11';
 inline constexpr size_t kRulerLength = 260;
+// The outline around a marking: dashed, 8 pixels on and 8 off.
+inline constexpr uint8_t kOutlineColour = colours::kBrightCyan;
+inline constexpr uint16_t kOutlinePattern = 0xFF00;
 } // namespace editor_look
 
 // The base ruler: position 10k + 1 holds the digit k mod 10, position 10k + 6 character 197,
@@ -99,6 +103,18 @@ public:
     void FlashCursorRow(int16_t background);
     void WriteAtCursor(const std::string& text);
 
+    // The ruler drawn again, rebuilt for the margin now.
+    void RedrawRuler();
+
+    // The marking outline around the cells, from the top left corner of the first to the left
+    // edge of the cell after the last, once the previous outline was wiped. What it covers
+    // is forgotten by the line display buffer, so that a repaint draws those cells again.
+    void DrawOutline(const OutlineCells& cells);
+    // The outline drawn last, taken off the screen: the text cells it covered are drawn again
+    // from the text, and the right border's cells (its right edge can lie on the vertical
+    // bar, which no text repaint draws) are drawn again as they were.
+    void WipeOutline();
+
     // Marks every text cell as unknown, so that the next repaint draws all of them.
     void ForgetCells();
     // Gives back the ruler texts and the line display buffer.
@@ -114,6 +130,10 @@ private:
     std::string RowText(int row) const;
     void PaintRow(int row);
     void DrawRuler();
+    // The cell of the vertical bar on screen row `row`: arrow, thumb or track.
+    void DrawRightBorderCell(int16_t row);
+    // Calls visit(row, column) for each text cell that the outline (x1, y1)-(x2, y2) covers.
+    template <typename Visit> void ForOutlineCells(int x1, int y1, int x2, int y2, Visit visit);
     void Cell(const std::string& text, int16_t row, int16_t column, int16_t fg, int16_t bg);
 
     Toolkit& tk_;

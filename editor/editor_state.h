@@ -21,6 +21,10 @@ struct MarkingState {
     int16_t anchorColumn = 0;
     int16_t anchorFirstLine = 0; // the view at that moment
     int16_t anchorFirstColumn = 0;
+    // Where the cursor stood when a click in the text moved it away from the marked block: the
+    // block that click copies is the one marked (and outlined) before it.
+    int16_t clickedFromLine = 0;
+    int16_t clickedFromColumn = 0;
     bool outlineDrawn = false; // pixel corners of the outline last drawn
     int16_t outlineX1 = 0;
     int16_t outlineY1 = 0;

@@ -7,11 +7,14 @@
 #include "edit_text.h"
 #include "editing_keys.h"
 #include "editor_display.h"
+#include "editor_mouse.h"
+#include "marking.h"
 #include "support.h"
 #include "word_wrap.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace qb {
 
@@ -35,6 +38,27 @@ public:
     void Bell() override { tk_.pc.Bell(); }
     int32_t TextBudgetBytes() override { return tk_.pc.freeStringSpace; }
     int32_t LargeBufferBudgetBytes() override { return tk_.pc.freeFarMemory; }
+
+    bool ShiftDown() override { return qb::ShiftDown(tk_.pc) != 0; }
+    std::string ReadKey() override { return tk_.pc.ReadKey(); }
+    void PrintLine(const std::string& text) override { tk_.pc.printer().PrintLine(text); }
+    std::string ClipboardText() override { return tk_.pc.ClipboardText(); }
+    void SetClipboardText(const std::string& utf8) override { tk_.pc.SetClipboardText(utf8); }
+    void RedrawRuler() override { display_.RedrawRuler(); }
+    MousePress MousePressInfo() override {
+        MousePress press;
+        qb::MousePressInfo(tk_, 1, press.buttons, press.presses, press.x, press.y);
+        return press;
+    }
+    void MouseState(int16_t& x, int16_t& y, int16_t& buttons) override {
+        qb::MouseState(tk_, x, y, buttons);
+    }
+    int16_t MouseWheel() override { return qb::MouseWheel(tk_); }
+    float ClockSeconds() override {
+        const LocalTime now = tk_.pc.Now();
+        const double seconds = (now.hour * 60 + now.minute) * 60 + now.second;
+        return static_cast<float>(seconds + now.microsecond / 1e6);
+    }
 
 private:
     Toolkit& tk_;
@@ -96,23 +120,32 @@ public:
         display_.DrawEditorFrame();
     }
 
-    // Steps 1-3 of the cycle: cursor bar, the key, the screen.
+    // Steps 1-3 of the cycle: cursor bar, the key, the screen and the marking outline.
     KeyOutcome ProcessAndUpdate(const std::string& key, bool modal) {
         display_.DrawCursorBar();
         text_.record.KeyNotUsed = 0;
         if (ProcessKey(text_, key, modal) == KeyOutcome::Escape)
             return KeyOutcome::Escape;
         display_.UpdateStatus();
+        if (!key.empty()) {
+            if (const std::optional<OutlineCells> cells = MarkingOutline(text_))
+                display_.DrawOutline(*cells);
+        }
         return KeyOutcome::Done;
     }
 
-    // Step 5: the next key, read without waiting. The bar is shown while the machine polls,
-    // which is when the desktop presents.
-    std::string ReadNextKey() {
+    // Step 5: the next key, read without waiting, then the mouse, which may replace it. The
+    // bar is shown while the machine polls, which is when the desktop presents. A click on a
+    // command-bar button ends the cycle at once with that button's key.
+    MouseOutcome ReadNextKey(std::string& key) {
         if (!display_.CursorBarDrawn())
             display_.DrawCursorBar();
-        return tk_.pc.ReadKey();
+        key = tk_.pc.ReadKey();
+        return ReadMouse(text_, key);
     }
+
+    // Step 6: marking and the block keys.
+    void PreprocessKey(std::string& key) { PreprocessBlockKeys(text_, key); }
 
     // Before every return: the bar erased, the typing mode written back.
     void Finish() {
@@ -184,20 +217,25 @@ void EditNote(Toolkit& tk, EditorState& state, std::vector<std::string>& lines, 
     case EditAction::Step:
         call.KeepLineCountInArray();
         call.ProcessAndUpdate(key, false);
-        key = call.ReadNextKey();
-        // Reading the mouse and pre-processing the marking and block keys (copy, cut, paste,
-        // printing the copy buffer) belong here, between the key read and the return. Without
-        // them those keys go back unchanged and are keys the editor does not use.
-        call.Finish();
         action = EditAction::Step;
+        // A command-bar click returns its key as it is: no block keys, the cursor bar left
+        // drawn, the typing mode not written back.
+        if (call.ReadNextKey(key) == MouseOutcome::CommandBarKey)
+            return;
+        call.PreprocessKey(key);
+        call.Finish();
         return;
     case EditAction::Modal:
         call.Initialise();
         call.RedrawSteps(Reflow::AllLines);
         while (call.ProcessAndUpdate(key, true) != KeyOutcome::Escape) {
             do {
-                key = call.ReadNextKey();
+                if (call.ReadNextKey(key) == MouseOutcome::CommandBarKey) {
+                    action = EditAction::Modal;
+                    return;
+                }
             } while (key.empty());
+            call.PreprocessKey(key);
             call.Finish();
         }
         call.Finish();

@@ -36,6 +36,7 @@ inline constexpr uint8_t CtrlBackspace = 127;
 inline constexpr uint8_t CtrlN = Ctrl('N'); // insert an empty line
 inline constexpr uint8_t CtrlP = Ctrl('P'); // type the next key as a character
 inline constexpr uint8_t CtrlY = Ctrl('Y'); // delete the line
+inline constexpr uint8_t CtrlV = Ctrl('V'); // type the desktop clipboard's text
 
 } // namespace control
 

@@ -88,6 +88,13 @@ HeadlessMachine& HeadlessMachine::MouseButton(int button, bool down) {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::MouseWheel(int notches) {
+    Event e{Event::Kind::Wheel};
+    e.notches = notches;
+    Add(e);
+    return *this;
+}
+
 HeadlessMachine& HeadlessMachine::Click(int x, int y, int64_t holdMicros) {
     MouseMove(x, y);
     MouseButton(0, true);
@@ -134,6 +141,9 @@ bool HeadlessMachine::DeliverDue() {
             break;
         case Event::Kind::Action:
             e.action();
+            break;
+        case Event::Kind::Wheel:
+            mouse_.Wheel(e.notches);
             break;
         }
     }

@@ -56,6 +56,8 @@ public:
     HeadlessMachine& Shift(uint8_t shiftState);
     HeadlessMachine& MouseMove(int x, int y);
     HeadlessMachine& MouseButton(int button, bool down);
+    // The wheel rolled by `notches` (positive: towards the user).
+    HeadlessMachine& MouseWheel(int notches);
     // Move, press the left button, hold for `holdMicros`, release.
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
     // The window's close button (RequestClose).
@@ -77,7 +79,7 @@ public:
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button, Close, Action } kind;
+        enum class Kind { Key, Shift, Move, Button, Close, Action, Wheel } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;
@@ -86,6 +88,7 @@ private:
         bool down = false;
         uint8_t shift = 0;
         std::function<void()> action = nullptr;
+        int notches = 0;
     };
 
     void Add(Event e);

@@ -94,6 +94,12 @@ public:
     // A clock that only moves forward, for device timing (the spooler's idle time).
     virtual int64_t MonotonicMicros() = 0;
 
+    // The desktop's clipboard, as UTF-8 text ("" when it holds no text), and putting text on
+    // it. The desktop machine uses the host's clipboard; the headless machine keeps one of its
+    // own, which a test fills or reads.
+    virtual std::string ClipboardText() { return clipboard_; }
+    virtual void SetClipboardText(const std::string& utf8) { clipboard_ = utf8; }
+
     // The command tail after the program name, as DOS would hand it over (a leading blank).
     std::string commandTail;
 
@@ -115,6 +121,7 @@ protected:
     std::unique_ptr<PrinterPort> printer_;
 
 private:
+    std::string clipboard_;
     int printerRestore_ = 0;
     int16_t cursorRow_ = 1;
     int16_t cursorColumn_ = 1;

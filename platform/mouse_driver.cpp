@@ -29,6 +29,7 @@ void MouseDriver::Reset() {
     x_ = (kMaxX + 1) / 2;
     y_ = (kMaxY + 1) / 2;
     presses_ = {};
+    wheelNotches_ = 0;
     pointerFg_ = -2;
     pointerBg_ = -2;
 }
@@ -71,6 +72,20 @@ MousePress MouseDriver::PressInfo(int button) {
         record.count = 0; // the position of the last press stays
     }
     return info;
+}
+
+int16_t MouseDriver::TakeWheelNotches() {
+    const int notches = installed ? wheelNotches_ : 0;
+    wheelNotches_ = 0;
+    return static_cast<int16_t>(notches);
+}
+
+void MouseDriver::Wheel(int notches) {
+    if (!installed) {
+        return;
+    }
+    // Saturating, so that a wheel spun while the program is busy cannot wrap around.
+    wheelNotches_ = std::clamp(wheelNotches_ + std::clamp(notches, -1000, 1000), -1000, 1000);
 }
 
 void MouseDriver::SetPointer(int16_t foreground, int16_t background) {

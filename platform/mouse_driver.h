@@ -37,9 +37,15 @@ public:
     int16_t pointerForeground() const { return pointerFg_; }
     int16_t pointerBackground() const { return pointerBg_; }
 
+    // The wheel's notches since the last call (positive: rolled towards the user), counted
+    // again from 0. The wheel is no INT 33h service of its own; it reads 0 without a driver.
+    int16_t TakeWheelNotches();
+
     // Host side.
     void MoveTo(int x, int y);
     void SetButton(int button, bool down);
+    // The wheel rolled by `notches` (positive: towards the user).
+    void Wheel(int notches);
     int16_t x() const { return x_; }
     int16_t y() const { return y_; }
 
@@ -51,6 +57,7 @@ private:
     std::array<MousePress, 3> presses_{};
     int16_t pointerFg_ = -2;
     int16_t pointerBg_ = -2;
+    int wheelNotches_ = 0;
 };
 
 } // namespace qb

@@ -92,6 +92,13 @@ void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count
     y = press.y;
 }
 
+int16_t MouseWheel(Toolkit& tk) {
+    if (tk.mousePresent == 0)
+        return 0;
+    tk.pc.UpdateInput();
+    return tk.pc.mouse().TakeWheelNotches();
+}
+
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background) {
     if (tk.mousePresent != 0)
         tk.pc.mouse().SetPointer(foreground, background);

@@ -27,6 +27,8 @@ void MouseState(Toolkit& tk, int16_t& x, int16_t& y, int16_t& buttons);
 // last call (the driver's count starts again) and the position of the last press.
 void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count, int16_t& x,
                     int16_t& y);
+// The wheel's notches since the last call (positive: rolled towards the user).
+int16_t MouseWheel(Toolkit& tk);
 // The software pointer's colours: -1 keeps the screen's colour, -2 inverts it.
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background);
 

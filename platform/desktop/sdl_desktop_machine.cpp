@@ -196,6 +196,16 @@ bool DesktopMachine::PumpEvents() {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            // SDL counts away from the user as positive; a flipped wheel reports the other way.
+            const int away =
+                ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            if (away != 0) {
+                mouse_.Wheel(-away);
+                any = true;
+            }
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -303,6 +313,21 @@ LocalTime DesktopMachine::Now() {
 
 int64_t DesktopMachine::MonotonicMicros() {
     return SteadyMicros();
+}
+
+std::string DesktopMachine::ClipboardText() {
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) {
+        return {};
+    }
+    std::string utf8(text);
+    SDL_free(text);
+    return utf8;
+}
+
+void DesktopMachine::SetClipboardText(const std::string& utf8) {
+    // A clipboard the desktop does not offer leaves the copy in the program only.
+    SDL_SetClipboardText(utf8.c_str());
 }
 
 void DesktopMachine::Bell() {

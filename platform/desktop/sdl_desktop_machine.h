@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qb {
 
@@ -27,6 +28,8 @@ public:
     void Sleep(int64_t microseconds) override;
     void Bell() override;
     int64_t MonotonicMicros() override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& utf8) override;
 
     struct Impl;
 

@@ -1,15 +1,23 @@
 // A randomised test of the note editor: long sequences of editing keys from fixed seeds go
 // through EditNote, as the note screen calls it, with wrap off, at the note screen's margin and
-// at a narrow one. After every key the record's invariants must hold: LastLine names the last
-// line holding text (or the line Ctrl+N opened below the text), the cursor lies within lines
-// 1 ... N and columns 1 ... 256, the view invariant holds, and no line is ever longer than 256
-// characters, with wrap on or off, in a full text (Status 2) or not, after a key or after the
-// reflow of an Open. A key refused with the bell (one that would have carried a line of a full
-// text past 256 characters) leaves the text, the cursor, the view and Changed as they were.
-// Every 97 keys the window must show exactly the text.
+// at a narrow one. Among them come block and mouse actions: Shift with the movement keys and
+// the keypad digits, Ctrl+Y, Del and Shift+"." on markings, copies, pastes (by key and by
+// request), buffer printing, drags in the text, held arrows and tracks, thumb drags, margin
+// drags and the wheel. After every key or action the record's invariants must hold: LastLine
+// names the last line holding text (or the line Ctrl+N opened below the text), the cursor lies
+// within lines 1 ... N and columns 1 ... 256, the view invariant holds, no line is ever longer
+// than 256 characters, with wrap on or off, in a full text (Status 2) or not, after a key,
+// after a paste or a margin drag, or after the reflow of an Open; the copy buffer holds rows x
+// width cells; and once Highlight is 0 no pixel of a marking outline is left on screen. A key
+// refused with the bell (one that would have carried a line past 256 characters) leaves the
+// text, the cursor, the view and Changed as they were. Every 97 keys the window must show
+// exactly the text, unless a marking outline is shown.
+#include "colours.h"
 #include "editing_keys.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
+#include "key_texts.h"
+#include "temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +119,23 @@ private:
     int burst_ = 0;
 };
 
+// The block and mouse actions, each one or more calls of the editor.
+enum class Action {
+    ShiftMove, // a movement key or keypad digit read with Shift held
+    BlockKey,  // Ctrl+Y, Del, Shift+".", F9, Esc, Shift+Ins, Shift+"0", F10, a letter, read
+    PasteRequest,
+    TextDrag,
+    HoldVerticalBar,
+    HoldHorizontalBar,
+    MarginDrag,
+    Wheel,
+};
+
 struct RunTotals {
+    long actions = 0;
+    long marked = 0;        // actions after which a marking was in progress
+    long margins = 0;       // margin drags
+    long outlineChecks = 0; // looks at the screen after an outline was to be wiped
     long keys = 0;
     long status2 = 0;
     long overMarginInFullText = 0; // keys after which a full text had a line over the margin
@@ -120,6 +144,10 @@ struct RunTotals {
     size_t longestLine = 0;
 
     void Add(const RunTotals& other) {
+        actions += other.actions;
+        marked += other.marked;
+        margins += other.margins;
+        outlineChecks += other.outlineChecks;
         keys += other.keys;
         status2 += other.status2;
         overMarginInFullText += other.overMarginInFullText;
@@ -137,34 +165,205 @@ std::string Describe(uint32_t seed, int16_t wrap, int keyIndex, const std::strin
     return text + ")";
 }
 
-void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals) {
-    EditorRun run(wrap);
+// Drives the block and mouse actions: keys read by the editor as the note screen passes them,
+// and the mouse as a user moves it, one editor call per cycle.
+class ActionDriver {
+public:
+    ActionDriver(EditorRun& run, std::mt19937& random) : run_(run), random_(random) {}
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    // The key read with Shift held or not, then processed.
+    void Read(const std::string& key, bool shift) {
+        run_.pc.keyboard().shiftState = shift ? shift::kLeftShift : uint8_t{0};
+        run_.pc.keyboard().Push(editor_test::KeyOf(key));
+        Cycle();
+        run_.pc.keyboard().shiftState = 0;
+        Cycle();
+    }
+    // One call: the key handed back last is processed, the next key and the mouse are read.
+    void Cycle() { pending_ = run_.Step(pending_); }
+    void Finish() {
+        while (!pending_.empty())
+            Cycle();
+    }
+    // The pointer over a cell, the left button down or up, then `cycles` calls.
+    void Mouse(int row, int column, bool down, int cycles = 1) {
+        run_.pc.mouse().MoveTo(editor_test::CellX(column), editor_test::CellY(row));
+        run_.pc.mouse().SetButton(0, down);
+        for (int i = 0; i < cycles; ++i)
+            Cycle();
+    }
+
+    void Run(Action action) {
+        const EditorRecord& r = run_.record;
+        static const uint8_t kMoves[] = {scan::End,      scan::Down,     scan::PgDn, scan::Left,
+                                         scan::Right,    scan::Home,     scan::Up,   scan::PgUp,
+                                         scan::CtrlLeft, scan::CtrlRight};
+        switch (action) {
+        case Action::ShiftMove:
+            if (Pick(5) == 0)
+                Read(std::string(1, static_cast<char>('1' + Pick(9))), true);
+            else
+                Read(ExtendedKey(kMoves[Pick(10)]), true);
+            break;
+        case Action::BlockKey: {
+            static const struct {
+                std::string key;
+                bool shift;
+            } kBlockKeys[] = {{keys::CtrlY, false}, {keys::Del, false},   {".", true},
+                              {keys::F(9), false},  {keys::Esc, false},   {keys::Ins, true},
+                              {"0", true},          {keys::F(10), false}, {"q", false},
+                              {keys::Down, false}};
+            const auto& k = kBlockKeys[Pick(static_cast<int>(std::size(kBlockKeys)))];
+            Read(k.key, k.shift);
+            break;
+        }
+        case Action::PasteRequest:
+            run_.record.PasteRequest = -1;
+            Cycle();
+            break;
+        case Action::TextDrag: {
+            Mouse(r.TopRow + Pick(r.Rows), r.LeftColumn + Pick(r.Columns), true);
+            for (int moves = Pick(5); moves > 0; --moves) {
+                // Now and then beyond the text area, where the view scrolls.
+                const int row = Pick(8) == 0 ? (Pick(2) == 0 ? r.TopRow - 1 : r.TopRow + r.Rows)
+                                             : r.TopRow + Pick(r.Rows);
+                const int column =
+                    Pick(8) == 0 ? (Pick(2) == 0 ? r.LeftColumn - 1 : r.LeftColumn + r.Columns)
+                                 : r.LeftColumn + Pick(r.Columns);
+                Mouse(row, column, true, 1 + Pick(30));
+            }
+            Mouse(run_.record.MouseRow, run_.record.MouseColumn, false);
+            break;
+        }
+        case Action::HoldVerticalBar: {
+            const int right = r.LeftColumn + r.Columns;
+            const int thumb = r.TopRow + run_.state.verticalThumb + 1;
+            const int row = Pick(3) == 0 ? thumb : r.TopRow + Pick(r.Rows);
+            Mouse(row, right, true);
+            if (row == thumb)
+                Mouse(r.TopRow + Pick(r.Rows), right, true, 1 + Pick(5));
+            else
+                Mouse(row, right, true, 1 + Pick(100));
+            Mouse(run_.record.MouseRow, right, false);
+            break;
+        }
+        case Action::HoldHorizontalBar: {
+            const int bottom = r.TopRow + r.Rows;
+            const int thumb = r.LeftColumn + run_.state.horizontalThumb + 9;
+            const int column = Pick(3) == 0 ? thumb : r.LeftColumn + Pick(r.Columns);
+            Mouse(bottom, column, true);
+            if (column == thumb)
+                Mouse(bottom, 1 + Pick(80), true, 1 + Pick(5));
+            else
+                Mouse(bottom, column, true, 1 + Pick(60));
+            Mouse(bottom, run_.record.MouseColumn, false);
+            break;
+        }
+        case Action::MarginDrag: {
+            const int mark = r.LeftColumn + r.WrapColumn - r.FirstColumn;
+            if (r.WrapColumn == 0 || r.WrapColumn < r.FirstColumn ||
+                r.WrapColumn >= r.FirstColumn + r.Columns)
+                break;
+            Mouse(r.TopRow - 1, mark, true);
+            Mouse(r.TopRow - 1, 1 + Pick(80), true);
+            Mouse(r.TopRow - 1, run_.record.MouseColumn, false);
+            ++margins;
+            break;
+        }
+        case Action::Wheel:
+            run_.pc.mouse().Wheel(Pick(7) - 3);
+            Cycle();
+            break;
+        }
+        Finish();
+    }
+
+    long margins = 0;
+
+private:
+    EditorRun& run_;
+    std::mt19937& random_;
+    std::string pending_;
+};
+
+Action PickAction(ActionDriver& driver) {
+    static const struct {
+        int weight;
+        Action action;
+    } kActions[] = {
+        {30, Action::ShiftMove}, {25, Action::BlockKey},       {3, Action::PasteRequest},
+        {10, Action::TextDrag},  {6, Action::HoldVerticalBar}, {4, Action::HoldHorizontalBar},
+        {3, Action::MarginDrag}, {3, Action::Wheel},
+    };
+    int total = 0;
+    for (const auto& a : kActions)
+        total += a.weight;
+    int r = driver.Pick(total);
+    for (const auto& a : kActions) {
+        if (r < a.weight)
+            return a.action;
+        r -= a.weight;
+    }
+    return Action::ShiftMove;
+}
+
+// With `blockActions` a quarter of the keys are block or mouse actions instead.
+void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals,
+                   bool blockActions) {
+    // Buffer printing goes to a file of its own.
+    testing::TempDirectory dir;
+    MachineSettings settings = HeadlessSettings();
+    settings.lpt1 = "file:" + (dir / "LPT1.TXT");
+    EditorRun run(wrap, 160, settings);
     run.SetText({"A short first line.", "",
                  "  An indented paragraph that goes on for a while "
                  "so that it needs more than one line at the narrow margin."});
     run.Open();
     KeySource source(seed * 7919u + static_cast<uint32_t>(wrap));
+    std::mt19937 actionRandom(seed * 104729u + static_cast<uint32_t>(wrap));
+    ActionDriver driver(run, actionRandom);
     const int16_t n = static_cast<int16_t>(run.lines.size() - 1);
     bool openedBelowText = false;
+    bool outlineShown = false; // since the last look at the screen
     for (int i = 0; i < keyCount; ++i) {
-        const std::string key = source.Next();
+        const bool blockAction = blockActions && source.Chance(25);
+        const std::string key = blockAction ? std::string() : source.Next();
         const EditorRecord before = run.record;
         const std::vector<std::string> linesBefore = run.lines;
         const int bellsBefore = run.pc.bells();
         if (key == CharacterKey(control::CtrlN) && before.CursorLine > before.LastLine)
             openedBelowText = true;
-        // Sometimes the same arrow waits in the BIOS buffer, so that it moves twice.
-        if (key.size() == 2 &&
-            (key[1] == static_cast<char>(scan::Up) || key[1] == static_cast<char>(scan::Down) ||
-             key[1] == static_cast<char>(scan::Left) || key[1] == static_cast<char>(scan::Right)) &&
-            source.Chance(30))
-            run.pc.keyboard().Push(BiosKey{0, static_cast<uint8_t>(key[1])});
-        run.Step(key);
-        ++totals.keys;
+        int actionNumber = -1;
+        if (blockAction) {
+            const Action action = PickAction(driver);
+            actionNumber = static_cast<int>(action);
+            driver.Run(action);
+            ++totals.actions;
+            // A block key recounts LastLine: the line Ctrl+N opened no longer counts.
+            if (run.record.LastLine == LastUsedLine(n, run.lines))
+                openedBelowText = false;
+        } else {
+            // Sometimes the same arrow waits in the BIOS buffer, so that it moves twice.
+            if (key.size() == 2 &&
+                (key[1] == static_cast<char>(scan::Up) || key[1] == static_cast<char>(scan::Down) ||
+                 key[1] == static_cast<char>(scan::Left) ||
+                 key[1] == static_cast<char>(scan::Right)) &&
+                source.Chance(30))
+                run.pc.keyboard().Push(BiosKey{0, static_cast<uint8_t>(key[1])});
+            run.Step(key);
+            ++totals.keys;
+        }
+        const bool outlineMayShow = run.record.Highlight != 0;
+        outlineShown = outlineShown || outlineMayShow;
+        totals.marked += run.state.marking.active ? 1 : 0;
         // The bell is the only sign of a refused key: the text stays far from the low-memory
         // mark.
         const bool refused = run.pc.bells() != bellsBefore;
-        const std::string where = Describe(seed, wrap, i, key);
+        const std::string where =
+            Describe(seed, wrap, i, key) +
+            (actionNumber >= 0 ? ", block action " + std::to_string(actionNumber) : "");
         if (refused) {
             ++totals.refused;
             ASSERT_NE(run.record.Status, 1) << where << ": the bell of low memory";
@@ -177,13 +376,30 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
             ASSERT_EQ(run.record.FirstColumn, before.FirstColumn) << where;
             ASSERT_EQ(run.record.Changed, before.Changed) << where;
             // What the key drew before it was taken back is gone again.
-            for (int row = 0; row < run.record.Rows; ++row)
+            for (int row = 0; row < run.record.Rows && !outlineMayShow; ++row)
                 ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << where << ": row " << row;
         }
         // The note screen opens the editor again after each of its commands.
         if (i % 600 == 599) {
             run.Open();
             openedBelowText = false;
+        }
+
+        // The copy buffer holds its rows x width cells; the block fields describe it.
+        const CopyBuffer& buffer = run.state.copyBuffer;
+        ASSERT_EQ(buffer.cells.size(), static_cast<size_t>(buffer.rows) *
+                                           static_cast<size_t>(std::max<int16_t>(buffer.width, 0)))
+            << where;
+        ASSERT_LE(buffer.characters, static_cast<int32_t>(buffer.cells.size())) << where;
+        if (run.record.BufferFull != 0) {
+            ASSERT_GE(buffer.rows, 1) << where;
+        }
+        // Once Highlight is 0 the outline is gone, every pixel of it.
+        if (!outlineMayShow && outlineShown) {
+            ASSERT_FALSE(editor_test::AnyPixelOfColour(run.pc.vga(), colours::kBrightCyan))
+                << where << ": an outline pixel is left";
+            outlineShown = false;
+            ++totals.outlineChecks;
         }
 
         const EditorRecord& r = run.record;
@@ -216,7 +432,7 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
             ASSERT_LE(line.size(), 256u)
                 << where << ": line " << k << ", Status " << r.Status << ", LastLine " << r.LastLine
                 << ", after an Open: " << (i % 600 == 599);
-            if (wrap != 0 && line.size() > static_cast<size_t>(wrap))
+            if (wrap != 0 && line.size() > static_cast<size_t>(r.WrapColumn))
                 overMargin = true;
             if (wrap == 0) {
                 ASSERT_EQ(line.find('\xFF'), std::string::npos) << where << ": hard line end";
@@ -224,11 +440,12 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals)
         }
         if (overMargin && r.Status == 2)
             ++totals.overMarginInFullText;
-        if (i % 97 == 0 || i == keyCount - 1) {
+        if ((i % 97 == 0 || i == keyCount - 1) && !outlineMayShow) {
             for (int row = 0; row < r.Rows; ++row)
                 ASSERT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << where << ": row " << row;
         }
     }
+    totals.margins += driver.margins;
 }
 
 // The runs: seeds 1 ... QUILLBOOK_RANDOM_SEEDS (6 unless set) at each margin of
@@ -262,8 +479,8 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     const std::vector<uint32_t> seeds = SeedsToRun();
     const std::vector<int16_t> margins = MarginsToRun();
     constexpr int kKeysPerRun = 4000;
-    const testing::TestResult& result =
-        *testing::UnitTest::GetInstance()->current_test_info()->result();
+    const ::testing::TestResult& result =
+        *::testing::UnitTest::GetInstance()->current_test_info()->result();
     RunTotals totals;
     int failedRuns = 0;
     for (const int16_t wrap : margins) {
@@ -272,7 +489,7 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
             // A run stops at its first broken invariant; the others still run, so that a long
             // run tells how many of them fail.
             const int partsBefore = result.total_part_count();
-            RunRandomKeys(seed, wrap, kKeysPerRun, margin);
+            RunRandomKeys(seed, wrap, kKeysPerRun, margin, false);
             if (result.total_part_count() != partsBefore)
                 ++failedRuns;
         }
@@ -297,6 +514,37 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
         EXPECT_EQ(totals.keys, static_cast<long>(seeds.size() * margins.size() * kKeysPerRun));
     }
 }
+
+// The same with block and mouse actions among the keys, one test per margin.
+class EditorRandomBlocksTest : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(EditorRandomBlocksTest, BlockAndMouseActionsKeepTheInvariants) {
+    static const uint32_t kSeeds[] = {11, 12, 13};
+    constexpr int kKeysPerRun = 4000;
+    const int16_t wrap = GetParam();
+    RunTotals totals;
+    for (const uint32_t seed : kSeeds) {
+        RunRandomKeys(seed, wrap, kKeysPerRun, totals, true);
+        if (HasFatalFailure())
+            return;
+    }
+    std::printf("[ random   ] wrap %d: %ld keys and %ld block or mouse actions (%ld margin drags); "
+                "a marking in progress after %ld; %ld looks for outline pixels left; after %ld "
+                "Status was 2; %ld refused with the bell; longest line %zu\n",
+                wrap, totals.keys, totals.actions, totals.margins, totals.marked,
+                totals.outlineChecks, totals.status2, totals.refused, totals.longestLine);
+    EXPECT_EQ(totals.keys + totals.actions, static_cast<long>(std::size(kSeeds) * kKeysPerRun));
+    EXPECT_GT(totals.marked, 1000);
+    EXPECT_GT(totals.outlineChecks, 100);
+    if (wrap != 0) {
+        EXPECT_GT(totals.margins, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Margins, EditorRandomBlocksTest, ::testing::Values(0, 77, 20),
+                         [](const ::testing::TestParamInfo<int16_t>& param) {
+                             return "Wrap" + std::to_string(param.param);
+                         });
 
 } // namespace
 } // namespace qb

@@ -7,6 +7,7 @@
 #include "editor_state.h"
 #include "headless_machine.h"
 #include "note_editor.h"
+#include "support.h"
 #include "system_fonts.h"
 #include "toolkit.h"
 
@@ -72,12 +73,44 @@ inline bool CellIs(const Vga& vga, int row, int column, uint8_t colour) {
     return true;
 }
 
+// The BIOS key of a key text: one character, or a zero byte and a scan code.
+inline BiosKey KeyOf(const std::string& keyText) {
+    if (keyText.size() == 2 && keyText[0] == '\0')
+        return BiosKey{0, static_cast<uint8_t>(keyText[1])};
+    return BiosKey{keyText.empty() ? uint8_t{0} : static_cast<uint8_t>(keyText[0]), 0};
+}
+
+// The pixel at the middle of a text cell (row, column), both 1-based.
+inline int CellX(int column) {
+    return 8 * (column - 1) + 4;
+}
+inline int CellY(int row) {
+    return 16 * (row - 1) + 8;
+}
+
+// Whether any pixel of the screen has the colour (read from the four planes at once).
+inline bool AnyPixelOfColour(const Vga& vga, uint8_t colour) {
+    for (int i = 0; i < Vga::kPlaneBytes; ++i) {
+        uint8_t match = 0xFF;
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t bits = vga.plane(p)[static_cast<size_t>(i)];
+            match &= ((colour >> p) & 1) != 0 ? bits : static_cast<uint8_t>(~bits);
+        }
+        if (match != 0)
+            return true;
+    }
+    return false;
+}
+
 struct EditorRun {
-    explicit EditorRun(int16_t wrapColumn = 77, size_t lineCount = 160)
-        : pc(LocalTime{1993, 1, 5, 9, 0, 0, 0}), tk(pc, QUILLBOOK_TEST_DATA_DIR), lines(lineCount) {
+    explicit EditorRun(int16_t wrapColumn = 77, size_t lineCount = 160,
+                       MachineSettings settings = HeadlessSettings())
+        : pc(LocalTime{1993, 1, 5, 9, 0, 0, 0}, std::move(settings)),
+          tk(pc, QUILLBOOK_TEST_DATA_DIR), lines(lineCount) {
         pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
         record = NoteWindowRecord();
         record.WrapColumn = wrapColumn;
+        MouseReset(tk);
     }
 
     void SetText(const std::vector<std::string>& text) {
@@ -110,6 +143,30 @@ struct EditorRun {
         for (const std::string& k : keys)
             Step(k);
     }
+
+    // A key as the note screen passes keys on: read by the editor from the BIOS buffer with
+    // Shift held or not (so that the marking and block keys see it), then processed by the
+    // next call. Returns the key as the editor handed it back after reading it.
+    std::string Press(const std::string& keyText, bool shift = false) {
+        pc.keyboard().shiftState = shift ? shift::kLeftShift : uint8_t{0};
+        pc.keyboard().Push(KeyOf(keyText));
+        const std::string handedBack = Step(key);
+        pc.keyboard().shiftState = 0;
+        Step(handedBack);
+        return handedBack;
+    }
+    std::string ShiftPress(const std::string& keyText) { return Press(keyText, true); }
+
+    // The pointer moved to the middle of the text cell (row, column) with the left button down
+    // or up, then one call: the editor reads the mouse. Returns the key handed back, which the
+    // next call processes.
+    std::string Mouse(int row, int column, bool down) {
+        pc.mouse().MoveTo(CellX(column), CellY(row));
+        pc.mouse().SetButton(0, down);
+        return Step(key);
+    }
+    // One more call with the key handed back last: it is processed, and the mouse read again.
+    std::string Settle() { return Step(key); }
 
     // The window's text row (0-based) as the screen shows it.
     std::string ShownRow(int row) {

@@ -124,6 +124,19 @@ TEST(HeadlessMachine, MouseScriptMovesThePointerAndCountsPresses) {
     EXPECT_EQ(pc.mouse().PressInfo(0).count, 1);
 }
 
+TEST(HeadlessMachine, WheelScriptAndClipboard) {
+    HeadlessMachine pc(kStart);
+    pc.mouse().Reset();
+    pc.At(1000).MouseWheel(2).Wait(1000).MouseWheel(-5);
+    pc.Sleep(1500);
+    EXPECT_EQ(pc.mouse().TakeWheelNotches(), 2) << "the second notches are not due yet";
+    pc.Sleep(1000);
+    EXPECT_EQ(pc.mouse().TakeWheelNotches(), -5);
+    EXPECT_EQ(pc.ClipboardText(), "") << "an empty clipboard to start with";
+    pc.SetClipboardText("caf\xC3\xA9");
+    EXPECT_EQ(pc.ClipboardText(), "caf\xC3\xA9");
+}
+
 TEST(HeadlessMachine, EndsTheProgramWhenTheScriptRunsOut) {
     HeadlessMachine pc(kStart);
     pc.idleLimitMicros = 50000;

@@ -181,5 +181,34 @@ TEST(MouseDriverAbsentTest, EveryCallDoesNothingAndReadsZero) {
     EXPECT_EQ(mouse.pointerBackground(), -2);
 }
 
+TEST_F(MouseDriverTest, WheelNotchesAddUpUntilTakenAndAResetDropsThem) {
+    struct Step {
+        char op; // 'W' wheel, 'T' take, 'R' reset
+        int notches;
+        int16_t taken; // for 'T'
+    };
+    const std::vector<Step> steps = {
+        {'T', 0, 0},     {'W', 2, 0},     {'W', -1, 0},   {'T', 0, 1}, {'T', 0, 0},
+        {'W', -3, 0},    {'T', 0, -3},    {'W', 4, 0},    {'R', 0, 0}, {'T', 0, 0},
+        {'W', 900, 0},   {'W', 900, 0},   {'T', 0, 1000}, // a wheel spun far stops at 1,000
+        {'W', -5000, 0}, {'T', 0, -1000},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.op == 'W')
+            mouse.Wheel(s.notches);
+        else if (s.op == 'R')
+            mouse.Reset();
+        else
+            EXPECT_EQ(mouse.TakeWheelNotches(), s.taken) << "step " << i;
+    }
+}
+
+TEST(MouseDriverAbsentTest, TheWheelReadsZero) {
+    MouseDriver mouse;
+    mouse.Wheel(3);
+    EXPECT_EQ(mouse.TakeWheelNotches(), 0);
+}
+
 } // namespace
 } // namespace qb
