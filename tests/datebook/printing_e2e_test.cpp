@@ -392,6 +392,25 @@ TEST_F(PrintingRun, PrintBufferLeavesF10ForTheEditorAndEndsTheJobWhenItComesBack
     EXPECT_FALSE(s.pc.keyboard().Peek());
 }
 
+// A block copied with F4, then Print Buffer: the header and the editor's printing of the
+// block are one printout, and the job is over once the editor hands F10 back.
+TEST_F(PrintingRun, PrintBufferPrintsTheCopiedBlockAfterItsHeader) {
+    dir.Write("JAN593.NOT", "abcdefgh\r\n");
+    Session s(kJan5th1993);
+    s.Keys({"D"});
+    for (int i = 0; i < 3; ++i) {
+        s.pc.Shift(shift::kLeftShift).Key(keys::Right).Wait(200000);
+        s.pc.Shift(0);
+    }
+    s.Keys({keys::F(4), keys::F(6), "B", keys::Esc, keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_FALSE(s.db.bufferPrintOpen);
+    EXPECT_EQ(Printed(), kReadyTest + "\r\n\r\n\r\nNote Posted: JAN593.NOT\r\n" + kRule +
+                             "abc\r\n" + kRule +
+                             "quillbook OPAL v5.0.0    Calendar/Notepad Print Utility\r\n\r\n");
+}
+
 // A blank screen with the suite font loaded, for drawing what the program should show.
 struct Reference {
     Reference() : pc(kJan5th1993), tk(pc, QUILLBOOK_TEST_DATA_DIR) { LoadFont(tk, 1); }
