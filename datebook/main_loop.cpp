@@ -16,10 +16,6 @@ namespace {
 
 constexpr char kEsc = 27;
 
-// A round that found nothing rests this long before the next: a few milliseconds are beneath
-// notice, and they keep a waiting calendar from costing a share of a core.
-constexpr int64_t kIdleRestMicros = 10000;
-
 std::string ExtendedKey(uint8_t scan) {
     return std::string{'\0', static_cast<char>(scan)};
 }
@@ -156,8 +152,8 @@ void WaitForCommand(Datebook& db) {
         // that it steps like a held key instead of racing through the years.
         const int64_t now = pc.MonotonicMicros();
         if (buttons != 1 || (held.armed && now < held.dueMicros)) {
-            if (db.keyText.empty()) {
-                pc.Sleep(kIdleRestMicros);
+            if (buttons == 1 && held.dueMicros != std::numeric_limits<int64_t>::max()) {
+                pc.WakeBy(held.dueMicros); // the next repeat, while the machine rests
             }
             continue;
         }
@@ -175,8 +171,6 @@ void WaitForCommand(Datebook& db) {
                 held.repeats = 0;
                 held.dueMicros = now + HeldClick::kFirstRepeatMicros;
             }
-        } else if (db.keyText.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
 }

@@ -8,9 +8,6 @@ namespace qb {
 
 namespace {
 
-// A dialog with nothing to do rests this long between looks at the keyboard and the mouse.
-constexpr int64_t kIdleRestMicros = 10000;
-
 // The widest message line that fits the message window at the saving window's spacing.
 constexpr size_t kMessageChars = 38;
 
@@ -53,9 +50,6 @@ std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t
             } else if (Inside(mx, my, 371, 110, 411, 150)) {
                 answer = kAnswerEsc;
             }
-        }
-        if (answer.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
 

@@ -206,6 +206,7 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
 }
 
 DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
+    ++lookups_;
     Listing& listing = listings_[hostDirectory];
     struct stat st {};
     const bool present = stat(hostDirectory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -80,6 +80,9 @@ public:
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
+    // How many times a directory was consulted: a program that looks up files is at work.
+    uint64_t lookups() const { return lookups_; }
+
     // The file error number: 0 when the last file routine succeeded.
     int16_t fileError() const { return fileError_; }
     void SetFileError(int16_t error) { fileError_ = error; }
@@ -123,6 +126,7 @@ private:
     std::string directory_;
     std::unordered_map<std::string, Listing> listings_;
     int16_t fileError_ = kDosOk;
+    uint64_t lookups_ = 0;
 };
 
 // The host path of a name inside a directory ("." leaves the name as it is).

@@ -1,9 +1,13 @@
 #include "host_restore.h"
 
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qb {
 
@@ -23,10 +27,18 @@ Registry& TheRegistry() {
 }
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The pipe a stop request is announced on: the handler writes one byte to [1].
+int stopPipe[2] = {-1, -1};
 
 void OnSignal(int sig) {
     if (stopSignal == 0) {
         stopSignal = sig;
+        if (stopPipe[1] >= 0) {
+            const int saved = errno;
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+            errno = saved;
+        }
         return;
     }
     HostRestore::RunAll();
@@ -41,6 +53,9 @@ int HostRestore::Add(std::function<void()> restore) {
     std::lock_guard lock(r.mutex);
     if (!r.handlersInstalled) {
         r.handlersInstalled = true;
+        if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            stopPipe[0] = stopPipe[1] = -1;
+        }
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
             std::signal(sig, OnSignal);
         }
@@ -88,6 +103,10 @@ void HostRestore::RunAll() {
 
 int HostRestore::StopSignal() {
     return stopSignal;
+}
+
+int HostRestore::StopSignalFd() {
+    return stopPipe[0];
 }
 
 void HostRestore::EndBySignalIfAsked() {

@@ -29,6 +29,8 @@ void MouseDriver::Reset() {
     x_ = (kMaxX + 1) / 2;
     y_ = (kMaxY + 1) / 2;
     presses_ = {};
+    tapLatch_ = 0;
+    wheel_ = 0;
     pointerFg_ = -2;
     pointerBg_ = -2;
 }
@@ -45,7 +47,7 @@ void MouseDriver::Hide() {
     }
 }
 
-void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) const {
+void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) {
     if (!installed) {
         x = 0;
         y = 0;
@@ -54,7 +56,15 @@ void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) const {
     }
     x = x_;
     y = y_;
-    buttons = buttons_ & kButtonBits;
+    buttons = (buttons_ | tapLatch_) & kButtonBits;
+    // A tap reported here is taken: the press counter no longer gives it.
+    for (int b = 0; b < 3; ++b) {
+        const uint16_t bit = static_cast<uint16_t>(1u << b);
+        if ((tapLatch_ & bit) != 0 && (buttons_ & bit) == 0 && presses_[b].count > 0) {
+            --presses_[b].count;
+        }
+    }
+    tapLatch_ = 0;
 }
 
 MousePress MouseDriver::PressInfo(int button) {
@@ -69,6 +79,9 @@ MousePress MouseDriver::PressInfo(int button) {
         info.x = record.x;
         info.y = record.y;
         record.count = 0; // the position of the last press stays
+        if (info.count > 0) {
+            tapLatch_ = static_cast<uint16_t>(tapLatch_ & ~(1u << button));
+        }
     }
     return info;
 }
@@ -89,6 +102,20 @@ void MouseDriver::MoveTo(int x, int y) {
     y_ = static_cast<int16_t>(std::clamp<int>(y, 0, kMaxY));
 }
 
+void MouseDriver::AddWheel(int notches) {
+    if (!installed) {
+        return;
+    }
+    wheel_ = std::clamp<int32_t>(wheel_ + notches, std::numeric_limits<int16_t>::min(),
+                                 std::numeric_limits<int16_t>::max());
+}
+
+int16_t MouseDriver::TakeWheel() {
+    const auto notches = static_cast<int16_t>(wheel_);
+    wheel_ = 0;
+    return notches;
+}
+
 void MouseDriver::SetButton(int button, bool down) {
     if (!installed || !ValidButton(button)) {
         return;
@@ -102,6 +129,7 @@ void MouseDriver::SetButton(int button, bool down) {
         }
         record.x = x_;
         record.y = y_;
+        tapLatch_ = static_cast<uint16_t>(tapLatch_ | bit);
     }
     buttons_ =
         down ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);

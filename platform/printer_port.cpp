@@ -459,6 +459,13 @@ void PrinterPort::Service(int64_t nowMicros) {
     }
 }
 
+std::optional<int64_t> PrinterPort::DueMicros() const {
+    if (!lastOutputMicros_) {
+        return std::nullopt;
+    }
+    return *lastOutputMicros_ + kSpoolerIdleMicros;
+}
+
 void PrinterPort::Finish() {
     sink_->Finish();
     bytesSeen_ = bytesSent_;

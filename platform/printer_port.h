@@ -89,6 +89,11 @@ public:
     // Submits or closes whatever is pending; later output starts a new job.
     void Finish();
 
+    // Bytes handed to the port so far.
+    uint64_t bytesSent() const { return bytesSent_; }
+    // When Service next has something to do: the end of the pause after the last output.
+    std::optional<int64_t> DueMicros() const;
+
 private:
     std::unique_ptr<PrinterSink> sink_;
     uint64_t bytesSent_ = 0;

@@ -27,6 +27,8 @@ void MouseState(Toolkit& tk, int16_t& x, int16_t& y, int16_t& buttons);
 // last call (the driver's count starts again) and the position of the last press.
 void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count, int16_t& x,
                     int16_t& y);
+// Wheel notches turned since the last call, positive toward the user.
+int16_t MouseWheel(Toolkit& tk);
 // The software pointer's colours: -1 keeps the screen's colour, -2 inverts it.
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background);
 
@@ -47,7 +49,7 @@ int16_t ShiftDown(Machine& pc);
 // The BIOS tick counter: ticks since midnight, about 18.2 a second.
 int32_t TickCount(Machine& pc);
 // Waits until the tick counter's low byte has changed n times (between n - 1 and n ticks);
-// n <= 0 returns at once. Sleeps between looks; never spins.
+// n <= 0 returns at once. The machine rests between looks; it never spins.
 void PauseTicks(Machine& pc, int16_t n);
 
 // ---- Files. An empty name or one longer than 64 characters fails like a missing file.

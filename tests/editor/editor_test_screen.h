@@ -75,7 +75,7 @@ inline bool CellIs(const Vga& vga, int row, int column, uint8_t colour) {
 struct EditorRun {
     explicit EditorRun(int16_t wrapColumn = 77, size_t lineCount = 160)
         : pc(LocalTime{1993, 1, 5, 9, 0, 0, 0}), tk(pc), lines(lineCount) {
-        pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+        pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
         record.Rows = 25;
         record.Columns = 78;
         record.WrapColumn = wrapColumn;

@@ -32,14 +32,43 @@ TEST(HeadlessMachine, PauseDeliversTheEventsInsideIt) {
     EXPECT_EQ(pc.ReadKey(), std::string("\0;", 2));
 }
 
-TEST(HeadlessMachine, KeysBeyondTheBufferAreLost) {
+TEST(HeadlessMachine, KeysBeyondTheBufferWaitForRoomInOrder) {
+    HeadlessMachine pc(kStart);
+    std::string typed;
+    for (int i = 0; i < 40; ++i) {
+        typed += static_cast<char>('A' + i % 26);
+        pc.Key(typed.substr(typed.size() - 1));
+    }
+    pc.Poll();
+    EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
+    EXPECT_EQ(pc.queuedKeys(), 25u);
+    std::string read;
+    for (int i = 0; i < 40; ++i) {
+        read += pc.ReadKey();
+    }
+    EXPECT_EQ(read, typed);
+    EXPECT_EQ(pc.ReadKey(), "");
+}
+
+TEST(HeadlessMachine, FlushAndStuffEmptyTheWaitingKeysToo) {
     HeadlessMachine pc(kStart);
     for (int i = 0; i < 20; ++i) {
         pc.Key("k");
     }
     pc.Poll();
-    EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
-    EXPECT_EQ(pc.lostKeys(), 5);
+    pc.FlushKeys();
+    EXPECT_EQ(pc.keyboard().Count(), 0);
+    EXPECT_EQ(pc.queuedKeys(), 0u);
+    EXPECT_EQ(pc.ReadKey(), "");
+
+    pc.Wait(10000);
+    for (int i = 0; i < 20; ++i) {
+        pc.Key("q");
+    }
+    pc.Sleep(20000);
+    pc.StuffKeys(std::string("\0C", 2));
+    EXPECT_EQ(pc.ReadKey(), std::string("\0C", 2));
+    EXPECT_EQ(pc.ReadKey(), "") << "the keys typed before the stuffing are gone";
 }
 
 TEST(HeadlessMachine, MouseScriptMovesThePointerAndCountsPresses) {
@@ -72,8 +101,14 @@ TEST(HeadlessMachine, EndsTheProgramWhenTheScriptRunsOut) {
             }
         },
         ScriptEnded);
-    EXPECT_GE(polls, 40);
-    EXPECT_LE(pc.nowMicros(), 51000);
+    // An idle program rests through the wait instead of stepping through it.
+    EXPECT_LE(polls, 2 * Machine::kIdleRun);
+    EXPECT_EQ(pc.nowMicros(), 50000);
+    // A pause the program asks for is no wait for input: it never ends the script.
+    HeadlessMachine paused(kStart);
+    paused.idleLimitMicros = 50000;
+    paused.Sleep(200000);
+    EXPECT_EQ(paused.nowMicros(), 200000);
 }
 
 // A tiny program: each key draws a box whose place depends on the key and the tick count.
