@@ -50,11 +50,10 @@ void Machine::Poll() {
 }
 
 void Machine::ServicePoint(Watch watch) {
-    const int64_t now = MonotonicMicros();
     if (watch == Watch::Seconds)
-        secondsReadAt_ = now;
+        secondsReadAt_ = MonotonicMicros();
     else if (watch == Watch::Ticks)
-        ticksReadAt_ = now;
+        ticksReadAt_ = MonotonicMicros();
     readingInput_ = watch == Watch::Input;
     struct Done {
         bool& flag;
@@ -92,15 +91,22 @@ void Machine::ServicePoint(Watch watch) {
 bool Machine::TakeActivity() {
     bool changed = activity_;
     if (vga_.generation() != seenGeneration_) {
-        seenGeneration_ = vga_.generation();
         // Drawing the same pixels again (a cursor bar erased and drawn back between two reads)
-        // is no change.
-        for (int p = 0; p < 4; ++p) {
-            if (std::memcmp(seenPlanes_[p].data(), vga_.plane(p).data(), Vga::kPlaneBytes) != 0) {
-                std::memcpy(seenPlanes_[p].data(), vga_.plane(p).data(), Vga::kPlaneBytes);
-                changed = true;
+        // is no change. Only the lines drawn on since the last look are compared.
+        for (int y = 0; y < Vga::kHeight; ++y) {
+            if (vga_.lineGeneration(y) <= seenGeneration_)
+                continue;
+            const size_t start = static_cast<size_t>(y) * Vga::kBytesPerLine;
+            for (int p = 0; p < 4; ++p) {
+                uint8_t* seen = seenPlanes_[p].data() + start;
+                const uint8_t* now = vga_.plane(p).data() + start;
+                if (std::memcmp(seen, now, Vga::kBytesPerLine) != 0) {
+                    std::memcpy(seen, now, Vga::kBytesPerLine);
+                    changed = true;
+                }
             }
         }
+        seenGeneration_ = vga_.generation();
     }
     if (files_.lookups() != seenFileLookups_) {
         seenFileLookups_ = files_.lookups();

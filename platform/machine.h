@@ -191,7 +191,7 @@ private:
     bool readingInput_ = false;
     // The picture at the last service point, to tell a redraw of the same pixels from a change.
     std::array<Vga::Plane, 4> seenPlanes_{};
-    uint64_t seenGeneration_ = ~uint64_t{0};
+    uint64_t seenGeneration_ = 0;
     uint64_t seenFileLookups_ = 0;
     uint64_t seenPrinterBytes_ = 0;
     // When the program last read each clock; a watch lapses once the program has not read its

@@ -40,6 +40,7 @@ std::vector<ScreenRect> ShownPicture::TakeChanges(const Vga& vga) {
         for (int p = 0; p < 4; ++p)
             planes_[p] = vga.plane(p);
         valid_ = true;
+        generation_ = vga.generation();
         changes.push_back(ScreenRect{0, 0, Vga::kWidth, Vga::kHeight});
         return changes;
     }
@@ -49,6 +50,8 @@ std::vector<ScreenRect> ShownPicture::TakeChanges(const Vga& vga) {
         int firstByte = Vga::kBytesPerLine;
         int lastByte = -1;
         for (int row = band * kBandRows; row < (band + 1) * kBandRows; ++row) {
+            if (vga.lineGeneration(row) <= generation_)
+                continue; // not drawn on since it was shown
             const size_t start = static_cast<size_t>(row) * Vga::kBytesPerLine;
             for (int p = 0; p < 4; ++p) {
                 const uint8_t* now = vga.plane(p).data() + start;
@@ -74,6 +77,7 @@ std::vector<ScreenRect> ShownPicture::TakeChanges(const Vga& vga) {
                                          lastRow - firstRow + 1});
         }
     }
+    generation_ = vga.generation();
     return changes;
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     std::array<Vga::Plane, 4> planes_{};
+    uint64_t generation_ = 0; // of the picture taken last
     bool valid_ = false;
 };
 

@@ -29,6 +29,9 @@ namespace {
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 48;
 
+// How often a busy program's reads ask the display server for new input.
+constexpr int64_t kPumpIntervalMicros = 1000;
+
 // The bell: a tenth of a second of the PC speaker's 800 Hz square wave, softened. The audio
 // device is closed again this long after the tone's end, so that a silent program keeps no
 // audio thread awake.
@@ -110,6 +113,7 @@ struct DesktopMachine::Impl {
     int64_t audioCloseAt = 0;
 
     KeyTranslator keys;
+    int64_t lastPumpAt = 0;
     bool fullScreen = false;
     std::optional<int> restoreId;
 
@@ -310,7 +314,14 @@ DesktopMachine::~DesktopMachine() {
 
 bool DesktopMachine::TakeHostInput() {
     bool any = false;
-    SDL_PumpEvents();
+    // Asking the display server for input costs a few system calls; a program that reads
+    // many times in a row needs its answer about once a millisecond. A rest's wait has just
+    // asked.
+    const int64_t now = SteadyMicros();
+    if (now - impl_->lastPumpAt >= kPumpIntervalMicros) {
+        SDL_PumpEvents();
+        impl_->lastPumpAt = now;
+    }
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (ev.type) {
@@ -431,6 +442,7 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
                 : static_cast<int>(std::min<int64_t>((left + 999) / 1000 + 1, 24 * 3600 * 1000));
     }
     SDL_WaitEventTimeout(nullptr, timeoutMs);
+    impl_->lastPumpAt = SteadyMicros();
 }
 
 bool DesktopMachine::FramePending() const {
@@ -443,8 +455,11 @@ bool DesktopMachine::FramePending() const {
 }
 
 void DesktopMachine::Present(bool idle) {
+    if (!FramePending()) {
+        return;
+    }
     const int64_t now = SteadyMicros();
-    if (!FramePending() || now < impl_->holdUntil) {
+    if (now < impl_->holdUntil) {
         return;
     }
     // A busy program shows its progress once a refresh, from its first idle frame on.
