@@ -1,8 +1,12 @@
 // DOS-style file names over a host directory: names and wildcard patterns match without regard
 // to case, searches see regular files only, and finding, resolving and deleting set the file
 // error number instead of failing loudly. Owns a cached listing of each directory it has
-// looked at, so that asking for one name among thousands of files stays a hash lookup.
+// looked at, so that asking for one name among thousands of files stays a hash lookup, and a
+// watch on each such directory, so that a listing nothing has changed is used without asking
+// the file system again.
 #pragma once
+
+#include "directory_watch.h"
 
 #include <cstdint>
 #include <ctime>
@@ -52,6 +56,11 @@ class DosFiles {
 public:
     // Works on `directory`; relative names are taken inside it.
     explicit DosFiles(std::string directory = ".");
+    // A copy works on the same directory with listings and watches of its own.
+    DosFiles(const DosFiles& other);
+    DosFiles& operator=(const DosFiles& other);
+    DosFiles(DosFiles&&) = default;
+    DosFiles& operator=(DosFiles&&) = default;
 
     const std::string& directory() const { return directory_; }
 
@@ -102,6 +111,8 @@ private:
         // Set when the directory changed too close to the time it was read for its time stamp
         // to show a later change; such a listing is read again on its next use.
         bool racy = false;
+        // The directory's watch, -1 when it has none (its time stamps are checked instead).
+        int watch = -1;
         dev_t device = 0;
         ino_t inode = 0;
         timespec modified{};
@@ -118,6 +129,8 @@ private:
     std::optional<std::string> CheckedName(std::string_view name);
     SplitName Split(const std::string& name);
     Listing& ListingOf(const std::string& hostDirectory);
+    // Forgets the listings whose directories changed since the last look.
+    void TakeWatchedChanges();
     void Reload(const std::string& hostDirectory, Listing& listing);
     const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
                       bool wantDirectory) const;
@@ -125,9 +138,24 @@ private:
 
     std::string directory_;
     std::unordered_map<std::string, Listing> listings_;
+    DirectoryWatch watch_;
     int16_t fileError_ = kDosOk;
     uint64_t lookups_ = 0;
 };
+
+// What tells one state of a host file from another: which file it is (device and inode) and
+// when and how it last changed (size, modification and status-change times to the nanosecond).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& other) const;
+};
+
+// The stamp of the regular file at a host path (links followed); none when there is none.
+std::optional<FileStamp> StampOfFile(const std::string& hostPath);
 
 // The host path of a name inside a directory ("." leaves the name as it is).
 std::string JoinHostPath(const std::string& directory, std::string_view name);
