@@ -101,6 +101,7 @@ bool TakeClick(Datebook& db, int16_t x, int16_t y) {
             db.keyText = "Y";
         }
         MouseShow(db.tk);
+        db.pc().ShowFrame();
     }
     return hit;
 }
@@ -114,6 +115,7 @@ void RequireFreshPress(Datebook& db) {
 
 void Navigate(Datebook& db, MainButton button, void (*step)(Date&)) {
     DrawMainButton(db, button, true);
+    db.pc().ShowFrame(); // the press is seen before the step redraws the button up
     step(db.selected);
     DrawMainButton(db, button, false);
 }
@@ -236,6 +238,7 @@ void MainCommand(Datebook& db, const std::string& command) {
 void ExitProgram(Datebook& db, int16_t mode) {
     if (mode == 1) {
         DrawMainButton(db, MainButton::Esc, true);
+        db.pc().ShowFrame();
     }
     throw ProgramExit{0};
 }

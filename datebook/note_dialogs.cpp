@@ -59,6 +59,7 @@ std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t
     } else {
         DrawEsc(db, true);
     }
+    pc.ShowFrame();
     return answer;
 }
 

@@ -85,6 +85,7 @@ bool Save(Datebook& db, const std::string& name, const NoteLines& lines) {
 // Shows a button pressed while `action` runs, then up again.
 template <typename Action> void WithButtonPressed(Datebook& db, NoteButton button, Action action) {
     DrawNoteButton(db, button, true);
+    db.pc().ShowFrame();
     action();
     LoadFont(db.tk, db.fontNumber);
     DrawNoteButton(db, button, false);
@@ -96,6 +97,7 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
     const auto& fk = db.functionKeys;
     if (key == fk[1]) {
         DrawNoteButton(db, NoteButton::Save, true);
+        db.pc().ShowFrame();
         if (Save(db, name, lines)) {
             return true;
         }
@@ -140,6 +142,7 @@ bool CarryOut(Datebook& db, const std::string& name, NoteLines& lines, const std
     }
     // Esc.
     DrawNoteButton(db, NoteButton::Esc, true);
+    db.pc().ShowFrame();
     if (record.Changed != 0 && SaveChangesDialog(db) == kAnswerYes && !Save(db, name, lines)) {
         LoadFont(db.tk, db.fontNumber);
         DrawNoteButton(db, NoteButton::Esc, false);

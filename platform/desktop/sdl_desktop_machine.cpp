@@ -235,11 +235,28 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
         // put it behind an accelerated renderer and load a GL stack for it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    int initialised = 0;
+    {
+        // The display back ends SDL tries in turn print their own complaints; ours follows.
+        QuietStderr quiet;
+        initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (initialised != 0) {
         throw FatalError(SdlError("Cannot open the display"));
     }
     Impl* impl = impl_.get();
     impl_->restoreId = HostRestore::Add([impl] { impl->Close(); });
+    try {
+        OpenWindow();
+    } catch (...) {
+        // Nothing of a half-made window is left to restore later.
+        HostRestore::RunAndRemove(*impl_->restoreId);
+        impl_->restoreId.reset();
+        throw;
+    }
+}
+
+void DesktopMachine::OpenWindow() {
     if (DrawsOffScreen(SDL_GetCurrentVideoDriver())) {
         throw FatalError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name no "
                          "running display server");

@@ -43,6 +43,8 @@ protected:
     std::optional<int64_t> DeviceDeadline() override;
 
 private:
+    // Checks the display and opens the window, its surface or renderer and the signal watch.
+    void OpenWindow();
     // Sends the changed parts of the picture and the pointer to the window.
     void PresentFrame();
     // Whether the picture or the pointer differ from the last frame.
