@@ -125,8 +125,8 @@ int Desktop(int seconds) {
                     "  CPU                %.0f ns a second, %.4f%% of a core\n"
                     "  peak RSS          %s\n",
                     seconds, after.threads,
-                    static_cast<double>(after.wakeUps - before.wakeUps) / seconds,
-                    cpuNs / seconds, cpuNs / seconds / 1e7, PeakResident().c_str());
+                    static_cast<double>(after.wakeUps - before.wakeUps) / seconds, cpuNs / seconds,
+                    cpuNs / seconds / 1e7, PeakResident().c_str());
         std::fflush(stdout);
         kill(getpid(), SIGTERM); // the program ends as on any stop request
     });

@@ -26,7 +26,7 @@ constexpr int kProbeWidth = 120;
 double Micros() {
     using namespace std::chrono;
     return static_cast<double>(
-        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) /
+               duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count()) /
            1000.0;
 }
 
