@@ -8,6 +8,12 @@
 
 #include <string>
 
+// SDL's start-up connects to D-Bus, whose library keeps a buffer for the life of the process;
+// the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace qb {
 namespace {
 
