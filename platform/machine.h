@@ -102,7 +102,8 @@ public:
     void Sleep(int64_t microseconds);
 
     // The program will look again at this moment of MonotonicMicros (a held button's next
-    // repeat): a rest ends by then. Forgotten once it has passed.
+    // repeat): the next rest ends by then. It holds for that one rest; a program that still
+    // waits for the moment asks again.
     void WakeBy(int64_t monotonicMicros);
 
     // Presents the picture as it is now in a frame of its own, so that a look drawn for a
