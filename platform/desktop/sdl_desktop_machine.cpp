@@ -3,6 +3,7 @@
 #include "host_restore.h"
 #include "screen_changes.h"
 #include "sdl_key_table.h"
+#include "x11_frame.h"
 
 #include <SDL.h>
 
@@ -103,6 +104,8 @@ Placement PlaceIn(int width, int height) {
 
 struct DesktopMachine::Impl {
     SDL_Window* window = nullptr;
+    // The software path on X11: frames sent without a round trip.
+    std::unique_ptr<X11Frame> x11;
     // The accelerated path only (renderer = gpu).
     bool gpu = false;
     SDL_Renderer* renderer = nullptr;
@@ -142,6 +145,7 @@ struct DesktopMachine::Impl {
 
     void Close() {
         CloseAudio();
+        x11.reset();
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
             texture = nullptr;
@@ -301,7 +305,7 @@ void DesktopMachine::OpenWindow() {
         if (impl_->texture == nullptr) {
             throw FatalError(SdlError("Cannot create the screen texture"));
         }
-    } else {
+    } else if ((impl_->x11 = X11Frame::ForWindow(impl_->window)) == nullptr) {
         const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
         if (surface == nullptr) {
             throw FatalError(SdlError("Cannot draw into the window"));
@@ -503,7 +507,7 @@ void DesktopMachine::PresentFrame() {
     SDL_Surface* surface = nullptr;
     int outW = 0;
     int outH = 0;
-    if (m.gpu) {
+    if (m.gpu || m.x11) {
         m.OutputSize(outW, outH);
     } else {
         surface = SDL_GetWindowSurface(m.window);
@@ -518,6 +522,9 @@ void DesktopMachine::PresentFrame() {
         m.shown.Forget();
         if (surface != nullptr) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        if (m.x11) {
+            m.x11->Clear(0, 0, outW, outH);
         }
     }
     std::vector<ScreenRect> rects = m.shown.TakeChanges(vga_);
@@ -535,6 +542,23 @@ void DesktopMachine::PresentFrame() {
     }
     m.presentedGeneration = vga_.generation();
     m.presentedPointer = pointer;
+
+    if (m.x11) {
+        const int s = m.placement.scale;
+        for (const ScreenRect& r : rects) {
+            if (r.width <= 0 || r.height <= 0) {
+                continue;
+            }
+            m.x11->Send(m.placement.x + r.x * s, m.placement.y + r.y * s, r.width * s, r.height * s,
+                        16 * s, [&](const PaintTarget& target, int firstRow, int rows) {
+                            const ScreenRect band{r.x, r.y + firstRow / s, r.width, rows / s};
+                            PaintScaled(vga_, band, pointer, m.x11->colours(), s, target);
+                        });
+        }
+        m.x11->Flush();
+        m.wholeWindow = false;
+        return;
+    }
 
     PaintColours colours;
     if (m.gpu) {

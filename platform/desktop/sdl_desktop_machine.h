@@ -1,12 +1,12 @@
 // The PC on today's desktop: an SDL2 window that shows display memory at a whole-number scale,
 // the real keyboard and mouse, the host's local clock and a short tone for the bell.
 //
-// Presenting. By default the picture goes to the window's own surface (SDL's software path:
-// no GL stack is loaded); `renderer = gpu` in quillbook.ini chooses SDL's accelerated renderer
-// instead. Only the parts of the picture that changed since the last frame are painted and
-// sent. A frame goes out when the program is about to rest, at most once a display refresh
-// while it is busy, and at once for ShowFrame; a frame shown by ShowFrame stays for a whole
-// refresh.
+// Presenting. By default the picture is painted in software (no GL stack is loaded): on X11
+// straight into the window with XPutImage (x11_frame.h), elsewhere into SDL's window surface;
+// `renderer = gpu` in quillbook.ini chooses SDL's accelerated renderer instead. Only the parts of
+// the picture that changed since the last frame are painted and sent. A frame goes out when the
+// program is about to rest, at most once a display refresh while it is busy, and at once for
+// ShowFrame; a frame shown by ShowFrame stays for a whole refresh.
 //
 // Waiting. A rest blocks in SDL's event wait until host input, the rest's deadline, or a
 // signal that asks the program to stop (a small thread turns the signal into an SDL event).
