@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     std::sort(times.begin(), times.end());
-    std::printf("key to frame over %d presses: median %.2f ms, fastest %.2f ms, slowest %.2f ms\n",
-                presses, times[times.size() / 2], times.front(), times.back());
+    std::printf("key to frame over %d presses: median %.2f ms, 90th percentile %.2f ms, fastest "
+                "%.2f ms, slowest %.2f ms\n",
+                presses, times[times.size() / 2], times[times.size() * 9 / 10], times.front(),
+                times.back());
     XCloseDisplay(display);
     return 0;
 }
