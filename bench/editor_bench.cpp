@@ -86,7 +86,7 @@ std::string Paragraph(int lines) {
 // furthest down the paragraph.
 void BM_EditorTypeInParagraph(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
-    pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+    pc.idleLimitMicros = qb::HeadlessMachine::kNoIdleLimit;
     qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);
@@ -197,7 +197,7 @@ BENCHMARK(BM_WrapAllLongNote)->Unit(benchmark::kMicrosecond);
 // A page down in a full note: every text row changes, so the whole window is repainted.
 void BM_EditorPageDown(benchmark::State& state) {
     qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 0, 0, 0});
-    pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+    pc.idleLimitMicros = qb::HeadlessMachine::kNoIdleLimit;
     qb::Toolkit tk(pc, qb::DataFolderFor(qb::ExecutablePath()));
     qb::EditorState editor;
     std::vector<std::string> lines(160);

@@ -20,9 +20,6 @@ using namespace colours;
 
 namespace {
 
-// A round with nothing to do rests this long before the next.
-constexpr int64_t kIdleRestMicros = 10000;
-
 // A held Up, Down, PgUp or PgDn button steps twice after a pause of this many ticks each,
 // then once per kHeldRepeatMicros: quickly, but at a pace a hand can follow.
 constexpr int16_t kHeldPauseTicks = 5;
@@ -149,7 +146,6 @@ void WaitForRelease(Datebook& db) {
         if (buttons == 0) {
             return;
         }
-        db.pc().Sleep(kIdleRestMicros);
     }
 }
 
@@ -193,6 +189,7 @@ void HeldStep(EraseSession& s, EraseButton button) {
     if (s.heldSteps < kSlowHeldSteps) {
         PauseTicks(pc, kHeldPauseTicks);
     } else if (pc.MonotonicMicros() < s.heldDueMicros) {
+        pc.WakeBy(s.heldDueMicros); // the next step, while the machine rests
         return;
     }
     Step(s, button);
@@ -235,9 +232,6 @@ void ConfirmAndErase(EraseSession& s) {
         if (key == kTabKey) {
             MouseHide(tk);
             ExitProgram(db, 2);
-        }
-        if (key.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
     MouseHide(tk);
@@ -434,9 +428,6 @@ void EraseScreen(Datebook& db) {
             ExitProgram(db, 2);
         }
         RefreshClock(db);
-        if (key.empty()) {
-            pc.Sleep(kIdleRestMicros);
-        }
     }
 }
 

@@ -17,9 +17,6 @@ namespace qb {
 
 namespace {
 
-// A round that found nothing rests this long before the next: a few milliseconds are beneath
-// notice, and they keep a waiting calendar from costing a share of a core.
-constexpr int64_t kIdleRestMicros = 10000;
 
 // A point strictly inside the bounds: on the border does not count.
 bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -102,6 +99,7 @@ bool TakeClick(Datebook& db, int16_t x, int16_t y) {
             db.keyText = "Y";
         }
         MouseShow(db.tk);
+        db.pc().ShowFrame();
     }
     return hit;
 }
@@ -115,6 +113,7 @@ void RequireFreshPress(Datebook& db) {
 
 void Navigate(Datebook& db, MainButton button, void (*step)(Date&)) {
     DrawMainButton(db, button, true);
+    db.pc().ShowFrame(); // the press is seen before the step redraws the button up
     step(db.selected);
     DrawMainButton(db, button, false);
 }
@@ -153,8 +152,8 @@ void WaitForCommand(Datebook& db) {
         // that it steps like a held key instead of racing through the years.
         const int64_t now = pc.MonotonicMicros();
         if (buttons != 1 || (held.armed && now < held.dueMicros)) {
-            if (db.keyText.empty()) {
-                pc.Sleep(kIdleRestMicros);
+            if (buttons == 1 && held.dueMicros != std::numeric_limits<int64_t>::max()) {
+                pc.WakeBy(held.dueMicros); // the next repeat, while the machine rests
             }
             continue;
         }
@@ -172,8 +171,6 @@ void WaitForCommand(Datebook& db) {
                 held.repeats = 0;
                 held.dueMicros = now + HeldClick::kFirstRepeatMicros;
             }
-        } else if (db.keyText.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
 }
@@ -244,6 +241,7 @@ void MainCommand(Datebook& db, const std::string& command) {
 void ExitProgram(Datebook& db, int16_t mode) {
     if (mode == 1) {
         DrawMainButton(db, MainButton::Esc, true);
+        db.pc().ShowFrame();
     }
     throw ProgramExit{0};
 }

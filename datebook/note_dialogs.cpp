@@ -11,9 +11,6 @@ namespace qb {
 
 namespace {
 
-// A dialog with nothing to do rests this long between looks at the keyboard and the mouse.
-constexpr int64_t kIdleRestMicros = 10000;
-
 // The widest message line that fits the message window at the saving window's spacing.
 constexpr size_t kMessageChars = 38;
 
@@ -121,9 +118,6 @@ std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t
                 answer = kAnswerEsc;
             }
         }
-        if (answer.empty()) {
-            pc.Sleep(kIdleRestMicros);
-        }
     }
 
     MouseHide(db.tk);
@@ -132,6 +126,7 @@ std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t
     } else {
         DrawEsc(db, true);
     }
+    pc.ShowFrame();
     return answer;
 }
 
@@ -195,10 +190,11 @@ void ShowFatalMessage(Datebook& db, const std::string& text) {
     }
     // Waits by pauses, which also take the desktop's input and show the window, without the
     // key reads that end a test machine's script.
+    constexpr int64_t kLookMicros = 10000;
     pc.keyboard().Flush();
     const int64_t start = pc.MonotonicMicros();
     while (pc.MonotonicMicros() - start < kFatalMessageMicros && !pc.keyboard().Pop()) {
-        pc.Sleep(kIdleRestMicros);
+        pc.Sleep(kLookMicros);
     }
 }
 

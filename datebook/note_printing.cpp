@@ -16,10 +16,6 @@ using namespace colours;
 
 namespace {
 
-// The choice window rests this long between looks at the keyboard and the mouse when it
-// finds nothing.
-constexpr int64_t kIdleRestMicros = 10000;
-
 const std::string kEscKey = CharacterKey(control::Esc);
 // The editor's command to print its copy buffer.
 const std::string kPrintBufferKey = ExtendedKey(FunctionKey(10));
@@ -120,9 +116,6 @@ void NotePrintChoice(Datebook& db, const std::string& name, const NoteLines& lin
                     key = std::string(choice.key);
                 }
             }
-        }
-        if (key.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
     MouseHide(tk);

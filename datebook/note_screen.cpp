@@ -95,6 +95,7 @@ bool Save(Datebook& db, NoteFile& note, const NoteLines& lines) {
 // Shows a button pressed while `action` runs, then up again.
 template <typename Action> void WithButtonPressed(Datebook& db, NoteButton button, Action action) {
     DrawNoteButton(db, button, true);
+    db.pc().ShowFrame();
     action();
     LoadFont(db.tk, db.fontNumber);
     DrawNoteButton(db, button, false);
@@ -106,6 +107,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
     const auto& fk = db.functionKeys;
     if (key == fk[1]) {
         DrawNoteButton(db, NoteButton::Save, true);
+        db.pc().ShowFrame();
         if (Save(db, note, lines)) {
             return true;
         }
@@ -164,6 +166,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
     }
     // Esc.
     DrawNoteButton(db, NoteButton::Esc, true);
+    db.pc().ShowFrame();
     if (record.Changed != 0 && SaveChangesDialog(db) == kAnswerYes && !Save(db, note, lines)) {
         LoadFont(db.tk, db.fontNumber);
         DrawNoteButton(db, NoteButton::Esc, false);

@@ -18,10 +18,6 @@ using namespace colours;
 
 namespace {
 
-// A waiting window with nothing to do rests this long between looks at the keyboard and the
-// mouse.
-constexpr int64_t kIdleRestMicros = 10000;
-
 const std::string kEscKey = CharacterKey(control::Esc);
 const std::string kEnterKey = CharacterKey(control::Enter);
 
@@ -144,7 +140,6 @@ void WaitForRelease(Datebook& db) {
         if (buttons == 0) {
             return;
         }
-        db.pc().Sleep(kIdleRestMicros);
     }
 }
 
@@ -175,9 +170,6 @@ bool ConfirmRange(Datebook& db, PrintRange range, const RangeTexts& texts) {
             } else if (Inside(x, y, kEnterButton.rect)) {
                 key = kEnterKey;
             }
-        }
-        if (key.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
     MouseHide(tk);
@@ -316,9 +308,6 @@ void PrintMenu(Datebook& db) {
                     key = std::string(option.key);
                 }
             }
-        }
-        if (key.empty()) {
-            pc.Sleep(kIdleRestMicros);
         }
     }
     MouseHide(tk);

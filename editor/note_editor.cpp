@@ -54,11 +54,7 @@ public:
         qb::MouseState(tk_, x, y, buttons);
     }
     int16_t MouseWheel() override { return qb::MouseWheel(tk_); }
-    float ClockSeconds() override {
-        const LocalTime now = tk_.pc.Now();
-        const double seconds = (now.hour * 60 + now.minute) * 60 + now.second;
-        return static_cast<float>(seconds + now.microsecond / 1e6);
-    }
+    float ClockSeconds() override { return static_cast<float>(tk_.pc.Timer()); }
 
 private:
     Toolkit& tk_;

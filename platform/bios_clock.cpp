@@ -1,5 +1,6 @@
 #include "bios_clock.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qb {
@@ -10,6 +11,18 @@ uint32_t TicksAtTimeOfDay(int hour, int minute, int second, int microsecond) {
     // 1,193,180 timer clocks a second, one tick every 65,536 of them.
     const auto ticks = static_cast<uint32_t>(micros * 1193180 / (int64_t{65536} * 1000000));
     return ticks >= kTicksPerDay ? kTicksPerDay - 1 : ticks;
+}
+
+int64_t MicrosToNextTick(int hour, int minute, int second, int microsecond) {
+    constexpr int64_t kMicrosPerDay = int64_t{86400} * 1000000;
+    constexpr int64_t kClockMicros = int64_t{65536} * 1000000; // per 1,193,180 ticks
+    const int64_t micros =
+        ((static_cast<int64_t>(hour) * 60 + minute) * 60 + second) * 1000000 + microsecond;
+    const int64_t ticks = micros * 1193180 / kClockMicros;
+    // The first microsecond whose tick count is one higher.
+    const int64_t next =
+        std::min(((ticks + 1) * kClockMicros + 1193180 - 1) / 1193180, kMicrosPerDay);
+    return std::max<int64_t>(next - micros, 1);
 }
 
 namespace {

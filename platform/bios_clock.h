@@ -25,6 +25,10 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 // The tick count at a time of day.
 uint32_t TicksAtTimeOfDay(int hour, int minute, int second, int microsecond);
 
+// Microseconds from a time of day until the tick counter next changes (at the last tick of the
+// day: until midnight).
+int64_t MicrosToNextTick(int hour, int minute, int second, int microsecond);
+
 // Whether DOS Set Date would accept the date: years 1980-2099, a real day of the month.
 bool DosAcceptsDate(int year, int month, int day);
 // Day of the week as DOS Get Date reports it: 0 = Sunday ... 6 = Saturday (any Gregorian date).

@@ -1,11 +1,13 @@
 // DOS-style names over host directories, with a cached listing per directory, and the
 // whole-file services (read, replace, delete) on the files the names find.
 //
-// Invariant: a Listing is used only after its directory's device, inode and modification time
-// (to the nanosecond) were found unchanged since it was read, and it was not read within
-// kRacyWindowNs of the directory's last change. The second rule covers file systems whose
-// time stamps move in coarse steps: a change in the same step as the reading would leave the
-// time stamp as it was, so such a listing is read again until the directory has been quiet.
+// Invariant: a Listing is used only while its directory's watch has reported no change since
+// the watch was set up before the listing was read. A directory without a watch (the host
+// gave none) is used only after its device, inode and modification time (to the nanosecond)
+// were found unchanged since it was read, and when it was not read within kRacyWindowNs of
+// the directory's last change. The second rule covers file systems whose time stamps move in
+// coarse steps: a change in the same step as the reading would leave the time stamp as it
+// was, so such a listing is read again until the directory has been quiet.
 #include "dos_files.h"
 
 #include <algorithm>
@@ -160,6 +162,14 @@ std::string DosUpper(std::string_view text) {
     return upper;
 }
 
+std::optional<FileStamp> StampOfFile(const std::string& hostPath) {
+    const HostFileInfo info = InspectHostFile(hostPath);
+    if (info.kind != HostFileKind::Regular) {
+        return std::nullopt;
+    }
+    return info.stamp;
+}
+
 std::string JoinHostPath(const std::string& directory, std::string_view name) {
     if (directory == "." || directory.empty()) {
         return std::string(name);
@@ -176,6 +186,20 @@ DosFiles::DosFiles(std::string directory) : directory_(std::move(directory)) {
     if (directory_.empty()) {
         directory_ = ".";
     }
+}
+
+DosFiles::DosFiles(const DosFiles& other)
+    : directory_(other.directory_), fileError_(other.fileError_), lookups_(other.lookups_) {}
+
+DosFiles& DosFiles::operator=(const DosFiles& other) {
+    if (this != &other) {
+        directory_ = other.directory_;
+        fileError_ = other.fileError_;
+        lookups_ = other.lookups_;
+        listings_.clear();
+        watch_ = DirectoryWatch();
+    }
+    return *this;
 }
 
 std::optional<std::string> DosFiles::CheckedName(std::string_view name, bool dosLimit) {
@@ -228,7 +252,12 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
 }
 
 DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
+    ++lookups_;
+    TakeWatchedChanges();
     Listing& listing = listings_[hostDirectory];
+    if (listing.valid && listing.watch >= 0) {
+        return listing;
+    }
     struct stat st {};
     const bool present = stat(hostDirectory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (listing.valid && !listing.racy) {
@@ -246,13 +275,39 @@ DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
     listing.valid = true;
     listing.racy = false;
     listing.present = present;
+    listing.watch = -1;
     if (present) {
         listing.device = st.st_dev;
         listing.inode = st.st_ino;
         listing.modified = st.st_mtim;
+        // Watched before it is read: a change while reading shows as an event.
+        listing.watch = watch_.Add(hostDirectory);
         Reload(hostDirectory, listing);
+        if (!listing.present) {
+            listing.watch = -1;
+        }
     }
     return listing;
+}
+
+void DosFiles::TakeWatchedChanges() {
+    const DirectoryWatch::Changes changes = watch_.Take();
+    if (changes.ids.empty() && !changes.lost) {
+        return;
+    }
+    for (auto& [path, listing] : listings_) {
+        if (listing.watch < 0) {
+            continue;
+        }
+        const bool changed = changes.lost || std::find(changes.ids.begin(), changes.ids.end(),
+                                                       listing.watch) != changes.ids.end();
+        if (changed) {
+            listing.valid = false;
+            if (changes.ended || changes.lost) {
+                listing.watch = -1; // set up again when it is read again
+            }
+        }
+    }
 }
 
 void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {

@@ -3,11 +3,14 @@
 // case, one name for files that differ only in case), and finding and deleting set the file
 // error number instead of failing loudly. Also the whole-file services the programs build on:
 // read a file, replace one safely, delete, list. Owns a cached listing of each directory it has
-// looked at, so that asking for one name among thousands of files stays a hash lookup.
+// looked at, so that asking for one name among thousands of files stays a hash lookup, and a
+// watch on each such directory, so that a listing nothing has changed is used without asking
+// the file system again.
 #pragma once
 
 #include "host_file.h"
 #include "host_io.h"
+#include "directory_watch.h"
 
 #include <cstdint>
 #include <ctime>
@@ -73,6 +76,11 @@ class DosFiles {
 public:
     // Works on `directory`; relative names are taken inside it.
     explicit DosFiles(std::string directory = ".");
+    // A copy works on the same directory with listings and watches of its own.
+    DosFiles(const DosFiles& other);
+    DosFiles& operator=(const DosFiles& other);
+    DosFiles(DosFiles&&) = default;
+    DosFiles& operator=(DosFiles&&) = default;
 
     const std::string& directory() const { return directory_; }
 
@@ -122,6 +130,9 @@ public:
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
+    // How many times a directory was consulted: a program that looks up files is at work.
+    uint64_t lookups() const { return lookups_; }
+
     // The file error number: 0 when the last file routine succeeded.
     int16_t fileError() const { return fileError_; }
     void SetFileError(int16_t error) { fileError_ = error; }
@@ -143,6 +154,8 @@ private:
         // Set when the directory changed too close to the time it was read for its time stamp
         // to show a later change; such a listing is read again on its next use.
         bool racy = false;
+        // The directory's watch, -1 when it has none (its time stamps are checked instead).
+        int watch = -1;
         uint64_t device = 0; // the host's device and inode numbers
         uint64_t inode = 0;
         timespec modified{};
@@ -161,6 +174,8 @@ private:
     std::optional<std::string> CheckedName(std::string_view name, bool dosLimit);
     SplitName Split(const std::string& name);
     Listing& ListingOf(const std::string& hostDirectory);
+    // Forgets the listings whose directories changed since the last look.
+    void TakeWatchedChanges();
     void Reload(const std::string& hostDirectory, Listing& listing);
     const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
                       Want want) const;
@@ -171,8 +186,13 @@ private:
 
     std::string directory_;
     std::unordered_map<std::string, Listing> listings_;
+    DirectoryWatch watch_;
     int16_t fileError_ = kDosOk;
+    uint64_t lookups_ = 0;
 };
+
+// The stamp of the regular file at a host path (links followed); none when there is none.
+std::optional<FileStamp> StampOfFile(const std::string& hostPath);
 
 // The host path of a name inside a directory ("." leaves the name as it is).
 std::string JoinHostPath(const std::string& directory, std::string_view name);

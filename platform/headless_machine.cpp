@@ -90,7 +90,7 @@ HeadlessMachine& HeadlessMachine::MouseButton(int button, bool down) {
 
 HeadlessMachine& HeadlessMachine::MouseWheel(int notches) {
     Event e{Event::Kind::Wheel};
-    e.notches = notches;
+    e.x = notches;
     Add(e);
     return *this;
 }
@@ -123,9 +123,7 @@ bool HeadlessMachine::DeliverDue() {
         any = true;
         switch (e.kind) {
         case Event::Kind::Key:
-            if (!keyboard_.Push(e.key)) {
-                ++lostKeys_;
-            }
+            QueueHostKey(e.key);
             break;
         case Event::Kind::Shift:
             keyboard_.shiftState = e.shift;
@@ -143,35 +141,88 @@ bool HeadlessMachine::DeliverDue() {
             e.action();
             break;
         case Event::Kind::Wheel:
-            mouse_.Wheel(e.notches);
+            mouse_.AddWheel(e.x);
             break;
         }
     }
     return any;
 }
 
-void HeadlessMachine::Poll() {
-    if (!DeliverDue()) {
-        if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros) {
-            throw ScriptEnded{now_};
-        }
-        int64_t next = now_ + kPollStepMicros;
-        if (!events_.empty()) {
-            next = std::min(next, events_.front().at);
-        }
-        now_ = next;
+bool HeadlessMachine::TakeHostInput() {
+    const bool delivered = DeliverDue();
+    if (delivered || sleeping()) {
+        return delivered; // a pause moves the clock by its rests
+    }
+    if (const auto end = ScriptEnd(); readingInput() && events_.empty() && end && now_ >= *end) {
+        throw ScriptEnded{now_};
+    }
+    int64_t next = now_ + kPollStepMicros;
+    if (!events_.empty()) {
+        next = std::min(next, events_.front().at);
+    }
+    now_ = next;
+    return DeliverDue();
+}
+
+void HeadlessMachine::Rest(std::optional<int64_t> deadline) {
+    std::optional<int64_t> until = deadline;
+    if (FramePending() && holdUntil_ > now_) {
+        until = until ? std::min(*until, holdUntil_) : holdUntil_;
+    }
+    if (!events_.empty()) {
+        until = until ? std::min(*until, events_.front().at) : events_.front().at;
+    } else if (const auto end = ScriptEnd(); !sleeping() && end && *end > now_) {
+        // Nothing more will come: wait out the idle limit, after which the script ends.
+        until = until ? std::min(*until, *end) : *end;
+    }
+    if (until) {
+        now_ = std::max(now_, *until);
+    }
+}
+
+std::optional<int64_t> HeadlessMachine::ScriptEnd() const {
+    if (idleLimitMicros == kNoIdleLimit) {
+        return std::nullopt;
+    }
+    return lastEventAt_ + idleLimitMicros;
+}
+
+bool HeadlessMachine::FramePending() const {
+    const int mouse = mouse_.Visible() ? mouse_.y() * Vga::kWidth + mouse_.x() : -1;
+    return vga_.generation() != presentedGeneration_ || mouse != presentedMouse_;
+}
+
+void HeadlessMachine::PresentFrame() {
+    presentedGeneration_ = vga_.generation();
+    presentedMouse_ = mouse_.Visible() ? mouse_.y() * Vga::kWidth + mouse_.x() : -1;
+    lastFrameAt_ = now_;
+    ++counters_.frames;
+    if (onFrame) {
+        onFrame(vga_);
+    }
+}
+
+void HeadlessMachine::Present(bool idle) {
+    if (!FramePending() || now_ < holdUntil_) {
+        return;
+    }
+    // A busy program shows its progress once a refresh, from its first idle frame on.
+    if (!idle && (!lastFrameAt_ || now_ - *lastFrameAt_ < kRefreshMicros)) {
+        return;
+    }
+    PresentFrame();
+}
+
+void HeadlessMachine::PresentHeld() {
+    if (now_ < holdUntil_) {
+        now_ = holdUntil_;
         DeliverDue();
     }
-    ServiceDevices();
+    PresentFrame();
+    holdUntil_ = now_ + kRefreshMicros;
 }
 
-void HeadlessMachine::Sleep(int64_t microseconds) {
-    now_ += std::max<int64_t>(microseconds, 0);
-    DeliverDue();
-    ServiceDevices();
-}
-
-LocalTime HeadlessMachine::Now() {
+LocalTime HeadlessMachine::ClockNow() {
     return AddMicros(start_, now_);
 }
 

@@ -2,11 +2,16 @@
 // keyboard and mouse input scripted at virtual times. The same script gives the same screen,
 // bit for bit, on every run.
 //
-// Clock rules: a poll that delivers nothing moves the clock on by kPollStepMicros, or to the
-// next scripted event if that comes sooner (and delivers it); a pause jumps the whole way,
-// delivering the events that fall inside it. Once the script is used up and the program has
-// waited kIdleLimit more without ending, Poll throws ScriptEnded, so that a test can never
-// hang on a program that waits for input the script did not give.
+// Clock rules: a service point that delivers nothing moves the clock on by kPollStepMicros, or
+// to the next scripted event if that comes sooner (and delivers it), so that a loop that only
+// reads the clock sees it move; a rest jumps to its deadline or to the next scripted event,
+// whichever comes first. Once the script is used up and the program has waited
+// idleLimitMicros more without ending, its next look for input throws ScriptEnded, so that a
+// test can never hang on a program that waits for input the script did not give.
+//
+// Frames are presented as on a display of kRefreshMicros: when the program rests, at most
+// once a refresh while it is busy, and a frame shown by ShowFrame stays a whole refresh.
+// onFrame sees each presented picture.
 #pragma once
 
 #include "machine.h"
@@ -14,6 +19,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +37,12 @@ MachineSettings HeadlessSettings();
 class HeadlessMachine : public Machine {
 public:
     static constexpr int64_t kPollStepMicros = 1000;
+    static constexpr int64_t kRefreshMicros = 16667;
     // Gap between two keys of Type(): about one tick, as a quick typist.
     static constexpr int64_t kKeyGapMicros = 55000;
 
     explicit HeadlessMachine(LocalTime start, MachineSettings settings = HeadlessSettings());
 
-    void Poll() override;
-    LocalTime Now() override;
-    void Sleep(int64_t microseconds) override;
     void Bell() override { ++bells_; }
     // Keeps the message instead of printing it.
     void Warn(const std::string& text) override { warnings_.push_back(text); }
@@ -71,11 +76,21 @@ public:
     int64_t scriptCursor() const { return cursor_; }
     bool scriptDone() const { return events_.empty(); }
     int bells() const { return bells_; }
-    // How long the machine waits after its last event before ending the script.
+    // How long the machine waits after its last event before ending the script; with
+    // kNoIdleLimit it never ends it, and a rest with nothing to wait for returns at once (for
+    // tests that call the program's routines one at a time).
+    static constexpr int64_t kNoIdleLimit = std::numeric_limits<int64_t>::max();
     int64_t idleLimitMicros = int64_t{30} * 1000000;
 
-    // Keys that did not fit the 15-key buffer.
-    int lostKeys() const { return lostKeys_; }
+    // Called with the screen each time a frame is presented.
+    std::function<void(const Vga&)> onFrame;
+
+protected:
+    LocalTime ClockNow() override;
+    bool TakeHostInput() override;
+    void Rest(std::optional<int64_t> deadline) override;
+    void Present(bool idle) override;
+    void PresentHeld() override;
 
 private:
     struct Event {
@@ -88,12 +103,16 @@ private:
         bool down = false;
         uint8_t shift = 0;
         std::function<void()> action = nullptr;
-        int notches = 0;
     };
 
     void Add(Event e);
+    // When the script ends: idleLimitMicros after its last event, unless there is no limit.
+    std::optional<int64_t> ScriptEnd() const;
     // Delivers every event due by now; true if any was.
     bool DeliverDue();
+    // Whether the screen or the pointer differs from the frame presented last.
+    bool FramePending() const;
+    void PresentFrame();
 
     LocalTime start_;
     int64_t now_ = 0;
@@ -101,8 +120,11 @@ private:
     int64_t lastEventAt_ = 0;
     std::deque<Event> events_;
     int bells_ = 0;
-    int lostKeys_ = 0;
     std::vector<std::string> warnings_;
+    uint64_t presentedGeneration_ = ~uint64_t{0};
+    int presentedMouse_ = -1;
+    std::optional<int64_t> lastFrameAt_;
+    int64_t holdUntil_ = 0;
 };
 
 } // namespace qb

@@ -1,10 +1,14 @@
 #include "host_restore.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qb {
 
@@ -71,10 +75,18 @@ void RunAllOf(Registry& r) {
 }
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The pipe a stop request is announced on: the handler writes one byte to [1].
+int stopPipe[2] = {-1, -1};
 
 void OnSignal(int sig) {
     if (stopSignal == 0) {
         stopSignal = sig;
+        if (stopPipe[1] >= 0) {
+            const int saved = errno;
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+            errno = saved;
+        }
         return;
     }
     UnsavedWork::RescueAll();
@@ -91,6 +103,9 @@ int HostRestore::Add(std::function<void()> restore) {
         std::lock_guard lock(r.mutex);
         if (!r.handlersInstalled) {
             r.handlersInstalled = true;
+            if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+                stopPipe[0] = stopPipe[1] = -1;
+            }
             for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
                 std::signal(sig, OnSignal);
             }
@@ -137,6 +152,10 @@ void UnsavedWork::RescueAll() {
 
 int HostRestore::StopSignal() {
     return stopSignal;
+}
+
+int HostRestore::StopSignalFd() {
+    return stopPipe[0];
 }
 
 void HostRestore::EndBySignalIfAsked() {

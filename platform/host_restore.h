@@ -31,6 +31,9 @@ public:
 
     // The signal that asked the program to stop, 0 while none has.
     static int StopSignal();
+    // A descriptor that becomes readable when a signal asks the program to stop, for a wait
+    // that must end then; -1 before the handlers are installed or when the host gave none.
+    static int StopSignalFd();
     // At the program's end: if a signal asked it to stop, runs what is left and ends the
     // process by that signal, so that its parent sees how it ended. Otherwise returns.
     static void EndBySignalIfAsked();

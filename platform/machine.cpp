@@ -1,13 +1,39 @@
+// The services both machines share: the service points behind every read, the idle rule that
+// decides when to rest and until when, the host key queue, the clock texts and console text.
 #include "machine.h"
 
 #include "bios_clock.h"
+#include "bios_keys.h"
 #include "host_restore.h"
 #include "system_fonts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 
 namespace qb {
+
+namespace {
+
+// A clock watch lapses when the program has not read that clock for this long: the time of
+// day a little over a second (a screen reads it at least once between two of its changes),
+// the tick counter a few ticks.
+constexpr int64_t kSecondsWatchMicros = 1500000;
+constexpr int64_t kTicksWatchMicros = 170000;
+
+// Room kept for host keys the program has not taken yet: far more than any paste, and a
+// bound on what a runaway key repeat can pile up.
+constexpr size_t kMaxQueuedKeys = 1 << 20;
+
+std::optional<int64_t> Earliest(std::optional<int64_t> a, std::optional<int64_t> b) {
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    return std::min(*a, *b);
+}
+
+} // namespace
 
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
@@ -21,9 +47,119 @@ Machine::~Machine() {
     HostRestore::RunAndRemove(printerRestore_);
 }
 
+void Machine::Poll() {
+    ServicePoint(Watch::Input);
+}
+
+void Machine::ServicePoint(Watch watch) {
+    if (watch == Watch::Seconds)
+        secondsReadAt_ = MonotonicMicros();
+    else if (watch == Watch::Ticks)
+        ticksReadAt_ = MonotonicMicros();
+    readingInput_ = watch == Watch::Input;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{readingInput_};
+
+    ++counters_.servicePoints;
+    if (TakeHostInput())
+        activity_ = true;
+    FeedKeys();
+    ServiceDevices();
+    if (TakeActivity()) {
+        idleRun_ = 0;
+        activity_ = false;
+        Present(false);
+        return;
+    }
+    if (++idleRun_ < kIdleRun) {
+        Present(false);
+        return;
+    }
+    // Idle: show what the program drew, then wait for whatever it could see change next.
+    idleRun_ = 0;
+    Present(true);
+    ++counters_.rests;
+    Rest(WakeDeadline(MonotonicMicros()));
+    if (TakeHostInput())
+        activity_ = true;
+    FeedKeys();
+    ServiceDevices();
+    // A frame held back during the rest (behind a pressed look) goes out now.
+    Present(true);
+}
+
+bool Machine::TakeActivity() {
+    bool changed = activity_;
+    if (vga_.generation() != seenGeneration_) {
+        // Drawing the same pixels again (a cursor bar erased and drawn back between two reads)
+        // is no change. Only the lines drawn on since the last look are compared.
+        for (int y = 0; y < Vga::kHeight; ++y) {
+            if (vga_.lineGeneration(y) <= seenGeneration_)
+                continue;
+            const size_t start = static_cast<size_t>(y) * Vga::kBytesPerLine;
+            for (int p = 0; p < 4; ++p) {
+                uint8_t* seen = seenPlanes_[p].data() + start;
+                const uint8_t* now = vga_.plane(p).data() + start;
+                if (std::memcmp(seen, now, Vga::kBytesPerLine) != 0) {
+                    std::memcpy(seen, now, Vga::kBytesPerLine);
+                    changed = true;
+                }
+            }
+        }
+        seenGeneration_ = vga_.generation();
+    }
+    if (files_.lookups() != seenFileLookups_) {
+        seenFileLookups_ = files_.lookups();
+        changed = true;
+    }
+    if (printer_->bytesSent() != seenPrinterBytes_) {
+        seenPrinterBytes_ = printer_->bytesSent();
+        changed = true;
+    }
+    activity_ = changed;
+    return changed;
+}
+
+std::optional<int64_t> Machine::WakeDeadline(int64_t now) {
+    // A moment asked for holds for one rest; a program that still waits for it asks again.
+    std::optional<int64_t> deadline;
+    if (wakeBy_) {
+        deadline = std::max(*wakeBy_, now);
+        wakeBy_.reset();
+    }
+    const bool seconds = secondsReadAt_ && now - *secondsReadAt_ < kSecondsWatchMicros;
+    const bool ticks = ticksReadAt_ && now - *ticksReadAt_ < kTicksWatchMicros;
+    if (seconds || ticks) {
+        const LocalTime t = ClockNow();
+        if (seconds)
+            deadline = Earliest(deadline, now + (1000000 - t.microsecond));
+        if (ticks)
+            deadline = Earliest(deadline,
+                                now + MicrosToNextTick(t.hour, t.minute, t.second, t.microsecond));
+    }
+    deadline = Earliest(deadline, printer_->DueMicros());
+    return Earliest(deadline, DeviceDeadline());
+}
+
+void Machine::QueueHostKey(BiosKey key) {
+    if (hostKeys_.size() < kMaxQueuedKeys)
+        hostKeys_.push_back(key);
+}
+
+void Machine::FeedKeys() {
+    while (!hostKeys_.empty() && keyboard_.Push(hostKeys_.front())) {
+        hostKeys_.pop_front();
+        activity_ = true;
+    }
+}
+
 std::string Machine::ReadKey() {
     Poll();
     if (auto key = keyboard_.Pop()) {
+        activity_ = true;
+        FeedKeys();
         return KeyText(*key);
     }
     return {};
@@ -34,8 +170,28 @@ std::optional<BiosKey> Machine::PeekKey() {
     return keyboard_.Peek();
 }
 
+void Machine::FlushKeys() {
+    keyboard_.Flush();
+    hostKeys_.clear();
+    activity_ = true;
+}
+
+void Machine::StuffKeys(const std::string& keys) {
+    if (keys.empty())
+        return;
+    keyboard_.Stuff(keys);
+    hostKeys_.clear();
+    activity_ = true;
+}
+
+LocalTime Machine::Now() {
+    ServicePoint(Watch::Seconds);
+    return ClockNow();
+}
+
 uint32_t Machine::TickCount() {
-    const LocalTime t = Now();
+    ServicePoint(Watch::Ticks);
+    const LocalTime t = ClockNow();
     return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.microsecond);
 }
 
@@ -50,6 +206,48 @@ std::string Machine::TimeText() {
 int32_t Machine::SecondsSinceMidnight() {
     const LocalTime t = Now();
     return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+double Machine::Timer() {
+    ServicePoint(Watch::Ticks);
+    const LocalTime t = ClockNow();
+    return (t.hour * 60 + t.minute) * 60 + t.second + t.microsecond / 1e6;
+}
+
+uint8_t Machine::PrinterStatus() {
+    ServicePoint(Watch::Device);
+    return printer_->Status();
+}
+
+void Machine::Sleep(int64_t microseconds) {
+    const int64_t deadline = MonotonicMicros() + std::max<int64_t>(microseconds, 0);
+    sleeping_ = true;
+    struct Awake {
+        bool& flag;
+        ~Awake() { flag = false; }
+    } awake{sleeping_};
+    for (;;) {
+        ++counters_.servicePoints;
+        if (TakeHostInput())
+            activity_ = true;
+        FeedKeys();
+        ServiceDevices();
+        Present(true);
+        if (MonotonicMicros() >= deadline)
+            break;
+        ++counters_.rests;
+        Rest(Earliest(deadline, WakeDeadline(MonotonicMicros())));
+    }
+    // The pause was the program's rest: what it reads next starts a new run.
+    idleRun_ = 0;
+}
+
+void Machine::WakeBy(int64_t monotonicMicros) {
+    wakeBy_ = Earliest(wakeBy_, monotonicMicros);
+}
+
+void Machine::ShowFrame() {
+    PresentHeld();
 }
 
 void Machine::LocateCursor(int16_t row, int16_t column) {
@@ -84,11 +282,16 @@ void Machine::RequestClose() {
     }
     BiosKeyboard waiting = keyboard_;
     while (const std::optional<BiosKey> key = waiting.Pop()) {
-        if (key->character == 27) {
+        if (key->character == control::Esc) {
             return;
         }
     }
-    keyboard_.Push(BiosKey{27, 1});
+    for (const BiosKey& key : hostKeys_) {
+        if (key.character == control::Esc) {
+            return;
+        }
+    }
+    QueueHostKey(BiosKey{control::Esc, scan::Esc});
 }
 
 void Machine::ServiceDevices() {

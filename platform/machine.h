@@ -15,7 +15,9 @@
 #include "program_end.h"
 #include "vga.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,8 +25,32 @@
 
 namespace qb {
 
+// How a machine has spent its time waiting: for benchmarks and tests.
+struct WaitCounters {
+    uint64_t servicePoints = 0; // reads of time, keys, mouse and devices
+    uint64_t rests = 0;         // times the machine blocked until input or a deadline
+    uint64_t frames = 0;        // pictures presented
+};
+
+// Waiting. Programs poll: they read the time, the keys, the mouse or a device in loops of
+// their own and never say that they wait. Every such read is a service point, where the
+// machine takes the host's input, services its devices (the printer's idle flush), answers a
+// signal that asked the program to stop, and presents the picture when it changed. A run of
+// kIdleRun service points that found nothing (no input, no key taken, no change of the
+// picture, no file or printer work) means the program is idle: the machine then rests,
+// blocked on host input until the earliest moment at which anything the program read could
+// change: the next second while it watches the time of day, the next tick while it watches
+// the tick counter, a moment it asked for with WakeBy, a device's deadline. A program that
+// reads only keys and the mouse rests until the next host event.
+//
+// Keys. Host key events wait in the machine's queue and move into the 15-key BIOS buffer as
+// it frees, in order, so that no typed or pasted key is lost; FlushKeys and StuffKeys empty
+// both.
 class Machine {
 public:
+    // Service points in a row that found nothing, after which the machine rests.
+    static constexpr int kIdleRun = 4;
+
     explicit Machine(MachineSettings settings);
     virtual ~Machine();
     Machine(const Machine&) = delete;
@@ -37,34 +63,47 @@ public:
     DosFiles& files() { return files_; }
     const MachineSettings& settings() const { return settings_; }
 
-    // Looks for input without waiting: host events move into the keyboard buffer and the
-    // mouse driver. The desktop presents the picture (at most once per display refresh); the
-    // headless machine advances its virtual clock by a small step or to the next scripted
-    // event. Every service below that reads input calls it.
-    virtual void Poll() = 0;
-
-    // Brings the mouse driver and the shift state up to date, as the PC's interrupts keep them
-    // live, for programs that read them in loops of their own. The desktop takes the pending
-    // host events without waiting; the headless machine polls (so its clock moves on).
-    virtual void UpdateInput() { Poll(); }
+    // The service point of an input read: keys, the mouse driver's state, the shift state.
+    // Virtual so that tests can watch the screen whenever the program looks for input.
+    virtual void Poll();
 
     // Key read without waiting: "" (no key), one character, or a zero byte plus the scan code.
     std::string ReadKey();
     // The key that a read would return, left in the buffer.
     std::optional<BiosKey> PeekKey();
+    // INT 16h's buffer tricks on the machine: both also empty the queue of host keys that
+    // have not reached the buffer yet.
+    void FlushKeys();
+    void StuffKeys(const std::string& keys);
 
     // Local date and time now.
-    virtual LocalTime Now() = 0;
+    LocalTime Now();
     // The BIOS tick counter: ticks since local midnight at 1,193,180/65,536 Hz.
     uint32_t TickCount();
     // "MM-DD-YYYY" and "HH:MM:SS" (24-hour clock) of local time.
     std::string DateText();
     std::string TimeText();
     int32_t SecondsSinceMidnight();
+    // Seconds since midnight with their fraction, for timers that count parts of a second (the
+    // editor's mouse repeat). It can change at every tick, so a program that watches it rests
+    // until the next tick, not the next second.
+    double Timer();
 
-    // Waits about `microseconds` without spinning; the desktop keeps presenting and taking
-    // input meanwhile, the headless machine moves its clock on at once.
-    virtual void Sleep(int64_t microseconds) = 0;
+    // The BIOS printer status of LPT1, read as a device register.
+    uint8_t PrinterStatus();
+
+    // Waits about `microseconds`, taking input, servicing devices and presenting meanwhile.
+    void Sleep(int64_t microseconds);
+
+    // The program will look again at this moment of MonotonicMicros (a held button's next
+    // repeat): the next rest ends by then. It holds for that one rest; a program that still
+    // waits for the moment asks again.
+    void WakeBy(int64_t monotonicMicros);
+
+    // Presents the picture as it is now in a frame of its own, so that a look drawn for a
+    // moment (a button shown pressed) is seen: the frame stays on the screen for at least
+    // one display refresh, and the call waits at most that long for a frame shown before.
+    void ShowFrame();
 
     // The console's own text output: a string from the text cursor (row 1-30, column 1-80) in
     // the system 8x16 set, in the foreground colour on background 0. The cursor advances a
@@ -91,8 +130,13 @@ public:
     // Set by a screen for as long as it shows a question that Esc would answer.
     bool questionShown = false;
 
-    // A clock that only moves forward, for device timing (the spooler's idle time).
+    // A clock that only moves forward, for device timing (the spooler's idle time); reading
+    // it is no service point.
     virtual int64_t MonotonicMicros() = 0;
+
+    const WaitCounters& waitCounters() const { return counters_; }
+    // Host keys waiting for room in the BIOS buffer.
+    size_t queuedKeys() const { return hostKeys_.size(); }
 
     // The desktop's clipboard, as UTF-8 text ("" when it holds no text), and putting text on
     // it. The desktop machine uses the host's clipboard; the headless machine keeps one of its
@@ -108,8 +152,29 @@ public:
     int32_t freeFarMemory = 300000;
 
 protected:
-    // Called by machines from Poll/Sleep so that devices with their own timing (the spooler's
-    // idle submission) move on; ends the program (ProgramExit, status 128 + the signal) when a
+    // Local date and time on the machine's clock.
+    virtual LocalTime ClockNow() = 0;
+    // Takes the host's pending input without waiting: keys into QueueHostKey, the mouse into
+    // the driver, the shift state. Returns whether anything arrived.
+    virtual bool TakeHostInput() = 0;
+    // Blocks until host input arrives or the deadline (MonotonicMicros) passes; no deadline
+    // waits for input alone. Input is left for the next TakeHostInput.
+    virtual void Rest(std::optional<int64_t> deadline) = 0;
+    // Presents the picture if it changed. `idle`: the program is about to rest, so the frame
+    // is wanted now; otherwise a machine may hold it back to its display's pace.
+    virtual void Present(bool idle) = 0;
+    // Presents the picture now for ShowFrame.
+    virtual void PresentHeld() = 0;
+    // Deadlines of the machine's own devices (MonotonicMicros), merged into every rest.
+    virtual std::optional<int64_t> DeviceDeadline() { return std::nullopt; }
+
+    // A host key, in order behind those already waiting.
+    void QueueHostKey(BiosKey key);
+    // True while Sleep waits: the program asked for the wait, it does not wait for input.
+    bool sleeping() const { return sleeping_; }
+    // True during the service point of an input read (not of a clock or device read).
+    bool readingInput() const { return readingInput_; }
+    // Printer idle flush; ends the program (ProgramExit, status 128 + the signal) when a
     // signal has asked it to stop.
     void ServiceDevices();
 
@@ -119,9 +184,36 @@ protected:
     MouseDriver mouse_;
     DosFiles files_;
     std::unique_ptr<PrinterPort> printer_;
+    WaitCounters counters_;
 
 private:
     std::string clipboard_;
+    enum class Watch { Input, Seconds, Ticks, Device };
+    // The service point of every read: marks the clock a read watches, takes input, services
+    // the devices, presents, and rests when the program has been idle for kIdleRun of them.
+    void ServicePoint(Watch watch);
+    // Moves queued host keys into the BIOS buffer while it has room.
+    void FeedKeys();
+    // Whether anything happened since the last service point (and forgets it).
+    bool TakeActivity();
+    // The earliest moment at which something the program watches could change.
+    std::optional<int64_t> WakeDeadline(int64_t now);
+
+    std::deque<BiosKey> hostKeys_;
+    int idleRun_ = 0;
+    bool activity_ = false;
+    bool sleeping_ = false;
+    bool readingInput_ = false;
+    // The picture at the last service point, to tell a redraw of the same pixels from a change.
+    std::array<Vga::Plane, 4> seenPlanes_{};
+    uint64_t seenGeneration_ = 0;
+    uint64_t seenFileLookups_ = 0;
+    uint64_t seenPrinterBytes_ = 0;
+    // When the program last read each clock; a watch lapses once the program has not read its
+    // clock for a while, so that a screen that stops showing the time stops waking for it.
+    std::optional<int64_t> secondsReadAt_;
+    std::optional<int64_t> ticksReadAt_;
+    std::optional<int64_t> wakeBy_;
     int printerRestore_ = 0;
     int16_t cursorRow_ = 1;
     int16_t cursorColumn_ = 1;

@@ -60,6 +60,45 @@ std::optional<int> ParseScale(std::string_view value) {
     return scale;
 }
 
+// The line without its comment: from a `#` or `;` at its start or after a blank or tab, unless
+// it lies inside double quotes.
+std::string_view WithoutComment(std::string_view line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == '#' || c == ';') &&
+                   (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// Text from the file as a warning shows it: printable ASCII as it is, every other byte as
+// \xNN, and at most kEchoBytes of it.
+std::string Echo(std::string_view text) {
+    constexpr size_t kEchoBytes = 60;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == kEchoBytes) {
+            out += "...";
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += static_cast<char>(byte);
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
 bool IsFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -71,22 +110,25 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
                                      std::ostream& warnings) {
     MachineSettings settings;
     int lineNumber = 0;
+    int warningCount = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         const std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNumber;
 
-        const std::string_view line = Trim(raw);
-        if (line.empty() || line.front() == '#' || line.front() == ';') {
+        const std::string_view line = Trim(WithoutComment(Trim(raw)));
+        if (line.empty()) {
             continue;
         }
         const auto warn = [&](const std::string& what) {
-            warnings << sourceName << ":" << lineNumber << ": " << what << "\n";
+            if (++warningCount <= kMaxSettingsWarnings) {
+                warnings << sourceName << ":" << lineNumber << ": " << what << "\n";
+            }
         };
         const size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            warn("expected key = value: " + std::string(line));
+            warn("expected key = value: " + Echo(line));
             continue;
         }
         const std::string key = Lower(Trim(line.substr(0, equals)));
@@ -95,8 +137,7 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
             value = value.substr(1, value.size() - 2);
         }
         const auto badValue = [&](std::string_view expected) {
-            warn("bad value for " + key + " (" + std::string(expected) +
-                 "): " + std::string(value));
+            warn("bad value for " + Echo(key) + " (" + std::string(expected) + "): " + Echo(value));
         };
 
         if (key == "scale") {
@@ -104,6 +145,15 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
                 settings.scale = *scale;
             } else {
                 badValue("0 to " + std::to_string(kMaxWindowScale));
+            }
+        } else if (key == "renderer") {
+            const std::string v = Lower(value);
+            if (v == "software") {
+                settings.renderer = MachineSettings::Renderer::Software;
+            } else if (v == "gpu") {
+                settings.renderer = MachineSettings::Renderer::Gpu;
+            } else {
+                badValue("software or gpu");
             }
         } else if (key == "fullscreen" || key == "mouse" || key == "sound") {
             const auto flag = ParseBool(value);
@@ -132,8 +182,12 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
         } else if (key.size() == 4 && key.starts_with("com") && key[3] >= '1' && key[3] <= '4') {
             settings.com[static_cast<size_t>(key[3] - '1')] = std::string(value);
         } else {
-            warn("unknown key " + key);
+            warn("unknown key " + Echo(key));
         }
+    }
+    if (warningCount > kMaxSettingsWarnings) {
+        warnings << sourceName << ": " << warningCount - kMaxSettingsWarnings
+                 << " more warnings not shown\n";
     }
     return settings;
 }

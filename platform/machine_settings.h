@@ -1,5 +1,6 @@
-// How the PC is set up on this host: window scale, full screen, mouse, where LPT1 prints, the
-// COM port devices and sound. Read once at start from quillbook.ini; every key is optional.
+// How the PC is set up on this host: window scale, full screen, how the window is drawn,
+// mouse, where LPT1 prints, the COM port devices and sound. Read once at start from
+// quillbook.ini; every key is optional.
 #pragma once
 
 #include "trash.h"
@@ -13,9 +14,15 @@
 namespace qb {
 
 struct MachineSettings {
-    // Integer window scale; 0 picks the largest that fits the screen.
+    // How the picture reaches the window: SDL's window surface (software, no GL), or SDL's
+    // accelerated renderer.
+    enum class Renderer { Software, Gpu };
+
+    // Integer window scale; 0 picks the largest that fits the screen (a larger one than fits
+    // is reported and made to fit by the desktop machine).
     int scale = 0;
     bool fullScreen = false;
+    Renderer renderer = Renderer::Software;
     bool mousePresent = true;
     // Where LPT1 goes: "file:PATH" (appended to), "device:PATH", "lp" or "lp:DEST" (the
     // system's print spooler, default or named destination).
@@ -30,6 +37,9 @@ struct MachineSettings {
 
 inline constexpr int kMaxWindowScale = 16;
 
+// At most this many warnings of one settings file are printed, then a count of the rest.
+inline constexpr int kMaxSettingsWarnings = 20;
+
 // The settings file to read: quillbook.ini in the current directory, else
 // $XDG_CONFIG_HOME/quillbook/quillbook.ini (~/.config when that is not set); none when
 // neither exists.
@@ -43,9 +53,11 @@ inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 // reported on `warnings` with the file name and line number, and otherwise ignored.
 MachineSettings LoadMachineSettings(std::ostream& warnings);
 
-// The settings text itself: `key = value` lines, blank lines, and comment lines starting with
-// `#` or `;`. Keys are scale, fullscreen, mouse, lpt1, com1-com4, sound and erase, in any
-// case.
+// The settings text itself: `key = value` lines and blank lines; `#` or `;` at the start of a
+// line or after a blank starts a comment that runs to the line's end (inside a value in double
+// quotes they are part of it). Keys are scale, fullscreen, renderer, mouse, lpt1, com1-com4,
+// sound and erase, in any case. Warnings echo the text they are about with bytes that are not
+// printable ASCII escaped (\xNN), shortened when long.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

@@ -29,7 +29,8 @@ void MouseDriver::Reset() {
     x_ = (kMaxX + 1) / 2;
     y_ = (kMaxY + 1) / 2;
     presses_ = {};
-    wheelNotches_ = 0;
+    tapLatch_ = 0;
+    wheel_ = 0;
     pointerFg_ = -2;
     pointerBg_ = -2;
 }
@@ -46,7 +47,7 @@ void MouseDriver::Hide() {
     }
 }
 
-void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) const {
+void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) {
     if (!installed) {
         x = 0;
         y = 0;
@@ -55,7 +56,15 @@ void MouseDriver::State(int16_t& x, int16_t& y, uint16_t& buttons) const {
     }
     x = x_;
     y = y_;
-    buttons = buttons_ & kButtonBits;
+    buttons = (buttons_ | tapLatch_) & kButtonBits;
+    // A tap reported here is taken: the press counter no longer gives it.
+    for (int b = 0; b < 3; ++b) {
+        const uint16_t bit = static_cast<uint16_t>(1u << b);
+        if ((tapLatch_ & bit) != 0 && (buttons_ & bit) == 0 && presses_[b].count > 0) {
+            --presses_[b].count;
+        }
+    }
+    tapLatch_ = 0;
 }
 
 MousePress MouseDriver::PressInfo(int button) {
@@ -70,22 +79,11 @@ MousePress MouseDriver::PressInfo(int button) {
         info.x = record.x;
         info.y = record.y;
         record.count = 0; // the position of the last press stays
+        if (info.count > 0) {
+            tapLatch_ = static_cast<uint16_t>(tapLatch_ & ~(1u << button));
+        }
     }
     return info;
-}
-
-int16_t MouseDriver::TakeWheelNotches() {
-    const int notches = installed ? wheelNotches_ : 0;
-    wheelNotches_ = 0;
-    return static_cast<int16_t>(notches);
-}
-
-void MouseDriver::Wheel(int notches) {
-    if (!installed) {
-        return;
-    }
-    // Saturating, so that a wheel spun while the program is busy cannot wrap around.
-    wheelNotches_ = std::clamp(wheelNotches_ + std::clamp(notches, -1000, 1000), -1000, 1000);
 }
 
 void MouseDriver::SetPointer(int16_t foreground, int16_t background) {
@@ -104,6 +102,20 @@ void MouseDriver::MoveTo(int x, int y) {
     y_ = static_cast<int16_t>(std::clamp<int>(y, 0, kMaxY));
 }
 
+void MouseDriver::AddWheel(int notches) {
+    if (!installed) {
+        return;
+    }
+    wheel_ = std::clamp<int32_t>(wheel_ + notches, std::numeric_limits<int16_t>::min(),
+                                 std::numeric_limits<int16_t>::max());
+}
+
+int16_t MouseDriver::TakeWheel() {
+    const auto notches = static_cast<int16_t>(wheel_);
+    wheel_ = 0;
+    return notches;
+}
+
 void MouseDriver::SetButton(int button, bool down) {
     if (!installed || !ValidButton(button)) {
         return;
@@ -117,6 +129,7 @@ void MouseDriver::SetButton(int button, bool down) {
         }
         record.x = x_;
         record.y = y_;
+        tapLatch_ = static_cast<uint16_t>(tapLatch_ | bit);
     }
     buttons_ =
         down ? static_cast<uint16_t>(buttons_ | bit) : static_cast<uint16_t>(buttons_ & ~bit);

@@ -1,6 +1,13 @@
 // The mouse driver (INT 33h) as the programs see it. The machine feeds it the host's pointer
-// position (already in 640x480 screen coordinates) and button changes; the programs call the
-// driver functions. The pointer itself is drawn by the presenter while Visible() says so.
+// position (already in 640x480 screen coordinates), button changes and wheel notches; the
+// programs call the driver functions. The pointer itself is drawn by the presenter while
+// Visible() says so.
+//
+// Taps. A press and its release can both arrive between two reads (a touchpad tap comes as
+// one). The press is counted as always, and latched: the next State reports the button down
+// once although it is already up. One tap is taken once, by whichever read sees it first: a
+// State that reports it through the latch takes it from the press count, and a PressInfo
+// that counts it clears the latch.
 #pragma once
 
 #include <array>
@@ -26,8 +33,8 @@ public:
     // Functions 1 and 2: the show counter goes up (never above 0) and down.
     void Show();
     void Hide();
-    // Function 3.
-    void State(int16_t& x, int16_t& y, uint16_t& buttons) const;
+    // Function 3: the buttons down, and a tap since the last read as down once.
+    void State(int16_t& x, int16_t& y, uint16_t& buttons);
     // Function 5 for button 0 (left), 1 (right) or 2 (middle).
     MousePress PressInfo(int button);
     // Function 10, software pointer: -1 keeps the screen's colour, -2 inverts it.
@@ -37,15 +44,14 @@ public:
     int16_t pointerForeground() const { return pointerFg_; }
     int16_t pointerBackground() const { return pointerBg_; }
 
-    // The wheel's notches since the last call (positive: rolled towards the user), counted
-    // again from 0. The wheel is no INT 33h service of its own; it reads 0 without a driver.
-    int16_t TakeWheelNotches();
+    // Wheel notches turned since the last call (positive toward the user); the count starts
+    // again.
+    int16_t TakeWheel();
 
     // Host side.
     void MoveTo(int x, int y);
     void SetButton(int button, bool down);
-    // The wheel rolled by `notches` (positive: towards the user).
-    void Wheel(int notches);
+    void AddWheel(int notches);
     int16_t x() const { return x_; }
     int16_t y() const { return y_; }
 
@@ -54,10 +60,12 @@ private:
     int16_t x_ = 320;
     int16_t y_ = 240;
     uint16_t buttons_ = 0;
+    // Buttons pressed since the last State that it has not reported down yet.
+    uint16_t tapLatch_ = 0;
     std::array<MousePress, 3> presses_{};
+    int32_t wheel_ = 0;
     int16_t pointerFg_ = -2;
     int16_t pointerBg_ = -2;
-    int wheelNotches_ = 0;
 };
 
 } // namespace qb

@@ -538,6 +538,13 @@ void PrinterPort::Service(int64_t nowMicros) {
     }
 }
 
+std::optional<int64_t> PrinterPort::DueMicros() const {
+    if (!lastOutputMicros_) {
+        return std::nullopt;
+    }
+    return *lastOutputMicros_ + kSpoolerIdleMicros;
+}
+
 void PrinterPort::Finish() {
     End(true);
 }

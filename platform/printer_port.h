@@ -123,6 +123,11 @@ public:
     // Ends the job being sent, as EndJob does; for the program's end.
     void Finish();
 
+    // Bytes handed to the port so far.
+    uint64_t bytesSent() const { return bytesSent_; }
+    // When Service next has something to do: the end of the pause after the last output.
+    std::optional<int64_t> DueMicros() const;
+
 private:
     // Ends the job; `quiet`: nobody asked, so a failure is reported with the next job.
     bool End(bool quiet);

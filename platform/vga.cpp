@@ -98,6 +98,12 @@ void Vga::Reset() {
     gc_[kBitMask] = 0xFF;
     mapMask_ = 0x0F;
     ++generation_;
+    TouchLines(0, kHeight - 1);
+}
+
+void Vga::TouchLines(int first, int last) {
+    for (int y = std::max(first, 0); y <= std::min(last, kHeight - 1); ++y)
+        lineGeneration_[static_cast<size_t>(y)] = generation_;
 }
 
 void Vga::SetGc(int index, uint8_t value) {
@@ -134,6 +140,8 @@ void Vga::Write(uint32_t offset, uint8_t value) {
     const auto function = static_cast<AluFunction>((gc_[kDataRotate] >> kFunctionShift) & 3);
     const uint8_t rotated = RotateRight(value, gc_[kDataRotate] & kRotateCountMask);
     const int writeMode = gc_[kMode] & kWriteModeMask;
+    ++generation_;
+    TouchLines(static_cast<int>(offset / kBytesPerLine), static_cast<int>(offset / kBytesPerLine));
     uint8_t bitMask = gc_[kBitMask];
     if (writeMode == 3)
         bitMask &= rotated;
@@ -160,7 +168,6 @@ void Vga::Write(uint32_t offset, uint8_t value) {
         planes_[p][offset] =
             static_cast<uint8_t>((result & bitMask) | (latch_[p] & static_cast<uint8_t>(~bitMask)));
     }
-    ++generation_;
 }
 
 void Vga::PaintTwoColourRun(uint32_t offset, const uint8_t* inkMasks, int count, uint8_t ink,
@@ -182,6 +189,9 @@ void Vga::PaintTwoColourRun(uint32_t offset, const uint8_t* inkMasks, int count,
             latch_[p] = static_cast<uint8_t>((latch_[p] & ~lastMask) | (Expand(ink, p) & lastMask));
     }
     if (mapMask_ != 0) {
+        ++generation_;
+        TouchLines(static_cast<int>(offset / kBytesPerLine),
+                   static_cast<int>(last / kBytesPerLine));
         for (int p = 0; p < 4; ++p) {
             if (!((mapMask_ >> p) & 1))
                 continue;
@@ -203,7 +213,6 @@ void Vga::PaintTwoColourRun(uint32_t offset, const uint8_t* inkMasks, int count,
                                              (paperBits & static_cast<uint8_t>(~inkMasks[i])));
             }
         }
-        ++generation_;
     }
     gc_[kBitMask] = paintPaper ? static_cast<uint8_t>(~lastMask) : lastMask;
 }
@@ -222,8 +231,8 @@ uint8_t Vga::Pixel(int x, int y) const {
 void Vga::SetPixel(int x, int y, uint8_t colour) {
     if (x < 0 || x >= kWidth || y < 0 || y >= kHeight)
         return;
-    PutPixelRaw(x, y, colour);
     ++generation_;
+    PutPixelRaw(x, y, colour);
 }
 
 void Vga::PutPixelRaw(int x, int y, uint8_t colour) {
@@ -231,6 +240,7 @@ void Vga::PutPixelRaw(int x, int y, uint8_t colour) {
 }
 
 void Vga::PutMaskedRaw(int offset, uint8_t mask, uint8_t colour) {
+    lineGeneration_[static_cast<size_t>(offset / kBytesPerLine)] = generation_;
     for (int p = 0; p < 4; ++p) {
         uint8_t& b = planes_[p][offset];
         b = static_cast<uint8_t>((b & ~mask) | (Expand(colour, p) & mask));
@@ -252,6 +262,7 @@ void Vga::FillBox(int x1, int y1, int x2, int y2, uint8_t colour) {
         // Whole scan lines: one contiguous stretch per plane.
         const size_t start = static_cast<size_t>(top) * kBytesPerLine;
         const size_t length = static_cast<size_t>(bottom - top + 1) * kBytesPerLine;
+        TouchLines(top, bottom);
         for (int p = 0; p < 4; ++p)
             std::memset(planes_[p].data() + start, Expand(colour, p), length);
         return;
@@ -340,13 +351,13 @@ void Vga::StyledRun(int64_t x, int64_t y, int stepX, int stepY, int64_t count, u
         return;
     }
     pattern = RotateLeft16(pattern, first);
+    ++generation_;
     for (int64_t i = first; i <= last; ++i) {
         if (pattern & 0x8000)
             PutPixelRaw(static_cast<int>(x + i * stepX), static_cast<int>(y + i * stepY), colour);
         pattern = RotateLeft16(pattern, 1);
     }
     pattern = RotateLeft16(pattern, count - 1 - last);
-    ++generation_;
 }
 
 void Vga::Box(int x1, int y1, int x2, int y2, uint8_t colour, uint16_t style) {

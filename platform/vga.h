@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qb {
@@ -82,6 +83,9 @@ public:
 
     // Bumped on every change of display memory, so that presenters can skip unchanged frames.
     uint64_t generation() const { return generation_; }
+    // The generation of the last change that touched a scan line (0 before any): a reader that
+    // remembers the generation it last looked at needs to look only at lines changed since.
+    uint64_t lineGeneration(int y) const { return lineGeneration_[static_cast<size_t>(y)]; }
 
 private:
     void PutPixelRaw(int x, int y, uint8_t colour);
@@ -96,9 +100,13 @@ private:
 
     std::array<Plane, 4> planes_{};
     std::array<uint8_t, 4> latch_{};
+    // Marks scan lines first ... last as changed by the current generation.
+    void TouchLines(int first, int last);
+
     std::array<uint8_t, 9> gc_{};
     uint8_t mapMask_ = 0x0F;
     uint64_t generation_ = 0;
+    std::array<uint64_t, kHeight> lineGeneration_{};
 };
 
 // The default mode 12h palette as 0xRRGGBB.

@@ -9,9 +9,6 @@ namespace qb {
 
 namespace {
 
-// Pause granularity: far below one tick (about 55 ms), so no change of the counter is missed.
-constexpr int64_t kPauseStepMicros = 2000;
-
 // The width of a name in a DOS listing (8.3 plus the dot).
 constexpr size_t kListedNameBytes = 12;
 
@@ -69,7 +66,7 @@ void MouseState(Toolkit& tk, int16_t& x, int16_t& y, int16_t& buttons) {
     buttons = 0;
     if (tk.mousePresent == 0)
         return;
-    tk.pc.UpdateInput();
+    tk.pc.Poll();
     uint16_t bits = 0;
     tk.pc.mouse().State(x, y, bits);
     buttons = static_cast<int16_t>(bits & 0x07);
@@ -83,7 +80,7 @@ void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count
     y = 0;
     if (tk.mousePresent == 0)
         return;
-    tk.pc.UpdateInput();
+    tk.pc.Poll();
     // The driver numbers its buttons from 0 (left).
     const MousePress press = tk.pc.mouse().PressInfo(button - 1);
     status = static_cast<int16_t>(press.buttons & 0x07);
@@ -95,8 +92,8 @@ void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count
 int16_t MouseWheel(Toolkit& tk) {
     if (tk.mousePresent == 0)
         return 0;
-    tk.pc.UpdateInput();
-    return tk.pc.mouse().TakeWheelNotches();
+    tk.pc.Poll();
+    return tk.pc.mouse().TakeWheel();
 }
 
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background) {
@@ -107,11 +104,11 @@ void MousePointer(Toolkit& tk, int16_t foreground, int16_t background) {
 // ---- Keyboard -------------------------------------------------------------------------------
 
 void FlushKeys(Machine& pc) {
-    pc.keyboard().Flush();
+    pc.FlushKeys();
 }
 
 void StuffKeys(Machine& pc, const std::string& keys) {
-    pc.keyboard().Stuff(keys);
+    pc.StuffKeys(keys);
 }
 
 int16_t KeyPeek(Machine& pc) {
@@ -124,7 +121,7 @@ int16_t KeyPeek(Machine& pc) {
 }
 
 int16_t ShiftDown(Machine& pc) {
-    pc.UpdateInput();
+    pc.Poll();
     return (pc.keyboard().shiftState & (shift::kLeftShift | shift::kRightShift)) ? -1 : 0;
 }
 
@@ -135,10 +132,13 @@ int32_t TickCount(Machine& pc) {
 }
 
 void PauseTicks(Machine& pc, int16_t n) {
+    // A loop on the tick counter alone: the machine rests between its reads until the next
+    // tick, so the pause costs one wake-up a tick.
+    if (n <= 0)
+        return;
     int changes = 0;
     uint8_t last = static_cast<uint8_t>(pc.TickCount());
     while (changes < n) {
-        pc.Sleep(kPauseStepMicros);
         const auto now = static_cast<uint8_t>(pc.TickCount());
         if (now != last) {
             ++changes;

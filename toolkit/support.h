@@ -49,7 +49,7 @@ int16_t ShiftDown(Machine& pc);
 // The BIOS tick counter: ticks since midnight, about 18.2 a second.
 int32_t TickCount(Machine& pc);
 // Waits until the tick counter's low byte has changed n times (between n - 1 and n ticks);
-// n <= 0 returns at once. Sleeps between looks; never spins.
+// n <= 0 returns at once. The machine rests between looks; it never spins.
 void PauseTicks(Machine& pc, int16_t n);
 
 // ---- Files. An empty name or one longer than 64 characters fails like a missing file.

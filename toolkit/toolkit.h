@@ -27,6 +27,16 @@ struct Toolkit {
     // spare bytes), empty before. Every loaded-font drawing call reads it.
     std::vector<uint8_t> font;
 
+    // Fonts LoadFont has read, with the file each came from as it was then: a font whose file
+    // is unchanged is not read again.
+    struct LoadedFont {
+        int16_t number = 0;
+        std::string path;
+        FileStamp stamp;
+        std::vector<uint8_t> buffer;
+    };
+    std::vector<LoadedFont> loadedFonts;
+
     // Whether DrawText's style 4 draws its embossed caption. The dialer's style-4 captions draw
     // nothing: it clears the flag.
     bool style4Captions = true;

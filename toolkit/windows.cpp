@@ -28,14 +28,31 @@ namespace {
 
 void LoadFontFile(Toolkit& tk, int16_t number) {
     const std::string name = FontFileName(number);
+    // The current directory's copy, else the suite's own copy in the data folder.
+    const std::optional<std::string> local = tk.pc.files().Resolve(name);
+    std::string path = local ? *local : std::string();
+    std::optional<FileStamp> stamp;
+    if (local) {
+        stamp = StampOfFile(path);
+    } else if (!tk.dataDir.empty()) {
+        path = tk.dataDir + "/" + name;
+        stamp = StampOfFile(path);
+    }
+    if (!stamp)
+        throw FatalError("Cannot open " + name + ": font file not found");
+
+    FontInit(tk);
+    const auto known =
+        std::find_if(tk.loadedFonts.begin(), tk.loadedFonts.end(),
+                     [&](const Toolkit::LoadedFont& f) { return f.number == number; });
+    if (known != tk.loadedFonts.end() && known->path == path && known->stamp == *stamp) {
+        tk.font = known->buffer; // the file is as it was when it was read
+        return;
+    }
     std::vector<uint8_t> image;
-    if (tk.pc.files().Resolve(name)) {
+    if (local) {
         image = LoadImage(tk.pc.files(), name);
     } else {
-        // Not in the current directory: the suite's own copy in the data folder, or, when that
-        // lacks it too, the same failure as for the current directory.
-        if (tk.dataDir.empty())
-            throw FatalError("Cannot open " + name + ": font file not found");
         DosFiles dataFolder(tk.dataDir);
         if (!dataFolder.Resolve(name))
             throw FatalError("Cannot open " + name + ": font file not found");
@@ -43,8 +60,12 @@ void LoadFontFile(Toolkit& tk, int16_t number) {
     }
     std::vector<uint8_t> buffer(kFontBufferBytes, 0);
     std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());
-    FontInit(tk);
-    tk.font = std::move(buffer);
+    tk.font = buffer;
+    if (known != tk.loadedFonts.end()) {
+        *known = Toolkit::LoadedFont{number, path, *stamp, std::move(buffer)};
+    } else {
+        tk.loadedFonts.push_back(Toolkit::LoadedFont{number, path, *stamp, std::move(buffer)});
+    }
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 //    8x8 set (codes 32-126 from Spleen 5x8 centred in the 8-pixel cell, the rest blank);
 //  - FONT1.FNT, FONT2.FNT and FONT3.FNT, the suite fonts, as memory-image files (byte FDh,
 //    segment and offset words 0, length word 4,096, then 256 glyphs of 16 bytes): FONT1 is
-//    Spleen 8x16 with Unifont for the codes Spleen lacks, FONT2 plain Unifont, FONT3 a bold
-//    Unifont (every row OR-ed with itself shifted one pixel right; box drawing and shades
-//    kept as they are so that frames still join).
+//    Spleen 8x16 with Unifont for the codes Spleen lacks, FONT2 Unifont, FONT3 a bold Unifont
+//    (every row OR-ed with itself shifted one pixel right). In FONT2 and FONT3 the Unifont
+//    glyphs are raised so that capitals end on the same glyph row as FONT1's: the captions'
+//    underlines and the buttons are placed for that row. Box drawing, shades and the integral
+//    halves keep their rows (and, in the bold font, their width) so that frames still join.
 //
 // Usage: font_tool --unifont FILE --spleen-5x8 FILE --spleen-8x16 FILE --source FILE
 //                  --fonts DIR
@@ -23,6 +25,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -277,6 +280,65 @@ bool IsBoxOrShade(int code) {
     return code >= 176 && code <= 223;
 }
 
+// Glyphs that join the glyphs above or below them: box drawing, shades, the integral halves.
+bool JoinsVertically(int code) {
+    return IsBoxOrShade(code) || code == 244 || code == 245;
+}
+
+// The lowest glyph row with ink in the capitals that have no descender.
+int CapitalsBottomRow(const GlyphTable& set) {
+    int bottom = -1;
+    for (const char c : std::string("ABCDEFGHIKLMNOPRSTUVWXYZ")) {
+        const Glyph16& g = set[static_cast<uint8_t>(c)];
+        for (int r = 0; r < kTallRows; ++r) {
+            if (g[static_cast<size_t>(r)] != 0)
+                bottom = std::max(bottom, r);
+        }
+    }
+    if (bottom < 0)
+        throw ToolError("the capitals have no ink");
+    return bottom;
+}
+
+// Removes `count` rows of a glyph from row `from` on; the rows below move up.
+void RemoveRows(Glyph16& g, int from, int count) {
+    for (int r = from; r < kTallRows; ++r) {
+        const int source = r + count;
+        g[static_cast<size_t>(r)] = source < kTallRows ? g[static_cast<size_t>(source)] : 0;
+    }
+}
+
+// The set with every glyph moved up by `rows`, except those that join vertically. A glyph
+// with ink too near its top (a capital with an accent) moves up as far as it can and closes
+// the blank rows between its parts by the rest, so that its letter still ends on the row the
+// others end on; no ink is lost.
+GlyphTable RaisedSet(const GlyphTable& base, int rows) {
+    GlyphTable set = base;
+    for (int c = 0; c < kCodes; ++c) {
+        if (JoinsVertically(c))
+            continue;
+        Glyph16& g = set[static_cast<size_t>(c)];
+        int top = 0;
+        while (top < kTallRows && g[static_cast<size_t>(top)] == 0)
+            ++top;
+        if (top == kTallRows)
+            continue; // blank
+        const int shift = std::min(rows, top);
+        RemoveRows(g, 0, shift);
+        int rest = rows - shift;
+        // The first run of blank rows below ink, when ink follows it.
+        int gap = 0;
+        while (gap < kTallRows && g[static_cast<size_t>(gap)] != 0)
+            ++gap;
+        int gapEnd = gap;
+        while (gapEnd < kTallRows && g[static_cast<size_t>(gapEnd)] == 0)
+            ++gapEnd;
+        if (rest > 0 && gapEnd < kTallRows)
+            RemoveRows(g, gap, std::min(rest, gapEnd - gap));
+    }
+    return set;
+}
+
 GlyphTable BoldSet(const GlyphTable& base) {
     GlyphTable set = base;
     for (int c = 0; c < kCodes; ++c) {
@@ -405,9 +467,12 @@ int main(int argc, char** argv) {
 
         std::filesystem::create_directories(options.fontsDir);
         const std::filesystem::path dir = options.fontsDir;
-        WriteFnt(dir / "FONT1.FNT", SpleenSet(spleen, unifont));
-        WriteFnt(dir / "FONT2.FNT", unifont);
-        WriteFnt(dir / "FONT3.FNT", BoldSet(unifont));
+        const GlyphTable font1 = SpleenSet(spleen, unifont);
+        const GlyphTable raised =
+            RaisedSet(unifont, std::max(0, CapitalsBottomRow(unifont) - CapitalsBottomRow(font1)));
+        WriteFnt(dir / "FONT1.FNT", font1);
+        WriteFnt(dir / "FONT2.FNT", raised);
+        WriteFnt(dir / "FONT3.FNT", BoldSet(raised));
         WriteSource(options.source, unifont, RomSet(spleenSmall));
     } catch (const std::exception& e) {
         std::cerr << "font_tool: " << e.what() << "\n";

@@ -1,29 +1,44 @@
 #include "sdl_desktop_machine.h"
 
 #include "host_restore.h"
+#include "screen_changes.h"
 #include "sdl_key_table.h"
+#include "x11_frame.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace qb {
 
 namespace {
 
-// The mouse pointer the driver shows on the graphics screen: an arrow 11 pixels wide and 16
-// high, '#' black outline, '.' white body, drawn by the presenter over the picture.
-constexpr const char* kPointer[] = {
-    "#          ", "##         ", "#.#        ", "#..#       ", "#...#      ", "#....#     ",
-    "#.....#    ", "#......#   ", "#.......#  ", "#........# ", "#.....#####", "#..#..#    ",
-    "#.# #..#   ", "##  #..#   ", "     #..#  ", "     ###   ",
-};
+// Room the window manager needs around the window for its frame and title bar.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
+
+// How often a busy program's reads ask the display server for new input.
+constexpr int64_t kPumpIntervalMicros = 1000;
+
+// The bell: a tenth of a second of the PC speaker's 800 Hz square wave, softened. The audio
+// device is closed again this long after the tone's end, so that a silent program keeps no
+// audio thread awake.
+constexpr int kToneRate = 22050;
+constexpr int64_t kToneMicros = 100000;
+constexpr int64_t kAudioLingerMicros = 400000;
 
 int64_t SteadyMicros() {
     using namespace std::chrono;
@@ -34,31 +49,103 @@ std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// Video drivers that give a window nobody can see.
+bool DrawsOffScreen(const char* driver) {
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// Keeps stderr quiet for a scope: the audio back ends print their own complaints about a host
+// without a sound card, and a missing sound card is no news to the user of a calendar.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+// Where the 640x480 picture sits in an output of the given size: the largest whole-number
+// scale that fits (at least 1), centred.
+struct Placement {
+    int scale = 1;
+    int x = 0;
+    int y = 0;
+};
+
+Placement PlaceIn(int width, int height) {
+    Placement p;
+    p.scale = std::max(1, std::min(width / Vga::kWidth, height / Vga::kHeight));
+    p.x = std::max(0, (width - Vga::kWidth * p.scale) / 2);
+    p.y = std::max(0, (height - Vga::kHeight * p.scale) / 2);
+    return p;
+}
+
 } // namespace
 
 struct DesktopMachine::Impl {
     SDL_Window* window = nullptr;
+    // The software path on X11: frames sent without a round trip.
+    std::unique_ptr<X11Frame> x11;
+    // The accelerated path only (renderer = gpu).
+    bool gpu = false;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+
     SDL_AudioDeviceID audio = 0;
-    bool audioTried = false;
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(Vga::kWidth * Vga::kHeight);
+    bool audioFailed = false;
+    int64_t audioCloseAt = 0;
+
     KeyTranslator keys;
-    bool insertToggle = false;
-    int64_t refreshMicros = 16667;
-    int64_t lastPresent = 0;
-    uint64_t presentedGeneration = ~uint64_t{0};
-    int presentedMouseX = -1;
-    int presentedMouseY = -1;
-    bool presentedMouseVisible = false;
+    int64_t lastPumpAt = 0;
     bool fullScreen = false;
     std::optional<int> restoreId;
 
-    void Close() {
+    // Presenting.
+    int64_t refreshMicros = 16667;
+    ShownPicture shown;
+    Placement placement;
+    bool wholeWindow = true; // the next frame repaints the whole output
+    uint64_t presentedGeneration = ~uint64_t{0};
+    std::optional<std::array<int, 2>> presentedPointer;
+    std::optional<int64_t> lastFrameAt;
+    int64_t holdUntil = 0;
+
+    // A stop signal's wake-up: the thread waits on the signal pipe and pushes this event.
+    Uint32 wakeEvent = 0;
+    int quitPipe[2] = {-1, -1};
+    std::thread signalWatch;
+
+    void CloseAudio() {
         if (audio != 0) {
             SDL_CloseAudioDevice(audio);
             audio = 0;
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
+    }
+
+    void Close() {
+        CloseAudio();
+        x11.reset();
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
             texture = nullptr;
@@ -73,27 +160,124 @@ struct DesktopMachine::Impl {
         }
         SDL_Quit();
     }
+
+    void StartSignalWatch() {
+        const int stopFd = HostRestore::StopSignalFd();
+        wakeEvent = SDL_RegisterEvents(1);
+        if (stopFd < 0 || wakeEvent == static_cast<Uint32>(-1) || pipe2(quitPipe, O_CLOEXEC) != 0) {
+            return;
+        }
+        const Uint32 event = wakeEvent;
+        const int quitFd = quitPipe[0];
+        signalWatch = std::thread([stopFd, quitFd, event] {
+            pollfd fds[2] = {{stopFd, POLLIN, 0}, {quitFd, POLLIN, 0}};
+            for (;;) {
+                if (poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    return;
+                }
+                if ((fds[0].revents & POLLIN) != 0) {
+                    SDL_Event e{};
+                    e.type = event;
+                    SDL_PushEvent(&e);
+                    return;
+                }
+                if (fds[1].revents != 0) {
+                    return;
+                }
+            }
+        });
+    }
+
+    void StopSignalWatch() {
+        if (signalWatch.joinable()) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(quitPipe[1], &byte, 1);
+            signalWatch.join();
+        }
+        for (int& fd : quitPipe) {
+            if (fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+
+    // The output's size in pixels: the window surface or the renderer's output.
+    void OutputSize(int& width, int& height) const {
+        if (gpu) {
+            SDL_GetRendererOutputSize(renderer, &width, &height);
+        } else {
+            SDL_GetWindowSizeInPixels(window, &width, &height);
+        }
+    }
+
+    // A window position (in window units) as a point of the 640x480 screen.
+    void ToScreen(int wx, int wy, int& x, int& y) const {
+        int winW = 1;
+        int winH = 1;
+        SDL_GetWindowSize(window, &winW, &winH);
+        int outW = 1;
+        int outH = 1;
+        OutputSize(outW, outH);
+        const int64_t px = static_cast<int64_t>(wx) * outW / std::max(winW, 1);
+        const int64_t py = static_cast<int64_t>(wy) * outH / std::max(winH, 1);
+        x = static_cast<int>((px - placement.x) / placement.scale);
+        y = static_cast<int>((py - placement.y) / placement.scale);
+    }
 };
 
 DesktopMachine::DesktopMachine(MachineSettings settings)
     : Machine(std::move(settings)), impl_(std::make_unique<Impl>()) {
     // The platform restores the host itself on signals; SDL must not turn them into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    impl_->gpu = settings_.renderer == MachineSettings::Renderer::Gpu;
+    if (!impl_->gpu) {
+        // The window surface stays in memory the program paints; without this hint SDL would
+        // put it behind an accelerated renderer and load a GL stack for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    int initialised = 0;
+    {
+        // The display back ends SDL tries in turn print their own complaints; ours follows.
+        QuietStderr quiet;
+        initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (initialised != 0) {
         throw FatalError(SdlError("Cannot open the display"));
     }
     Impl* impl = impl_.get();
     impl_->restoreId = HostRestore::Add([impl] { impl->Close(); });
+    try {
+        OpenWindow();
+    } catch (...) {
+        // Nothing of a half-made window is left to restore later.
+        HostRestore::RunAndRemove(*impl_->restoreId);
+        impl_->restoreId.reset();
+        throw;
+    }
+}
 
-    int scale = settings_.scale;
+void DesktopMachine::OpenWindow() {
+    if (DrawsOffScreen(SDL_GetCurrentVideoDriver())) {
+        throw FatalError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name no "
+                         "running display server");
+    }
+
     SDL_Rect usable{0, 0, Vga::kWidth, Vga::kHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         usable = {0, 0, Vga::kWidth, Vga::kHeight};
     }
-    if (scale <= 0) {
-        // The largest integer scale that leaves room for the window's decorations.
-        scale =
-            std::max(1, std::min((usable.w - 16) / Vga::kWidth, (usable.h - 48) / Vga::kHeight));
+    // The largest integer scale that leaves room for the window's decorations.
+    const int fits = std::max(1, std::min((usable.w - kDecorationWidth) / Vga::kWidth,
+                                          (usable.h - kDecorationHeight) / Vga::kHeight));
+    int scale = settings_.scale <= 0 ? fits : settings_.scale;
+    if (scale > fits) {
+        std::cerr << "quillbook.ini: scale " << scale << " does not fit the screen (" << usable.w
+                  << "x" << usable.h << "); using " << fits << "\n";
+        scale = fits;
     }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
@@ -106,20 +290,31 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     if (impl_->window == nullptr) {
         throw FatalError(SdlError("Cannot open a window"));
     }
-    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-    if (impl_->renderer == nullptr) {
-        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (impl_->renderer == nullptr) {
-        throw FatalError(SdlError("Cannot draw into the window"));
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_RenderSetLogicalSize(impl_->renderer, Vga::kWidth, Vga::kHeight);
-    SDL_RenderSetIntegerScale(impl_->renderer, SDL_TRUE);
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, Vga::kWidth, Vga::kHeight);
-    if (impl_->texture == nullptr) {
-        throw FatalError(SdlError("Cannot create the screen texture"));
+    SDL_SetWindowMinimumSize(impl_->window, Vga::kWidth, Vga::kHeight);
+    if (impl_->gpu) {
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
+        if (impl_->renderer == nullptr) {
+            impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (impl_->renderer == nullptr) {
+            throw FatalError(SdlError("Cannot draw into the window"));
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, Vga::kWidth, Vga::kHeight);
+        if (impl_->texture == nullptr) {
+            throw FatalError(SdlError("Cannot create the screen texture"));
+        }
+    } else if ((impl_->x11 = X11Frame::ForWindow(impl_->window)) == nullptr) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+        if (surface == nullptr) {
+            throw FatalError(SdlError("Cannot draw into the window"));
+        }
+        if (surface->format->BytesPerPixel < 2) {
+            throw FatalError("Cannot draw into the window: the display has only " +
+                             std::to_string(surface->format->BitsPerPixel) +
+                             " bits a pixel (renderer = gpu in quillbook.ini may help)");
+        }
     }
     if (settings_.fullScreen) {
         SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -128,19 +323,28 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     mouse_.installed = settings_.mousePresent;
-    PresentIfDue();
+    impl_->StartSignalWatch();
 }
 
 DesktopMachine::~DesktopMachine() {
+    impl_->StopSignalWatch();
     if (impl_->restoreId) {
         HostRestore::RunAndRemove(*impl_->restoreId);
     }
 }
 
-bool DesktopMachine::PumpEvents() {
+bool DesktopMachine::TakeHostInput() {
     bool any = false;
+    // Asking the display server for input costs a few system calls; a program that reads
+    // many times in a row needs its answer about once a millisecond. A rest's wait has just
+    // asked.
+    const int64_t now = SteadyMicros();
+    if (now - impl_->lastPumpAt >= kPumpIntervalMicros) {
+        SDL_PumpEvents();
+        impl_->lastPumpAt = now;
+    }
     SDL_Event ev;
-    while (SDL_PollEvent(&ev) != 0) {
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (ev.type) {
         case SDL_QUIT:
             // The close button: one Esc, so that the program asks before unsaved text is lost.
@@ -153,11 +357,11 @@ bool DesktopMachine::PumpEvents() {
                 impl_->fullScreen = !impl_->fullScreen;
                 SDL_SetWindowFullscreen(impl_->window,
                                         impl_->fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                impl_->presentedGeneration = ~uint64_t{0};
+                impl_->wholeWindow = true;
                 break;
             }
             if (auto key = impl_->keys.KeyDown(ks, ev.key.repeat != 0)) {
-                keyboard_.Push(*key);
+                QueueHostKey(*key);
                 any = true;
             }
             break;
@@ -165,20 +369,24 @@ bool DesktopMachine::PumpEvents() {
         case SDL_KEYUP:
             // Alt + keypad digits types its character code when Alt comes up.
             if (auto key = impl_->keys.KeyUp(ev.key.keysym)) {
-                keyboard_.Push(*key);
+                QueueHostKey(*key);
                 any = true;
             }
             break;
         case SDL_TEXTINPUT:
             for (const BiosKey& key : impl_->keys.TextInput(ev.text.text)) {
-                keyboard_.Push(key);
+                QueueHostKey(key);
                 any = true;
             }
             break;
-        case SDL_MOUSEMOTION:
-            mouse_.MoveTo(ev.motion.x, ev.motion.y);
+        case SDL_MOUSEMOTION: {
+            int x = 0;
+            int y = 0;
+            impl_->ToScreen(ev.motion.x, ev.motion.y, x, y);
+            mouse_.MoveTo(x, y);
             any = true;
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int button = -1;
@@ -190,7 +398,10 @@ bool DesktopMachine::PumpEvents() {
                 button = 2;
             }
             if (button >= 0) {
-                mouse_.MoveTo(ev.button.x, ev.button.y);
+                int x = 0;
+                int y = 0;
+                impl_->ToScreen(ev.button.x, ev.button.y, x, y);
+                mouse_.MoveTo(x, y);
                 mouse_.SetButton(button, ev.type == SDL_MOUSEBUTTONDOWN);
                 any = true;
             }
@@ -201,7 +412,7 @@ bool DesktopMachine::PumpEvents() {
             const int away =
                 ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
             if (away != 0) {
-                mouse_.Wheel(-away);
+                mouse_.AddWheel(-away);
                 any = true;
             }
             break;
@@ -209,93 +420,212 @@ bool DesktopMachine::PumpEvents() {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                impl_->presentedGeneration = ~uint64_t{0};
+                impl_->wholeWindow = true;
             }
             break;
         default:
+            // The stop signal's wake-up needs nothing here: ServiceDevices sees the request.
             break;
         }
     }
-    keyboard_.shiftState = impl_->keys.ShiftState(SDL_GetModState());
+    keyboard_.shiftState = impl_->keys.ShiftState(static_cast<uint16_t>(SDL_GetModState()));
+
+    if (impl_->audio != 0 && SteadyMicros() >= impl_->audioCloseAt) {
+        if (SDL_GetQueuedAudioSize(impl_->audio) == 0) {
+            impl_->CloseAudio();
+        } else {
+            impl_->audioCloseAt = SteadyMicros() + kToneMicros;
+        }
+    }
     return any;
 }
 
-void DesktopMachine::PresentIfDue() {
-    const bool mouseVisible = mouse_.Visible();
-    const bool changed = vga_.generation() != impl_->presentedGeneration ||
-                         mouseVisible != impl_->presentedMouseVisible ||
-                         (mouseVisible && (mouse_.x() != impl_->presentedMouseX ||
-                                           mouse_.y() != impl_->presentedMouseY));
+std::optional<int64_t> DesktopMachine::DeviceDeadline() {
+    if (impl_->audio != 0) {
+        return impl_->audioCloseAt;
+    }
+    return std::nullopt;
+}
+
+void DesktopMachine::Rest(std::optional<int64_t> deadline) {
     const int64_t now = SteadyMicros();
-    if (!changed || now - impl_->lastPresent < impl_->refreshMicros) {
+    if (FramePending() && impl_->holdUntil > now) {
+        deadline = deadline ? std::min(*deadline, impl_->holdUntil) : impl_->holdUntil;
+    }
+    int timeoutMs = -1;
+    if (deadline) {
+        const int64_t left = *deadline - now;
+        // SDL's wait counts whole milliseconds and may end up to one early: round up and add
+        // one, so that the program finds its clock changed when it looks.
+        timeoutMs =
+            left <= 0
+                ? 0
+                : static_cast<int>(std::min<int64_t>((left + 999) / 1000 + 1, 24 * 3600 * 1000));
+    }
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    impl_->lastPumpAt = SteadyMicros();
+}
+
+bool DesktopMachine::FramePending() const {
+    std::optional<std::array<int, 2>> pointer;
+    if (mouse_.Visible()) {
+        pointer = std::array<int, 2>{mouse_.x(), mouse_.y()};
+    }
+    return impl_->wholeWindow || vga_.generation() != impl_->presentedGeneration ||
+           pointer != impl_->presentedPointer;
+}
+
+void DesktopMachine::Present(bool idle) {
+    if (!FramePending()) {
         return;
     }
-    impl_->lastPresent = now;
-    impl_->presentedGeneration = vga_.generation();
-    impl_->presentedMouseVisible = mouseVisible;
-    impl_->presentedMouseX = mouse_.x();
-    impl_->presentedMouseY = mouse_.y();
+    const int64_t now = SteadyMicros();
+    if (now < impl_->holdUntil) {
+        return;
+    }
+    // A busy program shows its progress once a refresh, from its first idle frame on.
+    if (!idle && (!impl_->lastFrameAt || now - *impl_->lastFrameAt < impl_->refreshMicros)) {
+        return;
+    }
+    PresentFrame();
+}
 
-    uint32_t* pixels = impl_->pixels.data();
-    PlanesToRgb(vga_, pixels, kDefaultPalette);
-    if (mouseVisible) {
-        for (int r = 0; r < 16; ++r) {
-            const int y = mouse_.y() + r;
-            if (y >= Vga::kHeight) {
-                break;
+void DesktopMachine::PresentHeld() {
+    const int64_t now = SteadyMicros();
+    if (now < impl_->holdUntil) {
+        SDL_Delay(static_cast<Uint32>((impl_->holdUntil - now + 999) / 1000));
+    }
+    PresentFrame();
+    impl_->holdUntil = SteadyMicros() + impl_->refreshMicros;
+}
+
+void DesktopMachine::PresentFrame() {
+    Impl& m = *impl_;
+    m.lastFrameAt = SteadyMicros();
+    ++counters_.frames;
+
+    SDL_Surface* surface = nullptr;
+    int outW = 0;
+    int outH = 0;
+    if (m.gpu || m.x11) {
+        m.OutputSize(outW, outH);
+    } else {
+        surface = SDL_GetWindowSurface(m.window);
+        if (surface == nullptr) {
+            return;
+        }
+        outW = surface->w;
+        outH = surface->h;
+    }
+    if (m.wholeWindow) {
+        m.placement = PlaceIn(outW, outH);
+        m.shown.Forget();
+        if (surface != nullptr) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        if (m.x11) {
+            m.x11->Clear(0, 0, outW, outH);
+        }
+    }
+    std::vector<ScreenRect> rects = m.shown.TakeChanges(vga_);
+    std::optional<std::array<int, 2>> pointer;
+    if (mouse_.Visible()) {
+        pointer = std::array<int, 2>{mouse_.x(), mouse_.y()};
+    }
+    if (pointer != m.presentedPointer) {
+        if (m.presentedPointer) {
+            rects.push_back(PointerRect((*m.presentedPointer)[0], (*m.presentedPointer)[1]));
+        }
+        if (pointer) {
+            rects.push_back(PointerRect((*pointer)[0], (*pointer)[1]));
+        }
+    }
+    m.presentedGeneration = vga_.generation();
+    m.presentedPointer = pointer;
+
+    if (m.x11) {
+        const int s = m.placement.scale;
+        for (const ScreenRect& r : rects) {
+            if (r.width <= 0 || r.height <= 0) {
+                continue;
             }
-            for (int c = 0; kPointer[r][c] != '\0'; ++c) {
-                const int x = mouse_.x() + c;
-                if (x >= Vga::kWidth || kPointer[r][c] == ' ') {
-                    continue;
-                }
-                pixels[y * Vga::kWidth + x] = kPointer[r][c] == '#' ? 0xFF000000 : 0xFFFFFFFF;
+            m.x11->Send(m.placement.x + r.x * s, m.placement.y + r.y * s, r.width * s, r.height * s,
+                        16 * s, [&](const PaintTarget& target, int firstRow, int rows) {
+                            const ScreenRect band{r.x, r.y + firstRow / s, r.width, rows / s};
+                            PaintScaled(vga_, band, pointer, m.x11->colours(), s, target);
+                        });
+        }
+        m.x11->Flush();
+        m.wholeWindow = false;
+        return;
+    }
+
+    PaintColours colours;
+    if (m.gpu) {
+        for (size_t i = 0; i < colours.palette.size(); ++i) {
+            colours.palette[i] = 0xFF000000u | kDefaultPalette[i];
+        }
+        colours.pointerOutline = 0xFF000000u;
+        colours.pointerBody = 0xFFFFFFFFu;
+        for (const ScreenRect& r : rects) {
+            const SDL_Rect area{r.x, r.y, r.width, r.height};
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (r.width > 0 && r.height > 0 &&
+                SDL_LockTexture(m.texture, &area, &pixels, &pitch) == 0) {
+                PaintScaled(vga_, r, pointer, colours, 1,
+                            PaintTarget{static_cast<uint8_t*>(pixels), pitch, 4});
+                SDL_UnlockTexture(m.texture);
             }
         }
+        const SDL_Rect target{m.placement.x, m.placement.y, Vga::kWidth * m.placement.scale,
+                              Vga::kHeight * m.placement.scale};
+        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m.renderer);
+        SDL_RenderCopy(m.renderer, m.texture, nullptr, &target);
+        SDL_RenderPresent(m.renderer);
+        m.wholeWindow = false;
+        return;
     }
-    SDL_UpdateTexture(impl_->texture, nullptr, pixels, Vga::kWidth * 4);
-    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl_->renderer);
-}
 
-void DesktopMachine::Poll() {
-    bool any = PumpEvents();
-    PresentIfDue();
-    if (!any) {
-        // Nothing for the program: rest in the event wait for a moment. A busy-polling loop
-        // then wakes about 100 times a second instead of spinning a core, which is still
-        // well within one display refresh and one clock tick.
-        if (SDL_WaitEventTimeout(nullptr, 10) != 0) {
-            PumpEvents();
+    for (size_t i = 0; i < colours.palette.size(); ++i) {
+        const uint32_t rgb = kDefaultPalette[i];
+        colours.palette[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                                        static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    }
+    colours.pointerOutline = SDL_MapRGB(surface->format, 0, 0, 0);
+    colours.pointerBody = SDL_MapRGB(surface->format, 255, 255, 255);
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    std::vector<SDL_Rect> sent;
+    const int s = m.placement.scale;
+    for (const ScreenRect& r : rects) {
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
         }
-    }
-    ServiceDevices();
-}
-
-void DesktopMachine::UpdateInput() {
-    PumpEvents();
-    PresentIfDue();
-    ServiceDevices();
-}
-
-void DesktopMachine::Sleep(int64_t microseconds) {
-    const int64_t deadline = SteadyMicros() + std::max<int64_t>(microseconds, 0);
-    for (;;) {
-        PumpEvents();
-        PresentIfDue();
-        ServiceDevices();
-        const int64_t left = deadline - SteadyMicros();
-        if (left <= 0) {
-            break;
+        const SDL_Rect target{m.placement.x + r.x * s, m.placement.y + r.y * s, r.width * s,
+                              r.height * s};
+        if (target.x + target.w > surface->w || target.y + target.h > surface->h) {
+            continue; // the window is smaller than the picture for a moment
         }
-        const int waitMs = static_cast<int>(std::clamp<int64_t>((left + 999) / 1000, 1, 10));
-        SDL_WaitEventTimeout(nullptr, waitMs);
+        const int bpp = surface->format->BytesPerPixel;
+        uint8_t* at = static_cast<uint8_t*>(surface->pixels) +
+                      static_cast<ptrdiff_t>(target.y) * surface->pitch +
+                      static_cast<ptrdiff_t>(target.x) * bpp;
+        PaintScaled(vga_, r, pointer, colours, s, PaintTarget{at, surface->pitch, bpp});
+        sent.push_back(target);
     }
+    if (locked) {
+        SDL_UnlockSurface(surface);
+    }
+    if (m.wholeWindow) {
+        SDL_UpdateWindowSurface(m.window);
+    } else if (!sent.empty()) {
+        SDL_UpdateWindowSurfaceRects(m.window, sent.data(), static_cast<int>(sent.size()));
+    }
+    m.wholeWindow = false;
 }
 
-LocalTime DesktopMachine::Now() {
+LocalTime DesktopMachine::ClockNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -331,35 +661,39 @@ void DesktopMachine::SetClipboardText(const std::string& utf8) {
 }
 
 void DesktopMachine::Bell() {
-    if (!settings_.sound) {
+    Impl& m = *impl_;
+    if (!settings_.sound || m.audioFailed) {
         return;
     }
-    if (!impl_->audioTried) {
-        impl_->audioTried = true;
+    if (m.audio == 0) {
+        // The device is opened at the first bell, not before: a program that never rings
+        // never touches the sound system. A host without one stays silent, and says nothing.
+        QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{};
-            want.freq = 22050;
+            want.freq = kToneRate;
             want.format = AUDIO_S16SYS;
             want.channels = 1;
             want.samples = 512;
-            impl_->audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-            if (impl_->audio != 0) {
-                SDL_PauseAudioDevice(impl_->audio, 0);
+            m.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+            if (m.audio == 0) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
             }
         }
+        if (m.audio == 0) {
+            m.audioFailed = true;
+            return;
+        }
+        SDL_PauseAudioDevice(m.audio, 0);
     }
-    if (impl_->audio == 0) {
-        return;
-    }
-    // A tenth of a second of the PC speaker's 800 Hz square wave, softened.
-    constexpr int kRate = 22050;
-    std::vector<int16_t> tone(kRate / 10);
+    std::vector<int16_t> tone(kToneRate * kToneMicros / 1000000);
     for (size_t i = 0; i < tone.size(); ++i) {
-        tone[i] = ((i * 800 * 2 / kRate) % 2) != 0 ? 4000 : -4000;
+        tone[i] = ((i * 800 * 2 / kToneRate) % 2) != 0 ? 4000 : -4000;
     }
-    if (SDL_GetQueuedAudioSize(impl_->audio) < tone.size() * sizeof(int16_t)) {
-        SDL_QueueAudio(impl_->audio, tone.data(), static_cast<Uint32>(tone.size() * 2));
+    if (SDL_GetQueuedAudioSize(m.audio) < tone.size() * sizeof(int16_t)) {
+        SDL_QueueAudio(m.audio, tone.data(), static_cast<Uint32>(tone.size() * 2));
     }
+    m.audioCloseAt = SteadyMicros() + kToneMicros + kAudioLingerMicros;
 }
 
 } // namespace qb

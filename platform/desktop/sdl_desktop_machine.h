@@ -1,11 +1,18 @@
-// The PC on today's desktop: an SDL2 window that shows display memory at an integer scale,
+// The PC on today's desktop: an SDL2 window that shows display memory at a whole-number scale,
 // the real keyboard and mouse, the host's local clock and a short tone for the bell.
 //
-// The picture is presented when the program looks for input or pauses, at most once per
-// display refresh, so what the user sees is the screen at the moment the program waits. An
-// idle poll sleeps briefly in the event wait, so a program that busy-polls costs almost no
-// CPU. The window's close button arrives as the Esc key (Machine::RequestClose): the program
-// asks its own question before anything unsaved is lost.
+// Presenting. By default the picture is painted in software (no GL stack is loaded): on X11
+// straight into the window with XPutImage (x11_frame.h), elsewhere into SDL's window surface;
+// `renderer = gpu` in quillbook.ini chooses SDL's accelerated renderer instead. Only the parts of
+// the picture that changed since the last frame are painted and sent. A frame goes out when the
+// program is about to rest, at most once a display refresh while it is busy, and at once for
+// ShowFrame; a frame shown by ShowFrame stays for a whole refresh.
+//
+// Waiting. A rest blocks in SDL's event wait until host input, the rest's deadline, or a
+// signal that asks the program to stop (a small thread turns the signal into an SDL event).
+//
+// The window's close button arrives as the Esc key (Machine::RequestClose): the program asks its
+// own question before anything unsaved is lost.
 #pragma once
 
 #include "machine.h"
@@ -18,14 +25,11 @@ namespace qb {
 
 class DesktopMachine : public Machine {
 public:
-    // Opens the window; throws FatalError naming SDL's reason when no window can be had.
+    // Opens the window; throws FatalError naming the reason when no window can be had (no
+    // display at all, or one that only draws off screen).
     explicit DesktopMachine(MachineSettings settings);
     ~DesktopMachine() override;
 
-    void Poll() override;
-    void UpdateInput() override;
-    LocalTime Now() override;
-    void Sleep(int64_t microseconds) override;
     void Bell() override;
     int64_t MonotonicMicros() override;
     std::string ClipboardText() override;
@@ -33,11 +37,21 @@ public:
 
     struct Impl;
 
+protected:
+    LocalTime ClockNow() override;
+    bool TakeHostInput() override;
+    void Rest(std::optional<int64_t> deadline) override;
+    void Present(bool idle) override;
+    void PresentHeld() override;
+    std::optional<int64_t> DeviceDeadline() override;
+
 private:
-    // Takes every pending host event; true if any reached the keyboard or mouse.
-    bool PumpEvents();
-    // Presents the picture if it changed and a display refresh has passed since the last one.
-    void PresentIfDue();
+    // Checks the display and opens the window, its surface or renderer and the signal watch.
+    void OpenWindow();
+    // Sends the changed parts of the picture and the pointer to the window.
+    void PresentFrame();
+    // Whether the picture or the pointer differ from the last frame.
+    bool FramePending() const;
 
     std::unique_ptr<Impl> impl_;
 };

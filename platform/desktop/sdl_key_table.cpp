@@ -15,6 +15,10 @@ namespace qb {
 
 namespace {
 
+// Code page 437's no-break space, and the code of Del (a picture of a house in the code page).
+constexpr uint8_t kNoBreakSpace = 255;
+constexpr uint8_t kDeleteCode = 127;
+
 // One table entry: a BIOS key, or none (the BIOS stores nothing for that combination).
 struct Code {
     uint8_t character = 0;
@@ -410,7 +414,15 @@ std::vector<BiosKey> KeyTranslator::TextInput(const char* utf8) {
     }
     const std::string text = Utf8ToCp437(utf8);
     for (char byte : text) {
-        const auto character = static_cast<uint8_t>(byte);
+        auto character = static_cast<uint8_t>(byte);
+        // Typed text is text: the code page's pictures of control codes (an arrow, a note)
+        // must not become Esc, Enter or Ctrl+Y, and code 255, the no-break space, is the
+        // editor's hard line end, so it types a blank.
+        if (character == kNoBreakSpace) {
+            character = ' ';
+        } else if (character < ' ' || character == kDeleteCode) {
+            continue;
+        }
         uint8_t scan = UsScanOfCharacter(character);
         if (oneCharacter && press == Press::AwaitText && pressScan_ != 0) {
             scan = pressScan_;

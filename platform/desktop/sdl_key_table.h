@@ -7,7 +7,10 @@
 //   the cursor block, the whole numeric keypad, and every key held with Ctrl or Alt.
 // - TextInput gives the typed characters (letters, digits, punctuation, space, and whatever the
 //   host's keyboard layout and dead keys compose), turned into code page 437; characters the
-//   code page lacks are dropped.
+//   code page lacks are dropped. Text only ever gives codes 32-254 except 127: the code page's
+//   pictures of control codes (an arrow, a note) are dropped and a no-break space types a
+//   blank. Control codes come from KeyDown alone, and Alt+keypad entry (any code 1-255) from
+//   KeyUp.
 // A KeyDown that yields a key (or that stands for a Ctrl/Alt combination or an Alt+keypad digit)
 // owns its press: a one-character text event SDL may send for the same press (keypad digits
 // with Num Lock, Alt+letter on some hosts) is swallowed. So the keypad is translated on KeyDown

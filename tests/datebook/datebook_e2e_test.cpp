@@ -340,6 +340,66 @@ TEST_F(DatebookRun, ClickingADaySelectsItAndItsIndicatorOpensItsNote) {
     EXPECT_EQ(pc.vga().Pixel(cx + 33, cy + 5), 4); // the grid highlights the day
 }
 
+// Waiting on the main screen: the clock's change once a second is all that wakes the program.
+TEST_F(DatebookRun, AnIdleMinuteWakesAboutOnceASecond) {
+    pc.At(60000000).Key("\x1B");
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.exitStatus, 0);
+    const WaitCounters& waits = pc.waitCounters();
+    EXPECT_LE(waits.rests, 90u);
+    EXPECT_GE(waits.rests, 60u) << "the clock must still be shown every second";
+    EXPECT_EQ(db.lastShownTime, "10:01:00");
+    // Only a few reads per wake-up: the program does not spin between its rests.
+    EXPECT_LE(waits.servicePoints, 12 * waits.rests);
+}
+
+// A touchpad tap: press and release arrive together, between two reads of the mouse.
+TEST_F(DatebookRun, ATapBetweenTwoReadsSelectsADay) {
+    // Day 20 of January 1993: row 3, column 4; its day number.
+    const int cx = 45 + 54 * 3;
+    const int cy = 140 + 35 * 3;
+    Script().MouseMove(cx + 40, cy + 15).MouseButton(0, true).MouseButton(0, false);
+    pc.Wait(300000).Key("\x1B");
+    Run();
+    EXPECT_EQ(db.selected, (Date{1, 20, 1993}));
+    EXPECT_EQ(pc.vga().Pixel(cx + 33, cy + 5), 4); // the grid highlights the day
+}
+
+// The pressed look of a button is presented in a frame of its own before the command goes on.
+TEST_F(DatebookRun, APressedButtonIsShownInAFrame) {
+    struct Case {
+        const char* what;
+        std::string key;
+        int x, y; // a pixel of the button's top edge: 8 while pressed
+    };
+    const Case kCases[] = {
+        {"Next Year", "+", 500, 123},
+        {"Prev Month", keys::Left, 500, 146},
+        {"Esc", "\x1B", 500, 307},
+    };
+    for (const Case& c : kCases) {
+        HeadlessMachine machine(kJan5th1993);
+        machine.idleLimitMicros = 2000000;
+        Datebook program(machine, QUILLBOOK_TEST_DATA_DIR);
+        int pressedFrames = 0;
+        machine.onFrame = [&](const Vga& vga) { pressedFrames += vga.Pixel(c.x, c.y) == 8; };
+        machine.At(100000).Key(c.key).Wait(300000).Key("\x1B");
+        RunToEnd(program, {});
+        EXPECT_GE(pressedFrames, 1) << c.what;
+        EXPECT_EQ(machine.vga().Pixel(c.x, c.y) == 8, c.key == "\x1B") << c.what << " at the end";
+    }
+}
+
+// A button held down over nothing waits for its release as cheaply as an idle screen.
+TEST_F(DatebookRun, AButtonHeldDownCostsNoMoreThanWaiting) {
+    pc.At(1000000).MouseMove(430, 180).MouseButton(0, true);
+    pc.Wait(20000000).MouseButton(0, false).Wait(1000000).Key("\x1B");
+    Run();
+    const WaitCounters& waits = pc.waitCounters();
+    EXPECT_LE(waits.rests, 35u) << "22 seconds, held for 20";
+    EXPECT_LE(waits.servicePoints, 12 * waits.rests);
+}
+
 // A held left button on Next Month steps like a held key: once at the press, again after
 // half a second, then ten times a second, until it is let go.
 TEST_F(DatebookRun, AHeldClickStepsAtAHumanPace) {

@@ -468,6 +468,41 @@ TEST_F(NoteScreenTest, SingleNoteModeShowsTheFirstEightCharactersOfTheCommandLin
     EXPECT_EQ(BarDifferences(s.pc.vga(), kEscButton), 0);
 }
 
+// A paste: 5,000 keys arriving at once, far more than the 15-key BIOS buffer holds, reach the
+// editor whole and in order.
+TEST_F(NoteScreenTest, FiveThousandKeysAtOnceArriveInOrder) {
+    const std::string kSymbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string keys;
+    std::string expected;
+    for (int line = 0; line < 125; ++line) {
+        std::string text = std::to_string(1000 + line).substr(1);
+        while (text.size() < (line == 124 ? 40u : 39u)) {
+            text += kSymbols[(text.size() * 7 + static_cast<size_t>(line)) % kSymbols.size()];
+        }
+        keys += text;
+        expected += text;
+        if (line < 124) {
+            keys += keys::Enter;
+            expected += "\xFF";
+        }
+        expected += "\r\n";
+    }
+    ASSERT_EQ(keys.size(), 5000u);
+
+    Session s;
+    s.pc.At(100000).Key("D").Wait(300000);
+    for (const char c : keys) {
+        s.pc.Key(std::string(1, c));
+    }
+    s.pc.Key(keys::F(1)); // saves and closes the note
+    s.pc.Wait(30000000).Key(keys::Esc);
+    const Outcome outcome = s.Run();
+    ASSERT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    EXPECT_EQ(s.pc.queuedKeys(), 0u);
+    EXPECT_EQ(dir.Read("JAN593.NOT"), expected);
+}
+
 TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     Session s;
     s.pc.At(100000);

@@ -244,7 +244,7 @@ TEST(EditorDisplayTest, FlashBarsAreOverdrawnByTheRedraw) {
 class BarWatchingMachine : public HeadlessMachine {
 public:
     BarWatchingMachine() : HeadlessMachine(LocalTime{1993, 1, 5, 9, 0, 0, 0}) {
-        idleLimitMicros = int64_t{1} << 50;
+        idleLimitMicros = HeadlessMachine::kNoIdleLimit;
     }
     void Poll() override {
         std::string bar;

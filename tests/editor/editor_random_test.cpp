@@ -273,7 +273,7 @@ public:
             break;
         }
         case Action::Wheel:
-            run_.pc.mouse().Wheel(Pick(7) - 3);
+            run_.pc.mouse().AddWheel(Pick(7) - 3);
             Cycle();
             break;
         }

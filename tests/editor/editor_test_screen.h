@@ -107,7 +107,7 @@ struct EditorRun {
                        MachineSettings settings = HeadlessSettings())
         : pc(LocalTime{1993, 1, 5, 9, 0, 0, 0}, std::move(settings)),
           tk(pc, QUILLBOOK_TEST_DATA_DIR), lines(lineCount) {
-        pc.idleLimitMicros = std::numeric_limits<int64_t>::max() / 4;
+        pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
         record = NoteWindowRecord();
         record.WrapColumn = wrapColumn;
         MouseReset(tk);

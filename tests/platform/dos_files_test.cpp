@@ -341,17 +341,54 @@ TEST_F(DosFilesTest, CachedListingSeesFilesChangedByOthers) {
     EXPECT_TRUE(files.FileExists("D.NOT"));
 }
 
-TEST_F(DosFilesTest, InvalidateForgetsTheListing) {
+TEST_F(DosFilesTest, AChangeThatKeepsTheTimeStampIsStillSeen) {
     Touch("A.NOT");
     const timespec aged = AgeDirectory();
     EXPECT_FALSE(files.FileExists("B.NOT"));
-    // A change that leaves the time stamp as it was (as within one coarse time stamp step)
-    // stays unseen by the cached listing until it is invalidated.
+    // A change that leaves the time stamp as it was (as within one coarse time stamp step):
+    // the directory's watch reports it all the same.
     Touch("B.NOT");
+    SetDirectoryTime(aged);
+    EXPECT_TRUE(files.FileExists("B.NOT"));
+    std::filesystem::remove(dir / "B.NOT");
     SetDirectoryTime(aged);
     EXPECT_FALSE(files.FileExists("B.NOT"));
     files.Invalidate();
+    EXPECT_TRUE(files.FileExists("A.NOT"));
+    EXPECT_FALSE(files.FileExists("B.NOT"));
+}
+
+TEST_F(DosFilesTest, ADirectoryRemovedAndMadeAgainIsListedAgain) {
+    MakeDirectory("NOTES");
+    Touch("NOTES/OLD.NOT");
+    EXPECT_TRUE(files.FileExists("notes/old.not"));
+    std::filesystem::remove_all(dir / "NOTES");
+    EXPECT_FALSE(files.FileExists("notes/old.not"));
+    MakeDirectory("NOTES");
+    Touch("NOTES/NEW.NOT");
+    EXPECT_FALSE(files.FileExists("notes/old.not"));
+    EXPECT_TRUE(files.FileExists("notes/new.not"));
+    // Renamed away and replaced by another directory of the same name.
+    std::filesystem::rename(dir / "NOTES", dir / "KEPT");
+    MakeDirectory("NOTES");
+    EXPECT_FALSE(files.FileExists("notes/new.not"));
+    EXPECT_TRUE(files.FileExists("kept/new.not"));
+    Touch("KEPT/MORE.NOT");
+    EXPECT_TRUE(files.FileExists("kept/more.not"));
+    EXPECT_FALSE(files.FileExists("notes/more.not"));
+}
+
+TEST_F(DosFilesTest, ACopyWatchesForItself) {
+    Touch("A.NOT");
+    EXPECT_TRUE(files.FileExists("A.NOT"));
+    DosFiles copy = files;
+    Touch("B.NOT");
+    EXPECT_TRUE(copy.FileExists("B.NOT"));
     EXPECT_TRUE(files.FileExists("B.NOT"));
+    DosFiles moved = std::move(copy);
+    std::filesystem::remove(dir / "B.NOT");
+    EXPECT_FALSE(moved.FileExists("B.NOT"));
+    EXPECT_FALSE(files.FileExists("B.NOT"));
 }
 
 TEST_F(DosFilesTest, ReadWholeFileFindsTheFileAsResolveDoes) {

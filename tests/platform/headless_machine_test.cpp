@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,43 @@ TEST(HeadlessMachine, PauseDeliversTheEventsInsideIt) {
     EXPECT_EQ(pc.ReadKey(), std::string("\0;", 2));
 }
 
-TEST(HeadlessMachine, KeysBeyondTheBufferAreLost) {
+TEST(HeadlessMachine, KeysBeyondTheBufferWaitForRoomInOrder) {
+    HeadlessMachine pc(kStart);
+    std::string typed;
+    for (int i = 0; i < 40; ++i) {
+        typed += static_cast<char>('A' + i % 26);
+        pc.Key(typed.substr(typed.size() - 1));
+    }
+    pc.Poll();
+    EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
+    EXPECT_EQ(pc.queuedKeys(), 25u);
+    std::string read;
+    for (int i = 0; i < 40; ++i) {
+        read += pc.ReadKey();
+    }
+    EXPECT_EQ(read, typed);
+    EXPECT_EQ(pc.ReadKey(), "");
+}
+
+TEST(HeadlessMachine, FlushAndStuffEmptyTheWaitingKeysToo) {
     HeadlessMachine pc(kStart);
     for (int i = 0; i < 20; ++i) {
         pc.Key("k");
     }
     pc.Poll();
-    EXPECT_EQ(pc.keyboard().Count(), BiosKeyboard::kCapacity);
-    EXPECT_EQ(pc.lostKeys(), 5);
+    pc.FlushKeys();
+    EXPECT_EQ(pc.keyboard().Count(), 0);
+    EXPECT_EQ(pc.queuedKeys(), 0u);
+    EXPECT_EQ(pc.ReadKey(), "");
+
+    pc.Wait(10000);
+    for (int i = 0; i < 20; ++i) {
+        pc.Key("q");
+    }
+    pc.Sleep(20000);
+    pc.StuffKeys(std::string("\0C", 2));
+    EXPECT_EQ(pc.ReadKey(), std::string("\0C", 2));
+    EXPECT_EQ(pc.ReadKey(), "") << "the keys typed before the stuffing are gone";
 }
 
 // The window's close request comes as one Esc; while that Esc waits unread, or while a
@@ -99,9 +129,9 @@ TEST(HeadlessMachine, ScriptedHostActionsRunInTheirTurnAndWarningsAreKept) {
     pc.At(300000).Do([&] { ranAt = pc.nowMicros(); });
     pc.Sleep(299000);
     EXPECT_EQ(ranAt, -1);
-    // A pause delivers what falls inside it when it ends.
+    // A pause delivers what falls inside it at its moment.
     pc.Sleep(2000);
-    EXPECT_EQ(ranAt, 301000);
+    EXPECT_EQ(ranAt, 300000);
     pc.Warn("one");
     pc.Warn("two");
     EXPECT_EQ(pc.warnings(), (std::vector<std::string>{"one", "two"}));
@@ -129,9 +159,9 @@ TEST(HeadlessMachine, WheelScriptAndClipboard) {
     pc.mouse().Reset();
     pc.At(1000).MouseWheel(2).Wait(1000).MouseWheel(-5);
     pc.Sleep(1500);
-    EXPECT_EQ(pc.mouse().TakeWheelNotches(), 2) << "the second notches are not due yet";
+    EXPECT_EQ(pc.mouse().TakeWheel(), 2) << "the second notches are not due yet";
     pc.Sleep(1000);
-    EXPECT_EQ(pc.mouse().TakeWheelNotches(), -5);
+    EXPECT_EQ(pc.mouse().TakeWheel(), -5);
     EXPECT_EQ(pc.ClipboardText(), "") << "an empty clipboard to start with";
     pc.SetClipboardText("caf\xC3\xA9");
     EXPECT_EQ(pc.ClipboardText(), "caf\xC3\xA9");
@@ -150,8 +180,116 @@ TEST(HeadlessMachine, EndsTheProgramWhenTheScriptRunsOut) {
             }
         },
         ScriptEnded);
-    EXPECT_GE(polls, 40);
-    EXPECT_LE(pc.nowMicros(), 51000);
+    // An idle program rests through the wait instead of stepping through it.
+    EXPECT_LE(polls, 2 * Machine::kIdleRun);
+    EXPECT_EQ(pc.nowMicros(), 50000);
+    // A pause the program asks for is no wait for input: it never ends the script.
+    HeadlessMachine paused(kStart);
+    paused.idleLimitMicros = 50000;
+    paused.Sleep(200000);
+    EXPECT_EQ(paused.nowMicros(), 200000);
+}
+
+// ---- Waiting: every read is a service point; an idle program rests until what it reads
+// can change.
+
+TEST(HeadlessMachineWaits, ALoopOnTheTickCounterAloneEnds) {
+    // The dialer's "until 72 ticks have passed": nothing but reads of the tick counter.
+    HeadlessMachine pc(kStart);
+    const uint32_t start = pc.TickCount();
+    int reads = 0;
+    while (pc.TickCount() - start < 72) {
+        ASSERT_LT(++reads, 10000) << "the clock does not move for a loop that only reads";
+    }
+    // 72 ticks are 3.955 s; the loop ends on the read that first sees the 72nd change.
+    EXPECT_GE(pc.nowMicros(), 3954000);
+    EXPECT_LE(pc.nowMicros(), 3960000);
+    // It rests until each next tick, not a poll step at a time.
+    EXPECT_GE(pc.waitCounters().rests, 72u);
+    EXPECT_LE(pc.waitCounters().rests, 80u);
+    EXPECT_LE(reads, 80 * Machine::kIdleRun);
+}
+
+TEST(HeadlessMachineWaits, ARestEndsAtTheEarliestChangeOfWhatWasRead) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessMachine&)> read; // one pass of the program's loop
+        int64_t wakeAt;                             // the first rest ends here
+    };
+    // The clock starts at 09:00:00.250000; a scripted key comes at 5 s.
+    const Case kCases[] = {
+        {"keys alone: the next event", [](HeadlessMachine& pc) { pc.ReadKey(); }, 5000000},
+        {"the time of day: the next second",
+         [](HeadlessMachine& pc) {
+             pc.TimeText();
+             pc.ReadKey();
+         },
+         750000},
+        {"the tick counter: the next tick",
+         [](HeadlessMachine& pc) {
+             pc.TickCount();
+             pc.ReadKey();
+         },
+         // 09:00:00.25 lies in tick 589,894 of the day, which ends at 09:00:00.274659.
+         274659 - 250000},
+        {"a moment asked for",
+         [](HeadlessMachine& pc) {
+             pc.WakeBy(1200000);
+             pc.ReadKey();
+         },
+         1200000},
+        {"the earliest of several",
+         [](HeadlessMachine& pc) {
+             pc.WakeBy(4000000);
+             pc.TimeText();
+             pc.ReadKey();
+         },
+         750000},
+    };
+    for (const Case& c : kCases) {
+        LocalTime start = kStart;
+        start.microsecond = 250000;
+        HeadlessMachine pc(start);
+        pc.At(5000000).Key("k");
+        while (pc.waitCounters().rests == 0) {
+            c.read(pc);
+        }
+        // The rest ended at the moment; the reads after it run on a poll step each.
+        EXPECT_GE(pc.nowMicros(), c.wakeAt) << c.what;
+        EXPECT_LE(pc.nowMicros(), c.wakeAt + 1000) << c.what;
+    }
+}
+
+TEST(HeadlessMachineWaits, NeverRestsOnASingleEmptyReadOrWhileTheProgramWorks) {
+    HeadlessMachine pc(kStart);
+    pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
+    for (int i = 0; i < Machine::kIdleRun - 1; ++i) {
+        EXPECT_EQ(pc.ReadKey(), "");
+    }
+    EXPECT_EQ(pc.waitCounters().rests, 0u) << "a few empty peeks are no idleness";
+    // A loop that draws something new between its reads is at work.
+    for (int i = 0; i < 200; ++i) {
+        pc.vga().SetPixel(i, 0, static_cast<uint8_t>(1 + i % 15));
+        pc.PeekKey();
+    }
+    EXPECT_EQ(pc.waitCounters().rests, 0u);
+    // Drawing the same pixels again between reads (a bar erased and drawn back) is not.
+    for (int i = 0; i < 10; ++i) {
+        pc.vga().SetPixel(0, 0, 0);
+        pc.vga().SetPixel(0, 0, 1);
+        pc.PeekKey();
+    }
+    EXPECT_GE(pc.waitCounters().rests, 1u);
+    // So is a loop that prints a line between its reads (the printer's own deadline aside).
+    MachineSettings settings = HeadlessSettings();
+    settings.lpt1 = "file:/dev/null";
+    HeadlessMachine printing(kStart, settings);
+    printing.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
+    for (int i = 0; i < 50; ++i) {
+        printing.printer().PrintLine("line");
+        printing.ReadKey();
+    }
+    EXPECT_EQ(printing.waitCounters().rests, 0u);
 }
 
 // A tiny program: each key draws a box whose place depends on the key and the tick count.

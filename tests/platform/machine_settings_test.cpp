@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace qb {
 namespace {
@@ -91,6 +93,85 @@ TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
         EXPECT_TRUE(s.fullScreen == false && s.sound == true) << c.line;
         EXPECT_EQ(s.erase, EraseMode::Trash) << c.line;
     }
+}
+
+TEST(MachineSettings, CommentsAfterAValue) {
+    struct Case {
+        const char* line;
+        const char* lpt1; // what lpt1 ends up as
+        bool sound;
+    };
+    static const Case kCases[] = {
+        {"sound = yes # comment", "file:LPT1.TXT", true},
+        {"sound = no ; comment", "file:LPT1.TXT", false},
+        {"sound = no\t# after a tab", "file:LPT1.TXT", false},
+        {"sound = no#not a comment", "file:LPT1.TXT", true}, // "no#not..." is no yes or no
+        {"lpt1 = file:NOTES#1.TXT", "file:NOTES#1.TXT", true},
+        {"lpt1 = file:A;B.TXT  # the ; belongs to the name", "file:A;B.TXT", true},
+        {"lpt1 = \"file:X # Y.TXT\"  # quoted", "file:X # Y.TXT", true},
+        {"# sound = no", "file:LPT1.TXT", true},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream warnings;
+        const MachineSettings s = ParseMachineSettings(c.line, "x.ini", warnings);
+        EXPECT_EQ(s.lpt1, c.lpt1) << c.line;
+        EXPECT_EQ(s.sound, c.sound) << c.line;
+        const bool warned = !warnings.str().empty();
+        EXPECT_EQ(warned, std::string(c.line).find("#not") != std::string::npos)
+            << c.line << " gave: " << warnings.str();
+    }
+}
+
+TEST(MachineSettings, Renderer) {
+    struct Case {
+        const char* text;
+        MachineSettings::Renderer renderer;
+        bool warns;
+    };
+    static const Case kCases[] = {
+        {"", MachineSettings::Renderer::Software, false},
+        {"renderer = gpu", MachineSettings::Renderer::Gpu, false},
+        {"Renderer = GPU", MachineSettings::Renderer::Gpu, false},
+        {"renderer = software", MachineSettings::Renderer::Software, false},
+        {"renderer = opengl", MachineSettings::Renderer::Software, true},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream warnings;
+        const MachineSettings s = ParseMachineSettings(c.text, "x.ini", warnings);
+        EXPECT_EQ(s.renderer, c.renderer) << c.text;
+        EXPECT_EQ(!warnings.str().empty(), c.warns) << c.text << " gave: " << warnings.str();
+    }
+}
+
+// A file of garbage: the first 20 warnings, then how many more there were; what a warning
+// echoes from the file shows bytes that are not printable ASCII escaped, and long texts cut.
+TEST(MachineSettings, WarningsAreCappedAndEscaped) {
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        text += "colour\x1B[31m = \xFF\x01\n";
+    }
+    text += std::string(500, 'x') + "\n";
+    std::ostringstream warnings;
+    ParseMachineSettings(text, "q.ini", warnings);
+    std::vector<std::string> lines;
+    std::istringstream in(warnings.str());
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 21u) << warnings.str();
+    EXPECT_EQ(lines[0], "q.ini:1: unknown key colour\\x1B[31m");
+    EXPECT_EQ(lines[19], "q.ini:20: unknown key colour\\x1B[31m");
+    EXPECT_EQ(lines[20], "q.ini: 11 more warnings not shown");
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "a raw byte " << int(c) << " in " << line;
+        }
+    }
+
+    std::ostringstream one;
+    ParseMachineSettings(std::string(500, 'x') + "\nscale = \xC3\xA9\n", "q.ini", one);
+    EXPECT_EQ(one.str(), "q.ini:1: expected key = value: " + std::string(60, 'x') +
+                             "...\nq.ini:2: bad value for scale (0 to 16): \\xC3\\xA9\n");
 }
 
 TEST(MachineSettings, BooleanSpellings) {

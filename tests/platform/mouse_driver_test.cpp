@@ -1,5 +1,6 @@
 // Tests of the mouse driver model: the show counter, reset, the button bits, press counting
-// with the position of the last press, pointer clamping, and a PC without a driver.
+// with the position of the last press, taps between two reads, the wheel, pointer clamping,
+// and a PC without a driver.
 #include "mouse_driver.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct Pointer {
     uint16_t buttons;
 };
 
-Pointer StateOf(const MouseDriver& mouse) {
+Pointer StateOf(MouseDriver& mouse) {
     Pointer p{-1, -1, 0xFFFF};
     mouse.State(p.x, p.y, p.buttons);
     return p;
@@ -155,6 +156,70 @@ TEST_F(MouseDriverTest, ResetClearsCountsButKeepsHeldButtons) {
     EXPECT_EQ(Describe(mouse.PressInfo(1)), Describe(MousePress{2, 1, 320, 240}));
 }
 
+// Scripts of host events and reads, one step per word: "d0"/"u0" press and release button 0,
+// "s3" reads the state and expects buttons 3, "p0=2" reads button 0's press count and expects 2.
+TEST_F(MouseDriverTest, ATapBetweenTwoReadsIsSeenOnceByWhicheverReadComesFirst) {
+    struct Case {
+        const char* what;
+        const char* script;
+    };
+    static const Case kCases[] = {
+        {"a tap shows down once to the state, which takes it from the count", "d0 u0 s1 s0 p0=0"},
+        {"a tap the press counter took first does not show", "d0 u0 p0=1 s0 p0=0"},
+        {"a press seen held still counts when the counter asks", "d0 s1 u0 s0 p0=1"},
+        {"two taps: the state takes one, the counter the other", "d0 u0 d0 u0 s1 p0=1 s0"},
+        {"a held button needs no latch and keeps its count", "d0 s1 s1 p0=1 u0 s0"},
+        {"a right tap under a held left button", "d0 s1 d1 u1 s3 s1 p1=0 p0=1"},
+        {"a tap of each button", "d0 u0 d2 u2 p2=1 s1 s0 p0=0"},
+    };
+    for (const Case& c : kCases) {
+        mouse.Reset();
+        mouse.SetButton(0, false);
+        mouse.SetButton(1, false);
+        mouse.SetButton(2, false);
+        const std::string script = c.script;
+        size_t at = 0;
+        while (at < script.size()) {
+            size_t end = script.find(' ', at);
+            if (end == std::string::npos)
+                end = script.size();
+            const std::string step = script.substr(at, end - at);
+            at = end + 1;
+            const int button = step[1] - '0';
+            switch (step[0]) {
+            case 'd':
+            case 'u':
+                mouse.SetButton(button, step[0] == 'd');
+                break;
+            case 's':
+                EXPECT_EQ(StateOf(mouse).buttons, button) << c.what << ", at " << step;
+                break;
+            default:
+                EXPECT_EQ(mouse.PressInfo(button).count, step[3] - '0')
+                    << c.what << ", at " << step;
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(MouseDriverTest, WheelNotchesAddUpUntilTaken) {
+    EXPECT_EQ(mouse.TakeWheel(), 0);
+    mouse.AddWheel(1);
+    mouse.AddWheel(2);
+    mouse.AddWheel(-1);
+    EXPECT_EQ(mouse.TakeWheel(), 2);
+    EXPECT_EQ(mouse.TakeWheel(), 0) << "taking starts the count again";
+    mouse.AddWheel(-3);
+    EXPECT_EQ(mouse.TakeWheel(), -3);
+    for (int i = 0; i < 5; ++i)
+        mouse.AddWheel(20000);
+    EXPECT_EQ(mouse.TakeWheel(), 32767) << "the count stops at the edge of its 16 bits";
+    mouse.AddWheel(4);
+    mouse.Reset();
+    EXPECT_EQ(mouse.TakeWheel(), 0) << "a reset forgets the notches";
+}
+
 TEST_F(MouseDriverTest, SetPointerKeepsTheColours) {
     mouse.SetPointer(-1, 3);
     EXPECT_EQ(mouse.pointerForeground(), -1);
@@ -170,8 +235,10 @@ TEST(MouseDriverAbsentTest, EveryCallDoesNothingAndReadsZero) {
     mouse.SetButton(0, false);
     mouse.SetButton(1, true);
     mouse.SetPointer(3, 4);
+    mouse.AddWheel(2);
 
     EXPECT_FALSE(mouse.Visible());
+    EXPECT_EQ(mouse.TakeWheel(), 0);
     EXPECT_EQ(Describe(StateOf(mouse)), Describe(Pointer{0, 0, 0}));
     for (int button = 0; button < 3; ++button) {
         EXPECT_EQ(Describe(mouse.PressInfo(button)), Describe(MousePress{0, 0, 0, 0}))
@@ -179,35 +246,6 @@ TEST(MouseDriverAbsentTest, EveryCallDoesNothingAndReadsZero) {
     }
     EXPECT_EQ(mouse.pointerForeground(), -2) << "pointer colours untouched";
     EXPECT_EQ(mouse.pointerBackground(), -2);
-}
-
-TEST_F(MouseDriverTest, WheelNotchesAddUpUntilTakenAndAResetDropsThem) {
-    struct Step {
-        char op; // 'W' wheel, 'T' take, 'R' reset
-        int notches;
-        int16_t taken; // for 'T'
-    };
-    const std::vector<Step> steps = {
-        {'T', 0, 0},     {'W', 2, 0},     {'W', -1, 0},   {'T', 0, 1}, {'T', 0, 0},
-        {'W', -3, 0},    {'T', 0, -3},    {'W', 4, 0},    {'R', 0, 0}, {'T', 0, 0},
-        {'W', 900, 0},   {'W', 900, 0},   {'T', 0, 1000}, // a wheel spun far stops at 1,000
-        {'W', -5000, 0}, {'T', 0, -1000},
-    };
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
-        if (s.op == 'W')
-            mouse.Wheel(s.notches);
-        else if (s.op == 'R')
-            mouse.Reset();
-        else
-            EXPECT_EQ(mouse.TakeWheelNotches(), s.taken) << "step " << i;
-    }
-}
-
-TEST(MouseDriverAbsentTest, TheWheelReadsZero) {
-    MouseDriver mouse;
-    mouse.Wheel(3);
-    EXPECT_EQ(mouse.TakeWheelNotches(), 0);
 }
 
 } // namespace

@@ -415,6 +415,50 @@ TEST_F(LoadFontTest, EveryCallReloadsIntoAFreshBuffer) {
     EXPECT_EQ(tk.font[16], 0) << "past the shorter image the buffer is zero";
 }
 
+// Bytes this process has read through read-like calls so far (Linux's per-process I/O count).
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
+
+TEST_F(LoadFontTest, AnUnchangedFontFileIsNotReadAgain) {
+    WriteImage(dir / "here" / "FONT1.FNT", 4096, 1);
+    WriteImage(dir / "data" / "FONT2.FNT", 4096, 2);
+    LoadFont(tk, 1);
+    LoadFont(tk, 2);
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 20; ++i) {
+        LoadFont(tk, 1);
+        LoadFont(tk, 2);
+    }
+    // Reading /proc/self/io is itself a read of a few hundred bytes; 40 font loads would be
+    // 160 KB.
+    EXPECT_LT(BytesReadSoFar() - before, 4096) << "font files read again";
+    EXPECT_EQ(tk.font[0], 2);
+
+    // A change is seen at once, whatever its size: here the same length, other contents.
+    WriteImage(dir / "here" / "FONT1.FNT", 4096, 7);
+    LoadFont(tk, 1);
+    EXPECT_EQ(tk.font[0], 7);
+    // The current directory's file removed: the data folder's copy, read afresh.
+    WriteImage(dir / "data" / "FONT1.FNT", 4096, 9);
+    std::filesystem::remove(dir / "here" / "FONT1.FNT");
+    LoadFont(tk, 1);
+    EXPECT_EQ(tk.font[0], 9);
+    // And gone altogether: the font in use stays, and the user is told.
+    std::filesystem::remove(dir / "data" / "FONT1.FNT");
+    EXPECT_NO_THROW(LoadFont(tk, 1));
+    EXPECT_EQ(tk.font[0], 9);
+    EXPECT_EQ(pc.warnings().size(), 1u);
+}
+
 TEST_F(LoadFontTest, ALengthBeyondTheBufferLoadsWhatFits) {
     WriteImage(dir / "here" / "FONT4.FNT", 5000, 0);
     LoadFont(tk, 4);

@@ -1,6 +1,9 @@
 // Tests of the glyph data that tools/font_tool builds: the suite fonts in the build tree's data
 // folder and the character sets compiled into the toolkit.
+#include "headless_machine.h"
 #include "system_fonts.h"
+#include "toolkit.h"
+#include "windows.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +84,78 @@ TEST(SystemFonts, The8x16SetCoversCodePage437) {
         EXPECT_EQ(kSystemFont8x16[16 * 0xDB + r], 0xFF) << "row " << r;
         EXPECT_EQ(kSystemFont8x16[16 * 0xDC + r], r >= 8 ? 0xFF : 0x00) << "row " << r;
     }
-    // The suite's second font is the same Unifont glyphs.
+}
+
+// The suite's second font is the system set's Unifont glyphs, raised two rows so that its
+// capitals end where FONT1's do; box drawing and shades keep their rows.
+TEST(SuiteFonts, FontTwoIsTheSystemSetRaisedTwoRows) {
     const std::vector<uint8_t> two = ReadFile("FONT2.FNT");
     ASSERT_EQ(two.size(), 4103u);
-    EXPECT_TRUE(std::equal(kSystemFont8x16.begin(), kSystemFont8x16.end(), two.begin() + 7));
+    const uint8_t* font = two.data() + 7;
+    for (const char c : std::string("AHSDEYaxes019!")) {
+        const uint8_t* system = kSystemFont8x16.data() + 16 * static_cast<uint8_t>(c);
+        const uint8_t* raised = font + 16 * static_cast<uint8_t>(c);
+        for (int r = 0; r < 16; ++r)
+            EXPECT_EQ(raised[r], r < 14 ? system[r + 2] : 0) << c << " row " << r;
+    }
+    for (const int c : {0xB0, 0xB3, 0xC4, 0xC9, 0xDB, 0xDC}) {
+        EXPECT_TRUE(std::equal(font + 16 * c, font + 16 * c + 16, kSystemFont8x16.data() + 16 * c))
+            << c;
+    }
+}
+
+// Captions are placed for capitals whose last row of ink is glyph row 11 (the underline takes
+// rows 13 and 14 below it), in every suite font.
+TEST(SuiteFonts, CapitalsEndOnRowElevenInEveryFont) {
+    for (const char* name : {"FONT1.FNT", "FONT2.FNT", "FONT3.FNT"}) {
+        const std::vector<uint8_t> image = ReadFile(name);
+        ASSERT_EQ(image.size(), 4103u);
+        for (int c : std::string("ABDEHIKLMNPRSTVXYZ\x8E\x90\x99\x9A\xA5")) {
+            const uint8_t* g = image.data() + 7 + 16 * static_cast<uint8_t>(c);
+            int bottom = -1;
+            for (int r = 0; r < 16; ++r)
+                bottom = g[r] != 0 ? r : bottom;
+            EXPECT_EQ(bottom, 11) << name << " code " << static_cast<int>(static_cast<uint8_t>(c));
+        }
+    }
+}
+
+// The note screen's and the dialogs' captions drawn in each suite font as the colour look
+// draws them (a face and a shadow a pixel lower): the underline rows below them hold no ink of
+// the letters, with or without the first letter's underline, while the letters do reach the
+// row above.
+TEST(SuiteFonts, UnderlineRowsOfCaptionsAreFreeOfLetterInk) {
+    constexpr uint8_t kBackdrop = 3;
+    constexpr int16_t kX = 40;
+    constexpr int16_t kY = 100;
+    for (const int16_t number : {int16_t{1}, int16_t{2}, int16_t{3}}) {
+        for (const char* caption : {"Save", "Delete", "Yes", "Esc", "Print", "Erase", "F1=Save"}) {
+            for (const int16_t underline : {int16_t{0}, int16_t{1}}) {
+                HeadlessMachine pc(LocalTime{1993, 1, 5, 9, 0, 0, 0});
+                Toolkit tk(pc, QUILLBOOK_TEST_DATA_DIR);
+                LoadFont(tk, number);
+                pc.vga().Clear(kBackdrop);
+                DrawText(tk, caption, kX, kY, 1, 15, 8, underline, 0);
+                const int width = 8 * static_cast<int>(std::string(caption).size()) + 8;
+                std::string where = "FONT" + std::to_string(number) + " \"" + caption + "\"" +
+                                    (underline != 0 ? " underlined" : "");
+                int letterInk = 0;
+                for (int x = kX; x < kX + width; ++x)
+                    letterInk += pc.vga().Pixel(x, kY + 8) != kBackdrop;
+                EXPECT_GT(letterInk, 0) << where << ": no ink in the row above the underline";
+                for (int y = kY + 9; y <= kY + 10; ++y) {
+                    for (int x = kX - 1; x < kX + width; ++x) {
+                        // The underline: face on row y+9 from x to x+6, shadow from x+1 to x+7.
+                        const bool underlinePixel = underline != 0 && x >= kX && x <= kX + 7;
+                        if (!underlinePixel) {
+                            EXPECT_EQ(pc.vga().Pixel(x, y), kBackdrop)
+                                << where << ": letter ink at " << x - kX << "," << y - kY;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(SystemFonts, The8x14SetIsThe8x16SetWithoutItsOuterRows) {

@@ -277,6 +277,7 @@ TEST(KeyTranslatorTest, UsLayoutWithoutTextEvents) {
         << "without text input the text events must not type a second key";
 }
 
+// Typed text only ever gives codes 32-254 except 127; what the code page lacks is dropped.
 TEST(KeyTranslatorTest, TextInputInCodePage437) {
     struct Case {
         const char* text;
@@ -291,13 +292,26 @@ TEST(KeyTranslatorTest, TextInputInCodePage437) {
         {"\xc3\xa9", {{130, 0}}}, // é
         {"\xc2\xa3", {{156, 0}}}, // £
         {"\xc3\xb1", {{164, 0}}}, // ñ
-        {"\xc2\xa7", {{21, 0}}},  // § is code 21 in the PC's set
         {"\xe2\x82\xac", {}},     // € is not in the code page
         {"\xe3\x81\x82", {}},     // neither is あ
+        {"\xf0\x9f\x98\x80", {}}, // nor an emoji
         {"a\xc3\xa9\xe2\x82\xac"
          "b",
          {{'a', 30}, {130, 0}, {'b', 48}}},
         {"", {}},
+        // The code page's pictures of control codes are text, never the control keys they
+        // share a code with.
+        {"\xe2\x86\x90", {}},      // ← is code 27 (Esc)
+        {"\xe2\x86\x92", {}},      // → 26 (Ctrl+Z)
+        {"\xe2\x86\x93", {}},      // ↓ 25 (Ctrl+Y, which deletes a line)
+        {"\xe2\x99\xaa", {}},      // ♪ 13 (Enter)
+        {"\xe2\x97\x98", {}},      // ◘ 8 (Backspace)
+        {"\xe2\x97\x8b", {}},      // ○ 9 (Tab)
+        {"\xc2\xa7", {}},          // § 21 (Ctrl+U)
+        {"\xe2\x8c\x82", {}},      // ⌂ 127
+        {"\xc2\xa0", {{' ', 57}}}, // a no-break space types a blank, not 255
+        {"x\xe2\x86\x93y\xc2\xa0z", {{'x', 45}, {'y', 21}, {' ', 57}, {'z', 44}}},
+        {"\xc3\xbf", {{152, 0}}}, // ÿ, the code page's last letter
     };
     for (const Case& c : cases) {
         KeyTranslator translator;
@@ -422,6 +436,20 @@ TEST(KeyTranslatorTest, OnePressGivesOneKey) {
           Up(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_RALT), Text("x"),
           Up(SDL_SCANCODE_RALT, SDLK_RALT, 0)},
          {{'x', 45}, {65, 0}}},
+        {"Alt+keypad 2 7 gives Esc: only typed text is kept from control codes",
+         {Down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt), Down(SDL_SCANCODE_KP_7, SDLK_KP_7, kAlt),
+          Up(SDL_SCANCODE_LALT, SDLK_LALT, 0)},
+         {{27, 0}}},
+        {"Alt+keypad 2 5 5 gives code 255",
+         {Down(SDL_SCANCODE_KP_2, SDLK_KP_2, kAlt), Down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt),
+          Down(SDL_SCANCODE_KP_5, SDLK_KP_5, kAlt), Up(SDL_SCANCODE_LALT, SDLK_LALT, 0)},
+         {{255, 0}}},
+        {"Ctrl+P then Ctrl+A: both control keys reach the program",
+         {Down(SDL_SCANCODE_P, SDLK_p, kCtrl), Down(SDL_SCANCODE_A, SDLK_a, kCtrl)},
+         {{16, 25}, {1, 30}}},
+        {"AltGr+Z on a German layout types an arrow, which is dropped",
+         {Down(SDL_SCANCODE_Y, SDLK_z, KMOD_MODE), Text("\xe2\x86\x90")},
+         {}},
         {"releasing Alt without keypad digits gives nothing",
          {Down(SDL_SCANCODE_F, SDLK_f, kAlt), Up(SDL_SCANCODE_LALT, SDLK_LALT, 0)},
          {{0, 33}}},

@@ -1,0 +1,131 @@
+#include "x11_frame.h"
+
+#include "vga.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+// An 8-bit channel placed in a visual's channel mask.
+uint32_t Channel(uint32_t value, unsigned long mask) {
+    const auto bits = static_cast<int>(std::popcount(mask));
+    const auto shift = static_cast<int>(std::countr_zero(mask));
+    if (bits <= 0)
+        return 0;
+    const uint32_t scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+    return (scaled << shift) & static_cast<uint32_t>(mask);
+}
+
+} // namespace
+
+struct X11Frame::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    GC gc = nullptr;
+    std::vector<char> buffer;
+
+    uint32_t Pixel(uint32_t rgb) const {
+        return Channel((rgb >> 16) & 0xFF, visual->red_mask) |
+               Channel((rgb >> 8) & 0xFF, visual->green_mask) |
+               Channel(rgb & 0xFF, visual->blue_mask);
+    }
+};
+
+X11Frame::X11Frame(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Frame::~X11Frame() {
+    if (impl_->gc != nullptr)
+        XFreeGC(impl_->display, impl_->gc);
+}
+
+std::unique_ptr<X11Frame> X11Frame::ForWindow(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->display = info.info.x11.display;
+    impl->window = info.info.x11.window;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(impl->display, impl->window, &attributes) == 0 ||
+        attributes.visual == nullptr ||
+        (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor))
+        return nullptr;
+    impl->visual = attributes.visual;
+    impl->depth = attributes.depth;
+    // The size of a pixel in images of this depth, as the server lays them out.
+    int bitsPerPixel = 0;
+    int formats = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(impl->display, &formats)) {
+        for (int i = 0; i < formats; ++i) {
+            if (list[i].depth == impl->depth)
+                bitsPerPixel = list[i].bits_per_pixel;
+        }
+        XFree(list);
+    }
+    if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return nullptr;
+    impl->gc = XCreateGC(impl->display, impl->window, 0, nullptr);
+    if (impl->gc == nullptr)
+        return nullptr;
+
+    std::unique_ptr<X11Frame> frame(new X11Frame(std::move(impl)));
+    frame->bytesPerPixel_ = bitsPerPixel / 8;
+    for (size_t i = 0; i < frame->colours_.palette.size(); ++i)
+        frame->colours_.palette[i] = frame->impl_->Pixel(kDefaultPalette[i]);
+    frame->colours_.pointerOutline = frame->impl_->Pixel(0x000000);
+    frame->colours_.pointerBody = frame->impl_->Pixel(0xFFFFFF);
+    frame->black_ = frame->impl_->Pixel(0x000000);
+    return frame;
+}
+
+void X11Frame::Send(int x, int y, int width, int height, int bandRows,
+                    const std::function<void(const PaintTarget&, int, int)>& paint) {
+    if (width <= 0 || height <= 0 || bandRows <= 0)
+        return;
+    Impl& m = *impl_;
+    // Rows padded to 32 bits, as the image's declared pad says.
+    const int pitch = (width * bytesPerPixel_ + 3) / 4 * 4;
+    // A band at a time keeps the buffer small even for a whole scaled screen.
+    for (int first = 0; first < height; first += bandRows) {
+        const int rows = std::min(bandRows, height - first);
+        m.buffer.resize(static_cast<size_t>(pitch) * static_cast<size_t>(rows));
+        paint(PaintTarget{reinterpret_cast<uint8_t*>(m.buffer.data()), pitch, bytesPerPixel_},
+              first, rows);
+        XImage* image = XCreateImage(m.display, m.visual, static_cast<unsigned>(m.depth), ZPixmap,
+                                     0, m.buffer.data(), static_cast<unsigned>(width),
+                                     static_cast<unsigned>(rows), 32, pitch);
+        if (image == nullptr)
+            continue;
+        // The painter stores pixels low byte first; Xlib turns them round for a server that
+        // wants them the other way.
+        image->byte_order = LSBFirst;
+        XPutImage(m.display, m.window, m.gc, image, 0, 0, x, y + first,
+                  static_cast<unsigned>(width), static_cast<unsigned>(rows));
+        image->data = nullptr; // the buffer is ours
+        XDestroyImage(image);
+    }
+}
+
+void X11Frame::Clear(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return;
+    XSetForeground(impl_->display, impl_->gc, black_);
+    XFillRectangle(impl_->display, impl_->window, impl_->gc, x, y, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
+}
+
+void X11Frame::Flush() {
+    XFlush(impl_->display);
+}
+
+} // namespace qb
