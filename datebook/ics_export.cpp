@@ -122,8 +122,13 @@ ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string
             line("RRULE:FREQ=YEARLY;BYMONTH=" + std::to_string(note.name.month) +
                  ";BYMONTHDAY=" + std::to_string(note.name.day));
         }
-        line("SUMMARY:" + IcsEscape(text.lines.empty() ? "" : Cp437ToUtf8(text.lines.front())));
-        line("DESCRIPTION:" + IcsEscape(description));
+        // An empty note has no summary and no description: readers refuse empty values.
+        if (!text.lines.empty() && !text.lines.front().empty()) {
+            line("SUMMARY:" + IcsEscape(Cp437ToUtf8(text.lines.front())));
+        }
+        if (!description.empty()) {
+            line("DESCRIPTION:" + IcsEscape(description));
+        }
         line("TRANSP:TRANSPARENT");
         line("END:VEVENT");
         ++result.notes;

@@ -28,8 +28,9 @@ std::string IcsContentLine(std::string_view line);
 // around today's; a monthly or yearly note starts on its first date from 1 January of today's
 // year. `stampUtc` is the DTSTAMP of every event ("19930105T093000Z"). The note's first line is
 // the event's summary and the whole note its description, converted from code page 437 with
-// the hard line end dropped. A daily note whose date does not exist in its year (FEB2993.NOT
-// in 1993) gives no event. Stops at a note that cannot be read.
+// the hard line end dropped; an empty first line gives no summary and an empty note no
+// description (an empty value is not one to the readers). A daily note whose date does not exist in
+// its year (FEB2993.NOT in 1993) gives no event. Stops at a note that cannot be read.
 ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string& stampUtc,
                       std::ostream& out);
 
