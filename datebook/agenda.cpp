@@ -2,12 +2,14 @@
 #include "agenda.h"
 
 #include "bios_clock.h"
+#include "bulk_files.h"
 #include "cp437.h"
 #include "note_catalog.h"
 #include "note_files.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace qb {
 
@@ -26,32 +28,46 @@ std::string DayColumn(const Date& date, NoteKind kind) {
 
 } // namespace
 
-ReportResult WriteAgenda(DosFiles& files, Date first, int days, std::ostream& out) {
+ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out) {
     ReportResult result;
+    constexpr NoteKind kKinds[] = {NoteKind::Daily, NoteKind::Monthly, NoteKind::Yearly};
+    std::vector<Date> dates;
+    std::vector<std::string> names;
     Date date = first;
     for (int i = 0; i < days; ++i, NextDay(date)) {
-        for (const NoteKind kind : {NoteKind::Daily, NoteKind::Monthly, NoteKind::Yearly}) {
-            const std::string name = NoteFileName(kind, date.month, date.day, date.year);
-            if (!files.FileExists(name)) {
-                continue;
-            }
-            const NoteText text = ReadNoteText(files, name);
-            if (!text.status.ok()) {
-                result.error = "Cannot read " + name + ": " + text.status.Reason();
-                return result;
-            }
-            // The first line (an empty note: the date and kind alone) carries the column.
-            const std::string column = DayColumn(date, kind);
-            const std::string indent(column.size(), ' ');
-            const size_t lines = std::max<size_t>(text.lines.size(), 1);
-            for (size_t k = 0; k < lines; ++k) {
-                const std::string line = k < text.lines.size() ? text.lines[k] : std::string();
-                std::string shown = (k == 0 ? column : indent) + Cp437ToUtf8(line);
-                shown.erase(shown.find_last_not_of(' ') + 1);
-                out << shown << '\n';
-            }
-            ++result.notes;
+        dates.push_back(date);
+        for (const NoteKind kind : kKinds) {
+            names.push_back(NoteFileName(kind, date.month, date.day, date.year));
         }
+    }
+    const ProbedNames probed = ProbeNames(directory, names);
+    if (!probed.status.ok()) {
+        result.error = "Cannot read the folder " + directory + ": " + probed.status.Reason();
+        return result;
+    }
+    std::string bytes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& path = probed.paths[i];
+        if (path.empty()) {
+            continue;
+        }
+        if (const HostStatus read = ReadHostPath(path, bytes); !read.ok()) {
+            result.error = "Cannot read " + names[i] + ": " + read.Reason();
+            return result;
+        }
+        const std::vector<std::string> lines = NoteTextLines(bytes);
+        // The first line (an empty note: the date and kind alone) carries the column.
+        const std::string column = DayColumn(dates[i / 3], kKinds[i % 3]);
+        const std::string indent(column.size(), ' ');
+        for (size_t k = 0; k < std::max<size_t>(lines.size(), 1); ++k) {
+            std::string shown = (k == 0 ? column : indent);
+            if (k < lines.size()) {
+                shown += Cp437ToUtf8(lines[k]);
+            }
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            out << shown << '\n';
+        }
+        ++result.notes;
     }
     return result;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "calendar_dates.h"
-#include "dos_files.h"
 
 #include <ostream>
 #include <string>
@@ -28,6 +27,9 @@ inline constexpr int kMaxAgendaDays = 9999;
 //   Tue 1993-01-05  yearly   Mum's birthday
 //
 // Days without notes write nothing. Stops at a note that exists but cannot be read.
-ReportResult WriteAgenda(DosFiles& files, Date first, int days, std::ostream& out);
+//
+// The notes are looked up in `directory` in one pass (ProbeNames), as a run that asks about
+// a few dozen names once is quickest that way in a folder of thousands of notes.
+ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out);
 
 } // namespace qb

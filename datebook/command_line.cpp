@@ -159,7 +159,7 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
     ReportResult result;
     switch (options.action) {
     case DatebookAction::Agenda:
-        result = WriteAgenda(files, Date{now.month, now.day, now.year}, options.agendaDays, out);
+        result = WriteAgenda(".", Date{now.month, now.day, now.year}, options.agendaDays, out);
         break;
     case DatebookAction::Search:
         result = WriteSearch(files, options.searchText, now.year, out);

@@ -95,16 +95,20 @@ ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string
     line("VERSION:2.0");
     line("PRODID:-//quillbook//datebook " QUILLBOOK_VERSION "//EN");
     line("CALSCALE:GREGORIAN");
-    for (const DayNote& note : ListDayNotes(files, today.year)) {
+    const std::vector<DayNote> notes = ListDayNotes(files, today.year);
+    const std::vector<HostFileRead> reads = ReadDayNotes(files, notes);
+    for (size_t n = 0; n < notes.size(); ++n) {
+        const DayNote& note = notes[n];
         Date start;
         if (!FirstDate(note.name, today.year, start)) {
             continue;
         }
-        const NoteText text = ReadNoteText(files, note.fileName);
-        if (!text.status.ok()) {
-            result.error = "Cannot read " + note.fileName + ": " + text.status.Reason();
+        if (!reads[n].status.ok()) {
+            result.error = "Cannot read " + note.fileName + ": " + reads[n].status.Reason();
             return result;
         }
+        NoteText text;
+        text.lines = NoteTextLines(reads[n].bytes);
         std::string description;
         for (size_t k = 0; k < text.lines.size(); ++k) {
             description += (k == 0 ? "" : "\n") + Cp437ToUtf8(text.lines[k]);

@@ -1,8 +1,7 @@
-// DATEBOOK on the desktop: the command line's printing commands (which need no window), the
-// notes folder of --desktop, the machine settings, the SDL2 machine, the suite's data folder
-// beside the program, the program, and the one place where the ways the program ends are
-// caught.
-#include "command_line.h"
+// DATEBOOK on the desktop, the window program (datebook-window) that the datebook command
+// starts once it has read its options: the machine settings, the SDL2 machine, the suite's
+// data folder, the program on the note's name, and the one place where the ways the program
+// ends are caught.
 #include "data_folder.h"
 #include "host_restore.h"
 #include "machine_settings.h"
@@ -19,20 +18,11 @@ int main(int argc, char** argv) {
     // A write past the host's file-size limit then fails like a full disk, which saving a note
     // reports, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    const qb::DatebookOptions options =
-        qb::ParseDatebookOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.action != qb::DatebookAction::Window) {
-        return qb::RunTerminalCommand(options, std::cout, std::cerr);
-    }
+    const std::vector<std::string> args(argv + 1, argv + argc);
     int status = 0;
     try {
-        if (options.desktop) {
-            if (const auto error = qb::EnterNotesFolder()) {
-                throw qb::FatalError(*error);
-            }
-        }
         qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
-        status = qb::RunDatebook(pc, qb::DataFolderFor(qb::ExecutablePath()), options.noteWords);
+        status = qb::RunDatebook(pc, qb::DataFolderFor(qb::ExecutablePath()), args);
     } catch (const qb::ProgramExit& exit) {
         status = exit.status;
     } catch (const qb::FatalError& error) {

@@ -93,23 +93,37 @@ std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear) {
     return notes;
 }
 
+std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes) {
+    // ListDayNotes gives the names as they are on disk: they are read straight from there.
+    std::vector<std::string> paths;
+    paths.reserve(notes.size());
+    for (const DayNote& note : notes) {
+        paths.push_back(JoinHostPath(files.directory(), note.fileName));
+    }
+    return ReadHostFiles(paths);
+}
+
 NoteText ReadNoteText(DosFiles& files, const std::string& fileName) {
     NoteText text;
-    FileContents file = files.ReadWholeFile(fileName);
+    const FileContents file = files.ReadWholeFile(fileName);
     text.found = file.found;
     text.status = file.status;
-    if (!file.found || !file.status.ok()) {
-        return text;
+    if (file.found && file.status.ok()) {
+        text.lines = NoteTextLines(file.bytes);
     }
-    text.lines = SplitDosLines(file.bytes, kNoteLastLine).lines;
-    for (std::string& line : text.lines) {
+    return text;
+}
+
+std::vector<std::string> NoteTextLines(std::string_view bytes) {
+    std::vector<std::string> lines = SplitDosLines(bytes, kNoteLastLine).lines;
+    for (std::string& line : lines) {
         std::erase(line, '\xFF');
         line.erase(line.find_last_not_of(' ') + 1);
     }
-    while (!text.lines.empty() && text.lines.back().empty()) {
-        text.lines.pop_back();
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
     }
-    return text;
+    return lines;
 }
 
 const char* NoteKindWord(NoteKind kind) {

@@ -5,6 +5,7 @@
 // The reports only read: no note file is ever written or created here.
 #pragma once
 
+#include "bulk_files.h"
 #include "calendar_dates.h"
 #include "dos_files.h"
 #include "host_io.h"
@@ -47,6 +48,9 @@ struct DayNote {
 // by day, then the yearly notes by month and day.
 std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear);
 
+// The whole of each note of the list, read several at a time (ReadHostFiles), in its order.
+std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes);
+
 // A note's text as the note screen loads it, for showing outside the editor.
 struct NoteText {
     bool found = false; // the file exists
@@ -57,6 +61,8 @@ struct NoteText {
 };
 
 NoteText ReadNoteText(DosFiles& files, const std::string& fileName);
+// The same for a file's bytes already read.
+std::vector<std::string> NoteTextLines(std::string_view bytes);
 
 // "daily", "monthly" or "yearly".
 const char* NoteKindWord(NoteKind kind);

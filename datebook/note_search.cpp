@@ -2,10 +2,12 @@
 #include "note_search.h"
 
 #include "bios_clock.h"
+#include "bulk_files.h"
 #include "cp437.h"
 #include "note_catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace qb {
@@ -40,34 +42,70 @@ std::string NoteLabel(const DayNoteName& name, int16_t aroundYear) {
     return label;
 }
 
+// Cp437Upper of every code, looked up.
+const std::array<char, 256>& FoldTable() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (size_t c = 0; c < t.size(); ++c) {
+            t[c] = static_cast<char>(Cp437Upper(static_cast<uint8_t>(c)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The text with every letter as its capital, the hard line end (255) left out.
+void FoldInto(std::string_view text, std::string& folded) {
+    const std::array<char, 256>& table = FoldTable();
+    folded.clear();
+    for (const char c : text) {
+        if (c != '\xFF') {
+            folded += table[static_cast<uint8_t>(c)];
+        }
+    }
+}
+
+std::string Folded(std::string_view text) {
+    std::string folded;
+    FoldInto(text, folded);
+    return folded;
+}
+
 } // namespace
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
-    if (wanted.empty()) {
-        return true;
-    }
-    const auto same = [](char a, char b) {
-        return Cp437Upper(static_cast<uint8_t>(a)) == Cp437Upper(static_cast<uint8_t>(b));
-    };
-    return std::search(text.begin(), text.end(), wanted.begin(), wanted.end(), same) != text.end();
+    return Folded(text).find(Folded(wanted)) != std::string::npos;
 }
 
 ReportResult WriteSearch(DosFiles& files, const std::string& wanted, int16_t aroundYear,
                          std::ostream& out) {
     ReportResult result;
     const std::string needle = Utf8ToCp437(wanted);
-    if (Cp437ToUtf8(needle) != wanted) {
+    // A character the code page lacks, or the hard line end, is in no note's text.
+    if (Cp437ToUtf8(needle) != wanted || needle.find('\xFF') != std::string::npos) {
         return result;
     }
-    for (const DayNote& note : ListDayNotes(files, aroundYear)) {
-        const NoteText text = ReadNoteText(files, note.fileName);
-        if (!text.status.ok()) {
-            result.error = "Cannot read " + note.fileName + ": " + text.status.Reason();
+    const std::string foldedNeedle = Folded(needle);
+    std::string folded;
+    const std::vector<DayNote> notes = ListDayNotes(files, aroundYear);
+    const std::vector<HostFileRead> reads = ReadDayNotes(files, notes);
+    for (size_t n = 0; n < notes.size(); ++n) {
+        const DayNote& note = notes[n];
+        const std::string& bytes = reads[n].bytes;
+        if (!reads[n].status.ok()) {
+            result.error = "Cannot read " + note.fileName + ": " + reads[n].status.Reason();
             return result;
         }
+        // Most notes do not hold the text at all: one look at the whole file settles that.
+        FoldInto(bytes, folded);
+        if (folded.find(foldedNeedle) == std::string::npos) {
+            continue;
+        }
+        const std::vector<std::string> lines = NoteTextLines(bytes);
         bool named = false;
-        for (size_t k = 0; k < text.lines.size(); ++k) {
-            if (!ContainsIgnoringCase(text.lines[k], needle)) {
+        for (size_t k = 0; k < lines.size(); ++k) {
+            FoldInto(lines[k], folded);
+            if (folded.find(foldedNeedle) == std::string::npos) {
                 continue;
             }
             if (!named) {
@@ -77,7 +115,7 @@ ReportResult WriteSearch(DosFiles& files, const std::string& wanted, int16_t aro
             }
             char number[32];
             std::snprintf(number, sizeof number, "%5zu  ", k + 1);
-            out << number << Cp437ToUtf8(text.lines[k]) << '\n';
+            out << number << Cp437ToUtf8(lines[k]) << '\n';
         }
     }
     return result;

@@ -11,7 +11,8 @@
 namespace qb {
 
 // Whether the code page 437 `text` holds `wanted`, letters compared as Cp437Upper compares
-// them. An empty `wanted` is held by every text.
+// them and the editor's hard line end (255) passed over. An empty `wanted` is held by every
+// text.
 bool ContainsIgnoringCase(std::string_view text, std::string_view wanted);
 
 // Every day note of the folder whose lines (as ReadNoteText gives them) hold `wanted`, a

@@ -20,10 +20,9 @@ struct AgendaRun {
 };
 
 AgendaRun Agenda(const ScratchDirectory& dir, Date first, int days) {
-    DosFiles files(dir.path());
     std::ostringstream out;
     AgendaRun run;
-    run.result = WriteAgenda(files, first, days, out);
+    run.result = WriteAgenda(dir.path(), first, days, out);
     run.text = out.str();
     return run;
 }

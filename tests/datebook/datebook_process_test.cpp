@@ -173,5 +173,34 @@ TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
         << run.err;
 }
 
+// Everything but the printing options goes to the window program, which says when it finds
+// no display: so `datebook -- --help` and `datebook -` reach it as notes' names.
+TEST(DatebookProgram, NotesNamesGoToTheWindowProgram) {
+    ScratchDirectory folder;
+    const std::vector<std::string> noDisplay = {"SDL_VIDEODRIVER=none"};
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case kCases[] = {
+        {{"NOTE.TXT"}}, {{"--", "--help"}}, {{"-"}}, {{"--desktop", "NOTE.TXT"}}, {{}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> env = noDisplay;
+        env.push_back("QUILLBOOK_NOTES=" + folder.File("desktop notes"));
+        const ProcessRun run = RunDatebookProgram(folder, c.args, env);
+        std::string words;
+        for (const std::string& word : c.args) {
+            words += " " + word;
+        }
+        EXPECT_EQ(run.status, 1) << "datebook" << words << "\n" << run.err;
+        EXPECT_NE(run.err.find("datebook: Cannot open the display"), std::string::npos)
+            << "datebook" << words << ":\n"
+            << run.err;
+        EXPECT_EQ(run.out, "") << "datebook" << words;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("desktop notes")))
+        << "--desktop entered the notes folder before the window program started";
+}
+
 } // namespace
 } // namespace qb

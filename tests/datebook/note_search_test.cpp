@@ -40,6 +40,8 @@ TEST(NoteSearch, LettersMatchWithoutRegardToCase) {
         {"[a]", "[A]", true},
         {"@", "`", false}, // neighbours of the letters are not letters
         {"{", "[", false},
+        {"Den\xFFtist", "dentist", true}, // the hard line end is not text
+        {"dentist\xFF", "DENTIST", true},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(ContainsIgnoringCase(c.text, c.wanted), c.holds)

@@ -17,7 +17,7 @@ fail() {
 }
 
 for file in \
-    bin/datebook \
+    bin/datebook libexec/quillbook/datebook-window \
     share/quillbook/FONT1.FNT share/quillbook/FONT2.FNT share/quillbook/FONT3.FNT \
     share/applications/quillbook-datebook.desktop \
     share/icons/hicolor/scalable/apps/quillbook-datebook.svg \
@@ -29,6 +29,7 @@ for file in \
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/datebook" ] || fail "bin/datebook is not a program"
+[ -x "$prefix/libexec/quillbook/datebook-window" ] || fail "the window program is not a program"
 if [ -e "$build/callout/callout" ] && [ ! -x "$prefix/bin/callout" ]; then
     fail "bin/callout is not installed"
 fi
@@ -64,6 +65,16 @@ done
 # The installed program runs from its new place and names its version.
 version="$("$prefix/bin/datebook" --version)" || fail "the installed datebook --version fails"
 [[ "$version" == "datebook (quillbook) "* ]] || fail "the installed datebook says '$version'"
+
+# Without a display the window program says so: the command found it in its new place.
+scratch_notes="$scratch/notes"
+mkdir -p "$scratch_notes"
+status=0
+message="$(cd "$scratch_notes" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none \
+    ASAN_OPTIONS=detect_leaks=0 "$prefix/bin/datebook" NOTE.TXT 2>&1)" || status=$?
+[ "$status" -eq 1 ] || fail "the installed datebook without a display ends with $status"
+[[ "$message" == *"Cannot open the display"* ]] ||
+    fail "the installed datebook without a display says: $message"
 
 if [ "$failures" -ne 0 ]; then
     exit 1
