@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(entered, "the scratch folder is the current directory");
     static HeadlessMachine pc(LocalTime{1993, 1, 5, 10, 0, 0, 0});
     static Toolkit tk(pc, "");
-    fuzz::WriteScratchFile("FONT1.FNT", std::string_view(reinterpret_cast<const char*>(data), size));
+    fuzz::WriteScratchFile("FONT1.FNT",
+                           std::string_view(reinterpret_cast<const char*>(data), size));
     pc.files().Invalidate();
     try {
         LoadFont(tk, 1);

@@ -65,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckFolded(calendar.str());
 
     if (const auto name = ParseNoteFileName(bytes)) {
-        const int16_t year = static_cast<int16_t>(name->kind == NoteKind::Daily
-                                                      ? 1900 + name->yearDigits
-                                                      : 1996);
+        const int16_t year =
+            static_cast<int16_t>(name->kind == NoteKind::Daily ? 1900 + name->yearDigits : 1996);
         const int16_t month = name->month == 0 ? int16_t{1} : name->month;
         fuzz::Require(NoteFileName(name->kind, month, name->day, year) == DosUpper(bytes),
                       "a name read back is the calendar's name for that day");
