@@ -203,6 +203,10 @@ public:
         env.push_back("DISPLAY=" + xvfb_.display());
         env.push_back("XDG_CONFIG_HOME=" + folder_.File("config"));
         env.push_back("SDL_AUDIODRIVER=dummy");
+        // In the sanitizer build: the desktop's libraries (D-Bus, the GL driver) leave memory
+        // behind at exit, in frames of libraries already unloaded, that no suppression can
+        // name. The program's own leaks are the unit tests' to find, on the headless machine.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
         env_ = env;
         // The pointer away from where the window will open, so that it sends no motion.
         Xdotool({"mousemove", "0", "0"});
@@ -210,22 +214,20 @@ public:
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = Start(argv, env_, folder_.path(), folder_.File("program.log"));
         const auto end = std::chrono::steady_clock::now() + kShowLimit;
-        while (window_ == 0 && std::chrono::steady_clock::now() < end) {
-            window_ = client_->FindWindow("quillbook");
+        while (Window() == 0 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);
         }
         if (window_ == 0) {
             ADD_FAILURE() << "no window appeared\n" << folder_.Read("program.log");
-            return;
         }
-        Xdotool({"windowfocus", "--sync", std::to_string(window_)});
     }
     ~WindowRun() { Stop(pid_); }
 
-    bool ready() const { return window_ != 0; }
+    bool ready() { return Window() != 0; }
     const ScratchDirectory& folder() const { return folder_; }
 
     void Send(const Input& input) {
+        Focus();
         switch (input.kind) {
         case Input::Kind::Key:
             Xdotool({"key", input.xKey});
@@ -235,7 +237,7 @@ public:
             break;
         case Input::Kind::Click: {
             // Held like a hand holds it, so that the program's poll sees the button down.
-            Xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(input.x),
+            Xdotool({"mousemove", "--window", std::to_string(Window()), std::to_string(input.x),
                      std::to_string(input.y)});
             std::this_thread::sleep_for(100ms);
             Xdotool({"mousedown", "1"});
@@ -244,7 +246,7 @@ public:
             break;
         }
         case Input::Kind::Close:
-            EXPECT_TRUE(client_->RequestClose(window_)) << "the window takes no WM_DELETE_WINDOW";
+            EXPECT_TRUE(client_->RequestClose(Window())) << "the window takes no WM_DELETE_WINDOW";
             break;
         }
     }
@@ -259,7 +261,7 @@ public:
         Expected wanted;
         while (std::chrono::steady_clock::now() < end) {
             const LocalTime before = HostLocalTime();
-            Picture picture = client_->Capture(window_);
+            Picture picture = client_->Capture(Window());
             const LocalTime after = HostLocalTime();
             if (before.second != after.second) {
                 continue; // the clock may have moved while the picture was read
@@ -301,11 +303,38 @@ public:
     std::string Log() const { return folder_.Read("program.log"); }
 
 private:
-    void Xdotool(const std::vector<std::string>& args) {
+    // The program's window as it is now: SDL may replace the window it opened first with
+    // another (to draw with OpenGL), which then needs the keyboard focus again.
+    unsigned long Window() {
+        if (const unsigned long found = client_->FindWindow("quillbook"); found != window_) {
+            if (found != 0) {
+                window_ = found;
+                focused_ = false;
+            }
+        }
+        return window_;
+    }
+
+    // Gives the window the keyboard focus (there is no window manager to do it).
+    void Focus() {
+        for (int attempt = 0; attempt < 20 && !focused_; ++attempt) {
+            focused_ = Xdotool({"windowfocus", "--sync", std::to_string(Window())}, false);
+            if (!focused_) {
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        EXPECT_TRUE(focused_) << "the window never took the focus";
+    }
+
+    bool Xdotool(const std::vector<std::string>& args, bool mustWork = true) {
         std::vector<std::string> argv = {QUILLBOOK_XDOTOOL_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        const pid_t pid = Start(argv, {"DISPLAY=" + xvfb_.display()});
-        EXPECT_EQ(WaitForExit(pid, 10s), 0) << "xdotool " << args.front();
+        const pid_t pid = Start(argv, {"DISPLAY=" + xvfb_.display()}, "", "/dev/null");
+        const bool worked = WaitForExit(pid, 10s) == 0;
+        if (mustWork) {
+            EXPECT_TRUE(worked) << "xdotool " << args.front();
+        }
+        return worked;
     }
 
     Xvfb xvfb_;
@@ -314,6 +343,7 @@ private:
     std::vector<std::string> env_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
+    bool focused_ = false;
 };
 
 // The headless picture for a screen without a clock: the same whatever the moment.
