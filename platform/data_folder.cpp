@@ -32,10 +32,19 @@ std::string DataFolderFor(const std::filesystem::path& executable) {
 std::string SuiteProgramFor(const std::filesystem::path& executable, const std::string& name) {
     namespace fs = std::filesystem;
     const fs::path folder = executable.parent_path();
-    std::error_code error;
-    if (fs::is_regular_file(folder / name, error))
-        return (folder / name).string();
-    return (folder / QUILLBOOK_LIBEXEC_FROM_BIN / name).lexically_normal().string();
+    const fs::path inHelpers = (folder / QUILLBOOK_LIBEXEC_FROM_BIN / name).lexically_normal();
+    const fs::path places[] = {
+        folder / name,
+        folder.parent_path() / name / name,
+        inHelpers,
+        (folder / QUILLBOOK_BIN_FROM_LIBEXEC / name).lexically_normal(),
+    };
+    for (const fs::path& place : places) {
+        std::error_code error;
+        if (fs::is_regular_file(place, error))
+            return place.string();
+    }
+    return inHelpers.string();
 }
 
 } // namespace qb

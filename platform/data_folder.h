@@ -18,10 +18,11 @@ std::filesystem::path ExecutablePath();
 // beside bin when neither exists. Empty for an empty path.
 std::string DataFolderFor(const std::filesystem::path& executable);
 
-// Where the suite's program `name` lies for the running program at `executable`: beside it
-// when it is there (a build tree, or a helper program calling another), otherwise in the
-// suite's installed folder of helper programs (libexec/quillbook beside the bin folder),
-// whether or not it is there.
+// Where the suite's program `name` lies for the running program at `executable`, the first
+// of these that holds it: beside it; in the build tree, the folder of that name beside the
+// program's own folder (build/callout/callout for build/datebook/datebook-window); installed,
+// the suite's folder of helper programs (libexec/quillbook) for a program in bin, and the bin
+// folder for a helper program. When none does, the helper folder's place for a program in bin.
 std::string SuiteProgramFor(const std::filesystem::path& executable, const std::string& name);
 
 } // namespace qb

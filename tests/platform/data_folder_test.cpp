@@ -71,6 +71,7 @@ TEST(DataFolder, TheSuitesOtherPrograms) {
         const char* name;
         std::vector<std::string> files; // made below the scratch directory first
         std::string executable;
+        std::string wanted = "datebook-window";
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -90,6 +91,16 @@ TEST(DataFolder, TheSuitesOtherPrograms) {
          .files = {"usr/bin/datebook", "usr/bin/datebook-window/x"},
          .executable = "usr/bin/datebook",
          .expected = "usr/libexec/quillbook/datebook-window"},
+        {.name = "another program's folder of the build tree",
+         .files = {"build/datebook/datebook-window", "build/callout/callout"},
+         .executable = "build/datebook/datebook-window",
+         .wanted = "callout",
+         .expected = "build/callout/callout"},
+        {.name = "installed: a helper program finds one in bin",
+         .files = {"usr/libexec/quillbook/datebook-window", "usr/bin/callout"},
+         .executable = "usr/libexec/quillbook/datebook-window",
+         .wanted = "callout",
+         .expected = "usr/bin/callout"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +110,7 @@ TEST(DataFolder, TheSuitesOtherPrograms) {
             fs::create_directories((root / file).parent_path());
             testing::WriteBytes((root / file).string(), "");
         }
-        EXPECT_EQ(SuiteProgramFor(root / c.executable, "datebook-window"),
-                  (root / c.expected).string());
+        EXPECT_EQ(SuiteProgramFor(root / c.executable, c.wanted), (root / c.expected).string());
     }
 }
 
