@@ -1,6 +1,7 @@
-// DATEBOOK on the desktop: the machine settings, the SDL2 machine, the suite's data folder
-// beside the program, the program, and the one place where the ways the program ends are
-// caught.
+// DATEBOOK on the desktop, the window program (datebook-window) that the datebook command
+// starts once it has read its options: the machine settings, the SDL2 machine, the suite's
+// data folder, the program on the note's name, and the one place where the ways the program
+// ends are caught.
 #include "data_folder.h"
 #include "host_restore.h"
 #include "machine_settings.h"

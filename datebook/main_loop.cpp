@@ -17,7 +17,6 @@ namespace qb {
 
 namespace {
 
-
 // A point strictly inside the bounds: on the border does not count.
 bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return x > x1 && x < x2 && y > y1 && y < y2;

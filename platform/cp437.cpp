@@ -141,4 +141,21 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+uint8_t Cp437Upper(uint8_t code) {
+    if (code >= 'a' && code <= 'z') {
+        return static_cast<uint8_t>(code - 'a' + 'A');
+    }
+    // (small, capital) pairs outside ASCII.
+    static constexpr uint8_t kPairs[][2] = {
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+    };
+    for (const auto& pair : kPairs) {
+        if (pair[0] == code) {
+            return pair[1];
+        }
+    }
+    return code;
+}
+
 } // namespace qb

@@ -24,4 +24,9 @@ std::string Utf8ToCp437(std::string_view utf8);
 // Turns code page 437 bytes into UTF-8 (code 0 becomes a blank).
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// The capital of a code page 437 letter, for comparisons that ignore case: a-z, and the small
+// letters whose capital the code page also holds (ç ü é ä å æ ö ñ σ φ); every other code as it
+// is.
+uint8_t Cp437Upper(uint8_t code);
+
 } // namespace qb

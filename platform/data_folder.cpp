@@ -22,7 +22,29 @@ std::string DataFolderFor(const std::filesystem::path& executable) {
     std::error_code error;
     if (fs::is_directory(buildData, error))
         return buildData.string();
-    return (folder / QUILLBOOK_DATA_FROM_BIN).lexically_normal().string();
+    const fs::path fromBin = (folder / QUILLBOOK_DATA_FROM_BIN).lexically_normal();
+    const fs::path fromLibexec = (folder / QUILLBOOK_DATA_FROM_LIBEXEC).lexically_normal();
+    if (!fs::is_directory(fromBin, error) && fs::is_directory(fromLibexec, error))
+        return fromLibexec.string();
+    return fromBin.string();
+}
+
+std::string SuiteProgramFor(const std::filesystem::path& executable, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path folder = executable.parent_path();
+    const fs::path inHelpers = (folder / QUILLBOOK_LIBEXEC_FROM_BIN / name).lexically_normal();
+    const fs::path places[] = {
+        folder / name,
+        folder.parent_path() / name / name,
+        inHelpers,
+        (folder / QUILLBOOK_BIN_FROM_LIBEXEC / name).lexically_normal(),
+    };
+    for (const fs::path& place : places) {
+        std::error_code error;
+        if (fs::is_regular_file(place, error))
+            return place.string();
+    }
+    return inHelpers.string();
 }
 
 } // namespace qb

@@ -8,9 +8,9 @@
 // the file system again.
 #pragma once
 
+#include "directory_watch.h"
 #include "host_file.h"
 #include "host_io.h"
-#include "directory_watch.h"
 
 #include <cstdint>
 #include <ctime>

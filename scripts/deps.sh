@@ -6,7 +6,7 @@ set -euo pipefail
 QUILLBOOK_PACKAGES=(
     build-essential cmake pkg-config clang-format
     libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
     unifont fonts-spleen shellcheck
     libcups2-dev cups-client cups-daemon
 )

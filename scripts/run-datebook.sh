@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds quillbook and starts DATEBOOK on the desktop, in a notes folder of its own
-# (~/quillbook-notes unless QUILLBOOK_NOTES names another). Installs missing Debian packages
-# first. Arguments are passed to datebook (a file name opens just that note).
+# Builds quillbook and starts DATEBOOK on the desktop in the user's notes folder, as the
+# desktop menu entry does (datebook --desktop): $QUILLBOOK_NOTES, else
+# $XDG_DATA_HOME/quillbook/notes (~/.local/share/quillbook/notes), created when missing.
+# Installs missing Debian packages first. Arguments are passed to datebook (a file name opens
+# just that note, relative to the notes folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -10,8 +12,4 @@ quillbook_install_deps
 build="build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target datebook
-notes="${QUILLBOOK_NOTES:-$HOME/quillbook-notes}"
-mkdir -p "$notes"
-exe="$(pwd)/$build/datebook/datebook"
-cd "$notes"
-exec "$exe" "$@"
+exec "$build/datebook/datebook" --desktop "$@"

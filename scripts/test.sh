@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds quillbook with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
-# and runs the whole test suite. Installs missing Debian packages first.
+# and runs the whole test suite: the unit tests, the fuzz corpus, the installed tree, and the
+# window tests when Xvfb and xdotool are installed. Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -11,7 +12,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
 fi
 # And every shell script as shellcheck leaves it.
-shellcheck scripts/*.sh .ci/run
+shellcheck scripts/*.sh bench/*.sh tests/packaging/*.sh .ci/run
 
 build="build-test"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_WERROR=ON >/dev/null

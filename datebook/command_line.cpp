@@ -1,0 +1,186 @@
+// The command line's options and the commands that print.
+#include "command_line.h"
+
+#include "agenda.h"
+#include "dos_files.h"
+#include "host_clock.h"
+#include "ics_export.h"
+#include "note_search.h"
+#include "user_folders.h"
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+bool IsNumber(const std::string& word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+DatebookOptions Failed(std::string error) {
+    DatebookOptions options;
+    options.action = DatebookAction::Error;
+    options.error = std::move(error);
+    return options;
+}
+
+} // namespace
+
+DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
+    DatebookOptions options;
+    size_t i = 0;
+    // Sets the one report of the command line; a second one is an error.
+    auto report = [&options](DatebookAction action, const std::string& word) {
+        if (options.action != DatebookAction::Window) {
+            options.error = word + " cannot go with another of --agenda, --search and --ics";
+            return false;
+        }
+        options.action = action;
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (word == "--help" || word == "--version") {
+            DatebookOptions done;
+            done.action = word == "--help" ? DatebookAction::Help : DatebookAction::Version;
+            return done;
+        }
+        if (word == "--desktop") {
+            options.desktop = true;
+        } else if (word == "--agenda") {
+            if (!report(DatebookAction::Agenda, word)) {
+                return Failed(options.error);
+            }
+            if (i + 1 < args.size() && IsNumber(args[i + 1])) {
+                const std::string& days = args[++i];
+                const int value = days.size() > 4 ? kMaxAgendaDays + 1 : std::stoi(days);
+                if (value < 1 || value > kMaxAgendaDays) {
+                    return Failed("--agenda takes 1 to " + std::to_string(kMaxAgendaDays) +
+                                  " days, not " + days);
+                }
+                options.agendaDays = value;
+            }
+        } else if (word == "--search") {
+            if (!report(DatebookAction::Search, word)) {
+                return Failed(options.error);
+            }
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                return Failed("--search needs the text to look for");
+            }
+            options.searchText = args[++i];
+        } else if (word == "--ics") {
+            if (!report(DatebookAction::Ics, word)) {
+                return Failed(options.error);
+            }
+        } else {
+            break;
+        }
+    }
+    options.noteWords.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (options.action != DatebookAction::Window && !options.noteWords.empty()) {
+        return Failed("unexpected " + options.noteWords.front() +
+                      " (a note opens only in the window)");
+    }
+    return options;
+}
+
+std::string DatebookUsage() {
+    return "Usage: datebook [--desktop] [--] [NOTE]\n"
+           "       datebook [--desktop] --agenda [DAYS]\n"
+           "       datebook [--desktop] --search TEXT\n"
+           "       datebook [--desktop] --ics\n"
+           "       datebook --help | --version\n"
+           "\n"
+           "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"
+           "the notes in the current directory; with NOTE it edits that one file alone\n"
+           "(single-note mode). Everything after the options is the note's name; a name that\n"
+           "starts with -- opens after -- (datebook -- --help).\n"
+           "\n"
+           "  --desktop        work in the notes folder, $QUILLBOOK_NOTES or\n"
+           "                   $XDG_DATA_HOME/quillbook/notes, created when missing\n"
+           "  --agenda [DAYS]  print the notes of today and the next DAYS-1 days (default 1)\n"
+           "  --search TEXT    print every note holding TEXT (case ignored), with its lines\n"
+           "  --ics            print the notes as an iCalendar file\n"
+           "  --help           print this help and end\n"
+           "  --version        print the version and end\n"
+           "  --               end the options\n"
+           "\n"
+           "--agenda and --search end with status 0 when they print a note, 1 when there is\n"
+           "none and 2 on an error. See datebook(1).\n";
+}
+
+std::string DatebookVersion() {
+    return "datebook (quillbook) " QUILLBOOK_VERSION "\n";
+}
+
+std::optional<std::string> EnterNotesFolder() {
+    const std::optional<std::string> folder = NotesFolder();
+    if (!folder) {
+        return "no notes folder: neither QUILLBOOK_NOTES nor HOME is set";
+    }
+    if (const HostStatus entered = EnterFolder(*folder); !entered.ok()) {
+        return "cannot enter the notes folder " + *folder + ": " + entered.Reason();
+    }
+    return std::nullopt;
+}
+
+int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err) {
+    switch (options.action) {
+    case DatebookAction::Help:
+        out << DatebookUsage();
+        return 0;
+    case DatebookAction::Version:
+        out << DatebookVersion();
+        return 0;
+    case DatebookAction::Error:
+        err << "datebook: " << options.error << "\nTry 'datebook --help'.\n";
+        return kErrorStatus;
+    case DatebookAction::Window:
+        return kErrorStatus;
+    case DatebookAction::Agenda:
+    case DatebookAction::Search:
+    case DatebookAction::Ics:
+        break;
+    }
+    if (options.desktop) {
+        if (const std::optional<std::string> error = EnterNotesFolder()) {
+            err << "datebook: " << *error << "\n";
+            return kErrorStatus;
+        }
+    }
+    DosFiles files;
+    const LocalTime now = HostLocalTime();
+    ReportResult result;
+    switch (options.action) {
+    case DatebookAction::Agenda:
+        result = WriteAgenda(".", Date{now.month, now.day, now.year}, options.agendaDays, out);
+        break;
+    case DatebookAction::Search:
+        result = WriteSearch(files, options.searchText, now.year, out);
+        break;
+    default:
+        result = WriteIcs(files, now, HostUtcStamp(), out);
+        break;
+    }
+    out.flush();
+    if (!result.error.empty()) {
+        err << "datebook: " << result.error << "\n";
+        return kErrorStatus;
+    }
+    if (!out) {
+        err << "datebook: cannot write the output\n";
+        return kErrorStatus;
+    }
+    if (options.action == DatebookAction::Ics) {
+        return 0;
+    }
+    return result.notes > 0 ? kFoundStatus : kNothingFoundStatus;
+}
+
+} // namespace qb

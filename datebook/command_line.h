@@ -1,0 +1,62 @@
+// The calendar program's command line: the options that make it print something and end
+// instead of opening its window (help, version, agenda, search, iCalendar), the option that
+// makes it work in the user's notes folder, and the words that name the one note of
+// single-note mode.
+//
+// Only these exact words are options: --help, --version, --desktop, --agenda [DAYS],
+// --search TEXT and --ics. The options come first; the first other word, a lone "-"
+// included, and every word after it name the note. "--" ends the options, so that a note
+// named --help opens with `datebook -- --help`.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+enum class DatebookAction {
+    Window,  // the calendar, or single-note mode when noteWords is not empty
+    Help,    // print the usage and end
+    Version, // print the version and end
+    Agenda,  // print the notes of agendaDays days from today
+    Search,  // print the notes holding searchText
+    Ics,     // print the notes as an iCalendar file
+    Error,   // the command line makes no sense: print `error` and end
+};
+
+struct DatebookOptions {
+    DatebookAction action = DatebookAction::Window;
+    // Work in the user's notes folder (NotesFolder), created when missing.
+    bool desktop = false;
+    int agendaDays = 1;
+    std::string searchText;
+    // The note's name, word by word, as the command tail gives it to single-note mode.
+    std::vector<std::string> noteWords;
+    std::string error;
+};
+
+DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args);
+
+// The texts of --help and --version.
+std::string DatebookUsage();
+std::string DatebookVersion();
+
+// Makes the user's notes folder (NotesFolder) the current directory, creating it when
+// missing; the error to show when that cannot be done.
+std::optional<std::string> EnterNotesFolder();
+
+// Exit statuses of the commands that print: 0 done (the agenda and the search: some note
+// found), 1 nothing found, 2 an error.
+inline constexpr int kFoundStatus = 0;
+inline constexpr int kNothingFoundStatus = 1;
+inline constexpr int kErrorStatus = 2;
+
+// Carries out every action but Window: enters the notes folder first with --desktop, then
+// writes the report, the usage or the version on `out` and errors on `err` (after
+// "datebook: "). Reads the notes of the current directory and today's date from the host.
+// Returns the exit status.
+int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace qb

@@ -1,0 +1,206 @@
+// The datebook program run as a process for its printing commands: what each writes on
+// stdout and stderr and its exit status, --desktop's notes folder, and that none of them needs
+// a display. Today's note names are made here with strftime, apart from the program's own
+// naming.
+#include "datebook_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using testing_support::ScratchDirectory;
+
+struct ProcessRun {
+    int status = -1; // the exit status, or -1 when the program did not exit
+    std::string out;
+    std::string err;
+};
+
+// Runs the datebook program in `folder` with `args`, the environment's DISPLAY and
+// WAYLAND_DISPLAY removed and `env` ("NAME=value") added.
+ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env = {}) {
+    const std::string outPath = folder.File(".stdout");
+    const std::string errPath = folder.File(".stderr");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(folder.path().c_str()) != 0) {
+            _exit(127);
+        }
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& setting : env) {
+            const size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<char*> argv;
+        std::string program = QUILLBOOK_DATEBOOK_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> words = args;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ProcessRun run;
+    int wait = 0;
+    if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
+        run.status = WEXITSTATUS(wait);
+    }
+    run.out = folder.Read(".stdout");
+    run.err = folder.Read(".stderr");
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return run;
+}
+
+// A day's note file name from the host's calendar: "%b%-d%y" upper-cased for a daily note.
+std::string NameFor(const char* format, int daysFromToday) {
+    const time_t when = time(nullptr) + static_cast<time_t>(daysFromToday) * 86400;
+    tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    strftime(text, sizeof text, format, &local);
+    std::string name = text;
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name + ".NOT";
+}
+
+TEST(DatebookProgram, PrintingCommands) {
+    // Near midnight "today" could change between making the names and running the program.
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_hour == 23 && local.tm_min >= 58) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    const std::string today = NameFor("%b%-d%y", 0);
+    ScratchDirectory folder;
+    folder.Write(today, "Dentist at 10\r\n");
+    folder.Write(NameFor("MMM%-dYY", 1), "Pay the rent\r\n");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string outHas; // part of stdout ("" for an empty stdout)
+        std::string errHas; // part of stderr ("" for an empty stderr)
+    };
+    const std::vector<Case> kCases = {
+        {"--help", {"--help"}, 0, "Usage: datebook [--desktop] [--] [NOTE]", ""},
+        {"--version",
+         {"--version"},
+         0,
+         std::string("datebook (quillbook) ") + QUILLBOOK_VERSION,
+         ""},
+        {"today's agenda", {"--agenda"}, 0, "daily    Dentist at 10\n", ""},
+        {"two days", {"--agenda", "2"}, 0, "monthly  Pay the rent\n", ""},
+        {"a search that finds", {"--search", "RENT"}, 0, "    1  Pay the rent\n", ""},
+        {"a search that does not", {"--search", "nowhere"}, 1, "", ""},
+        {"the calendar", {"--ics"}, 0, "BEGIN:VCALENDAR\r\n", ""},
+        {"a bad number of days", {"--agenda", "0"}, 2, "", "datebook: --agenda takes 1 to 9999"},
+        {"two reports", {"--ics", "--agenda"}, 2, "", "Try 'datebook --help'."},
+        {"a note's name after a report",
+         {"--search", "x", "NOTE.TXT"},
+         2,
+         "",
+         "unexpected NOTE.TXT"},
+    };
+    for (const Case& c : kCases) {
+        const ProcessRun run = RunDatebookProgram(folder, c.args);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        if (c.outHas.empty()) {
+            EXPECT_EQ(run.out, "") << c.what;
+        } else {
+            EXPECT_NE(run.out.find(c.outHas), std::string::npos) << c.what << ":\n" << run.out;
+        }
+        if (c.errHas.empty()) {
+            EXPECT_EQ(run.err, "") << c.what;
+        } else {
+            EXPECT_NE(run.err.find(c.errHas), std::string::npos) << c.what << ":\n" << run.err;
+        }
+    }
+    // Only the two notes are there: nothing was written.
+    EXPECT_EQ(folder.Listing(), std::min(today, NameFor("MMM%-dYY", 1)) + " " +
+                                    std::max(today, NameFor("MMM%-dYY", 1)));
+}
+
+TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
+    ScratchDirectory folder;
+    folder.Write("JAN593.NOT", "in the current directory\r\n");
+    folder.Write("blocker", "a file");
+    const std::string notes = folder.File("data/quillbook/notes");
+
+    // Without --desktop: the current directory.
+    EXPECT_EQ(RunDatebookProgram(folder, {"--search", "current"}).status, 0);
+    // With it: the notes folder, made when missing, with XDG_DATA_HOME or QUILLBOOK_NOTES.
+    ProcessRun run = RunDatebookProgram(folder, {"--desktop", "--search", "current"},
+                                        {"XDG_DATA_HOME=" + folder.File("data")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(std::filesystem::is_directory(notes));
+    { std::ofstream(notes + "/JAN593.NOT") << "in the notes folder\r\n"; }
+    run = RunDatebookProgram(folder, {"--desktop", "--search", "notes folder"},
+                             {"XDG_DATA_HOME=" + folder.File("data")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // QUILLBOOK_NOTES comes first; an option may follow the search text.
+    run = RunDatebookProgram(folder, {"--search", "notes folder", "--desktop"},
+                             {"QUILLBOOK_NOTES=" + notes, "XDG_DATA_HOME=/nonexistent"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // A folder that cannot be made.
+    run = RunDatebookProgram(folder, {"--desktop", "--agenda"},
+                             {"QUILLBOOK_NOTES=" + folder.File("blocker/notes")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("datebook: cannot enter the notes folder"), std::string::npos)
+        << run.err;
+}
+
+// Everything but the printing options goes to the window program, which says when it finds
+// no display: so `datebook -- --help` and `datebook -` reach it as notes' names.
+TEST(DatebookProgram, NotesNamesGoToTheWindowProgram) {
+    ScratchDirectory folder;
+    const std::vector<std::string> noDisplay = {"SDL_VIDEODRIVER=none"};
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case kCases[] = {
+        {{"NOTE.TXT"}}, {{"--", "--help"}}, {{"-"}}, {{"--desktop", "NOTE.TXT"}}, {{}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> env = noDisplay;
+        env.push_back("QUILLBOOK_NOTES=" + folder.File("desktop notes"));
+        const ProcessRun run = RunDatebookProgram(folder, c.args, env);
+        std::string words;
+        for (const std::string& word : c.args) {
+            words += " " + word;
+        }
+        EXPECT_EQ(run.status, 1) << "datebook" << words << "\n" << run.err;
+        EXPECT_NE(run.err.find("datebook: Cannot open the display"), std::string::npos)
+            << "datebook" << words << ":\n"
+            << run.err;
+        EXPECT_EQ(run.out, "") << "datebook" << words;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("desktop notes")))
+        << "--desktop entered the notes folder before the window program started";
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,117 @@
+// The note search: letters of code page 437 matched without regard to case, the notes and
+// lines it reports with the day each note belongs to, and texts no note can hold.
+#include "datebook_fixture.h"
+#include "note_search.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace qb {
+namespace {
+
+using testing_support::ScratchDirectory;
+
+TEST(NoteSearch, LettersMatchWithoutRegardToCase) {
+    struct Case {
+        const char* text;
+        const char* wanted;
+        bool holds;
+    };
+    const Case kCases[] = {
+        {"Pay the rent", "RENT", true},
+        {"PAY THE RENT", "rent", true},
+        {"Pay the rent", "rents", false},
+        {"Pay the rent", "", true},
+        {"", "", true},
+        {"", "a", false},
+        {"caf\x82", "CAF\x90", true}, // é and É
+        {"\x81"
+         "ber",
+         "\x9A"
+         "BER",
+         true},                                 // ü and Ü
+        {"\x84\x94\x86", "\x8E\x99\x8F", true}, // ä ö å and Ä Ö Å
+        {"\x87\x91\xA4", "\x80\x92\xA5", true}, // ç æ ñ and Ç Æ Ñ
+        {"\xE5\xED", "\xE4\xE8", true},         // σ φ and Σ Φ
+        {"\x82", "e", false},                   // é is not e
+        {"\xE1", "SS", false},                  // ß has no capital
+        {"[a]", "[A]", true},
+        {"@", "`", false}, // neighbours of the letters are not letters
+        {"{", "[", false},
+        {"Den\xFFtist", "dentist", true}, // the hard line end is not text
+        {"dentist\xFF", "DENTIST", true},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ContainsIgnoringCase(c.text, c.wanted), c.holds)
+            << "\"" << c.text << "\" holds \"" << c.wanted << "\"";
+    }
+}
+
+struct SearchRun {
+    std::string text;
+    ReportResult result;
+};
+
+SearchRun Search(const ScratchDirectory& dir, const std::string& wanted, int16_t around = 1993) {
+    DosFiles files(dir.path());
+    std::ostringstream out;
+    SearchRun run;
+    run.result = WriteSearch(files, wanted, around, out);
+    run.text = out.str();
+    return run;
+}
+
+TEST(NoteSearch, NotesAndTheirMatchingLines) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "Dentist at 10\r\nbring the forms\r\nask about the RENT\xFF\r\n");
+    dir.Write("MMM5YY.NOT", "Pay the rent\r\nwater\r\nrent for the garage too\r\n");
+    dir.Write("JAN5YY.NOT", "Mum's birthday\r\n");
+    dir.Write("FEB29YY.NOT", "Rentr\x82\x65 day\r\n");
+    dir.Write("FEB2993.NOT", "rent on a day 1993 lacks\r\n");
+    dir.Write("RENT.NOT", "rent, but not a day's note\r\n");
+    dir.Write("RENT.TXT", "rent\r\n");
+    const SearchRun run = Search(dir, "Rent");
+    EXPECT_EQ(run.text, "JAN593.NOT  daily, Tuesday 5 January 1993\n"
+                        "    3  ask about the RENT\n"
+                        "FEB2993.NOT  daily, 29 February 1993\n"
+                        "    1  rent on a day 1993 lacks\n"
+                        "MMM5YY.NOT  monthly, day 5\n"
+                        "    1  Pay the rent\n"
+                        "    3  rent for the garage too\n"
+                        "FEB29YY.NOT  yearly, 29 February\n"
+                        "    1  Rentrée day\n");
+    EXPECT_EQ(run.result.notes, 4);
+}
+
+TEST(NoteSearch, TextsInUtf8) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "Caf\x82 au lait\r\n\xC9\xCD\xBB\r\n");
+    struct Case {
+        const char* wanted;
+        int notes;
+    };
+    const Case kCases[] = {
+        {"CAFÉ", 1},                             // É folds to é
+        {"café", 1},    {"Cafe", 0}, {"╔═╗", 1}, // box drawing, code page 437's own characters
+        {"caf\xC3", 0},                          // a broken UTF-8 sequence
+        {"Café€", 0},                            // € is not in code page 437: no note can hold it
+        {"\t", 0},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Search(dir, c.wanted).result.notes, c.notes) << c.wanted;
+    }
+}
+
+TEST(NoteSearch, DailyNotesDatedAroundTheGivenYear) {
+    ScratchDirectory dir;
+    dir.Write("JAN505.NOT", "x\r\n");
+    EXPECT_EQ(Search(dir, "x", 2025).text, "JAN505.NOT  daily, Wednesday 5 January 2005\n"
+                                           "    1  x\n");
+    EXPECT_EQ(Search(dir, "x", 1920).text, "JAN505.NOT  daily, Thursday 5 January 1905\n"
+                                           "    1  x\n");
+}
+
+} // namespace
+} // namespace qb

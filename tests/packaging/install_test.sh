@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Installs the build tree into a scratch prefix and checks that everything a desktop needs is
+# where the desktop looks for it: the programs, the suite fonts beside them, the desktop entry
+# with its icon, the manual pages; and that the installed datebook runs from there.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+prefix="$scratch/usr"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+for file in \
+    bin/datebook libexec/quillbook/datebook-window \
+    share/quillbook/FONT1.FNT share/quillbook/FONT2.FNT share/quillbook/FONT3.FNT \
+    share/applications/quillbook-datebook.desktop \
+    share/icons/hicolor/scalable/apps/quillbook-datebook.svg \
+    share/icons/hicolor/16x16/apps/quillbook-datebook.png \
+    share/icons/hicolor/48x48/apps/quillbook-datebook.png \
+    share/icons/hicolor/256x256/apps/quillbook-datebook.png \
+    share/man/man1/datebook.1.gz share/man/man1/callout.1.gz \
+    share/doc/quillbook/FONTS.md; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+[ -x "$prefix/bin/datebook" ] || fail "bin/datebook is not a program"
+[ -x "$prefix/libexec/quillbook/datebook-window" ] || fail "the window program is not a program"
+if [ -e "$build/callout/callout" ] && [ ! -x "$prefix/bin/callout" ]; then
+    fail "bin/callout is not installed"
+fi
+
+# The desktop entry starts the program in the notes folder, with the icon installed above.
+entry="$prefix/share/applications/quillbook-datebook.desktop"
+if [ -f "$entry" ]; then
+    grep -qx '\[Desktop Entry\]' "$entry" || fail "the entry has no [Desktop Entry] group"
+    grep -qx 'Type=Application' "$entry" || fail "the entry is not an application"
+    grep -qx 'Exec=datebook --desktop' "$entry" || fail "the entry does not run datebook --desktop"
+    grep -qx 'Icon=quillbook-datebook' "$entry" || fail "the entry's icon is not ours"
+    grep -qx 'Terminal=false' "$entry" || fail "the entry asks for a terminal"
+fi
+
+# The icon files are the pictures they claim to be.
+for size in 16 48 256; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/quillbook-datebook.png"
+    [ -f "$png" ] || continue
+    # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
+    dims="$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')"
+    expected="0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))"
+    [ "$dims" = "$expected" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+# The manual pages are readable roff, with the sections the programs' users look for.
+for page in datebook callout; do
+    text="$(zcat "$prefix/share/man/man1/$page.1.gz")"
+    for section in NAME SYNOPSIS OPTIONS FILES "EXIT STATUS"; do
+        grep -q "^\.SH $section" <<<"$text" || fail "$page(1) has no $section section"
+    done
+done
+
+# The installed program runs from its new place and names its version.
+version="$("$prefix/bin/datebook" --version)" || fail "the installed datebook --version fails"
+[[ "$version" == "datebook (quillbook) "* ]] || fail "the installed datebook says '$version'"
+
+# Without a display the window program says so: the command found it in its new place.
+scratch_notes="$scratch/notes"
+mkdir -p "$scratch_notes"
+status=0
+message="$(cd "$scratch_notes" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none \
+    ASAN_OPTIONS=detect_leaks=0 "$prefix/bin/datebook" NOTE.TXT 2>&1)" || status=$?
+[ "$status" -eq 1 ] || fail "the installed datebook without a display ends with $status"
+[[ "$message" == *"Cannot open the display"* ]] ||
+    fail "the installed datebook without a display says: $message"
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "installed tree complete"

@@ -1,0 +1,131 @@
+// The window tests' processes: an Xvfb server of the test's own on a display it picks, and
+// programs (the datebook command, xdotool) started on it and waited for with a time limit.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qb::window_test {
+
+// Starts `argv` with `env` ("NAME=value") added to the environment, in `folder` (when not
+// empty), its output appended to `logPath` (when not empty). Returns the process id, or -1.
+inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& folder = "", const std::string& logPath = "") {
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    if (!logPath.empty()) {
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+    }
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+        _exit(127);
+    }
+    for (const std::string& setting : env) {
+        const size_t equals = setting.find('=');
+        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    std::vector<std::string> words = argv;
+    std::vector<char*> args;
+    for (std::string& word : words) {
+        args.push_back(word.data());
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// The exit status of the process, waiting at most `limit`; nullopt when it is still running
+// then (or ended by a signal).
+inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) {
+                return WEXITSTATUS(status);
+            }
+            return std::nullopt;
+        }
+        if (done < 0 || std::chrono::steady_clock::now() > end) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Ends a process that is still running.
+inline void Stop(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(pid, SIGTERM);
+    if (!WaitForExit(pid, std::chrono::seconds(5))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// An Xvfb server that lives as long as the object, on a display number the server picks
+// itself (-displayfd), so that tests running side by side never share one.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp(QUILLBOOK_XVFB_PROGRAM, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                   "800x600x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd reader{fds[0], POLLIN, 0};
+        while (poll(&reader, 1, 20000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') {
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        }
+    }
+    ~Xvfb() { Stop(pid_); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace qb::window_test

@@ -1,0 +1,133 @@
+// The window tests' X client, on Xlib.
+#include "x11_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace qb::window_test {
+
+namespace {
+
+Display* Dpy(void* display) {
+    return static_cast<Display*>(display);
+}
+
+// Every X error is an answer here (a window gone between two calls), never a reason to end.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+unsigned long Search(Display* dpy, Window window, const std::string& name) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, window, &attributes) != 0 && attributes.map_state == IsViewable) {
+        char* windowName = nullptr;
+        if (XFetchName(dpy, window, &windowName) != 0 && windowName != nullptr) {
+            const bool same = name == windowName;
+            XFree(windowName);
+            if (same) {
+                return window;
+            }
+        }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(dpy, window, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            found = Search(dpy, children[i], name);
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+X11Client::X11Client(const std::string& display) {
+    XSetErrorHandler(IgnoreErrors);
+    display_ = XOpenDisplay(display.c_str());
+}
+
+X11Client::~X11Client() {
+    if (display_ != nullptr) {
+        XCloseDisplay(Dpy(display_));
+    }
+}
+
+unsigned long X11Client::FindWindow(const std::string& name) {
+    Display* dpy = Dpy(display_);
+    XSync(dpy, False);
+    return Search(dpy, DefaultRootWindow(dpy), name);
+}
+
+Picture X11Client::Capture(unsigned long window) {
+    Display* dpy = Dpy(display_);
+    Picture picture;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, window, &attributes) == 0) {
+        return picture;
+    }
+    XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return picture;
+    }
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            // Each channel as its mask places it (24-bit TrueColor: 8 bits each).
+            const auto channel = [pixel](unsigned long mask) {
+                unsigned long value = pixel & mask;
+                while (mask != 0 && (mask & 1) == 0) {
+                    mask >>= 1;
+                    value >>= 1;
+                }
+                return static_cast<uint32_t>(value & 0xFF);
+            };
+            picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(x)] = channel(image->red_mask) << 16 |
+                                                     channel(image->green_mask) << 8 |
+                                                     channel(image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+bool X11Client::RequestClose(unsigned long window) {
+    Display* dpy = Dpy(display_);
+    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    bool takesDelete = false;
+    if (XGetWMProtocols(dpy, window, &taken, &count) != 0) {
+        for (int i = 0; i < count; ++i) {
+            takesDelete = takesDelete || taken[i] == deleteWindow;
+        }
+        XFree(taken);
+    }
+    if (!takesDelete) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window, False, NoEventMask, &event);
+    XSync(dpy, False);
+    return true;
+}
+
+} // namespace qb::window_test

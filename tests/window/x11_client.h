@@ -1,0 +1,43 @@
+// The window tests' own X client: finds the program's window, reads its pixels back, and asks
+// it to close as a window manager would, with the WM_DELETE_WINDOW message of the window's
+// WM_PROTOCOLS. (xdotool's windowclose destroys the window instead, and the test server has
+// no window manager to ask.)
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qb::window_test {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
+};
+
+class X11Client {
+public:
+    // Connects to the X server of `display` (":5"); ok() tells whether it could.
+    explicit X11Client(const std::string& display);
+    ~X11Client();
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+
+    // A mapped window below the root (any depth) whose name is `name`; 0 when there is none.
+    unsigned long FindWindow(const std::string& name);
+
+    // The window's size and pixels; an empty picture when it cannot be read.
+    Picture Capture(unsigned long window);
+
+    // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a window manager's close button
+    // does. False when the window does not take that protocol.
+    bool RequestClose(unsigned long window);
+
+private:
+    void* display_ = nullptr; // Display*
+};
+
+} // namespace qb::window_test
