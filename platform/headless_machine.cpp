@@ -123,10 +123,17 @@ bool HeadlessMachine::DeliverDue() {
 }
 
 void HeadlessMachine::Poll() {
+    Step(true);
+}
+
+void HeadlessMachine::Step(bool mayEnd) {
     if (!DeliverDue()) {
-        if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros) {
+        if (mayEnd && events_.empty() && now_ >= lastEventAt_ + idleLimitMicros) {
             throw ScriptEnded{now_};
         }
+        // A host device that was just sent something gets a moment of real time to answer
+        // before the virtual clock runs on without it.
+        io_.AwaitHostReplies();
         int64_t next = now_ + kPollStepMicros;
         if (!events_.empty()) {
             next = std::min(next, events_.front().at);
@@ -138,6 +145,7 @@ void HeadlessMachine::Poll() {
 }
 
 void HeadlessMachine::Sleep(int64_t microseconds) {
+    io_.AwaitHostReplies();
     now_ += std::max<int64_t>(microseconds, 0);
     DeliverDue();
     ServiceDevices();

@@ -3,8 +3,9 @@
 // bit for bit, on every run.
 //
 // Clock rules: a poll that delivers nothing moves the clock on by kPollStepMicros, or to the
-// next scripted event if that comes sooner (and delivers it); a pause jumps the whole way,
-// delivering the events that fall inside it. Once the script is used up and the program has
+// next scripted event if that comes sooner (and delivers it); so does a read of the tick
+// counter, so that a loop that only watches the clock comes to its end; a pause jumps the whole
+// way, delivering the events that fall inside it. Once the script is used up and the program has
 // waited kIdleLimit more without ending, Poll throws ScriptEnded, so that a test can never
 // hang on a program that waits for input the script did not give.
 #pragma once
@@ -64,6 +65,9 @@ public:
     // Keys that did not fit the 15-key buffer.
     int lostKeys() const { return lostKeys_; }
 
+protected:
+    void ClockRead() override { Step(false); }
+
 private:
     struct Event {
         enum class Kind { Key, Shift, Move, Button } kind;
@@ -77,6 +81,9 @@ private:
     };
 
     void Add(Event e);
+    // One poll's worth of time: delivers what is due, else moves the clock on a step; with
+    // `mayEnd`, a script used up for longer than the idle limit ends the run (ScriptEnded).
+    void Step(bool mayEnd);
     // Delivers every event due by now; true if any was.
     bool DeliverDue();
 

@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include "bios_clock.h"
+#include "com_devices.h"
 #include "host_restore.h"
 #include "system_fonts.h"
 
@@ -10,7 +11,15 @@ namespace qb {
 
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
-      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)) {
+      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)),
+      io_([this] { return MonotonicMicros(); }) {
+    for (int port = 1; port <= 4; ++port) {
+        if (const auto device = ParseComDevice(settings_.com[static_cast<size_t>(port - 1)])) {
+            if (auto plugged = MakeComDevice(*device)) {
+                io_.AttachComPort(port, std::move(plugged));
+            }
+        }
+    }
     // A print job still collecting when the program ends, however it ends, goes out.
     PrinterPort* printer = printer_.get();
     printerRestore_ = HostRestore::Add([printer] { printer->Finish(); });
@@ -34,6 +43,7 @@ std::optional<BiosKey> Machine::PeekKey() {
 }
 
 uint32_t Machine::TickCount() {
+    ClockRead();
     const LocalTime t = Now();
     return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.microsecond);
 }
@@ -75,6 +85,7 @@ void Machine::CellTextOut(const std::string& text, uint8_t foreground) {
 
 void Machine::ServiceDevices() {
     printer_->Service(MonotonicMicros());
+    io_.Service();
     // A signal asked the program to stop: end it here, in ordinary code, so that it unwinds
     // and every device is put back by its owner.
     if (const int sig = HostRestore::StopSignal(); sig != 0) {

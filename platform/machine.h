@@ -9,6 +9,7 @@
 #include "bios_clock.h"
 #include "bios_keyboard.h"
 #include "dos_files.h"
+#include "io_ports.h"
 #include "machine_settings.h"
 #include "mouse_driver.h"
 #include "printer_port.h"
@@ -35,6 +36,9 @@ public:
     MouseDriver& mouse() { return mouse_; }
     PrinterPort& printer() { return *printer_; }
     DosFiles& files() { return files_; }
+    // The I/O ports (the 8259 and the COM ports' UARTs), the interrupt vectors, the processor's
+    // interrupt flag and the BIOS's COM base words. Port reads and writes are service points.
+    IoPorts& io() { return io_; }
     const MachineSettings& settings() const { return settings_; }
 
     // Looks for input without waiting: host events move into the keyboard buffer and the
@@ -55,7 +59,9 @@ public:
 
     // Local date and time now.
     virtual LocalTime Now() = 0;
-    // The BIOS tick counter: ticks since local midnight at 1,193,180/65,536 Hz.
+    // The BIOS tick counter: ticks since local midnight at 1,193,180/65,536 Hz. A read is a
+    // service point (ClockRead), so a loop that only watches the clock still sees the devices
+    // move and, on the headless machine, time pass.
     uint32_t TickCount();
     // "MM-DD-YYYY" and "HH:MM:SS" (24-hour clock) of local time.
     std::string DateText();
@@ -89,9 +95,12 @@ public:
     int32_t freeFarMemory = 300000;
 
 protected:
+    // What a read of the tick counter does first: input is taken in and the devices move on.
+    virtual void ClockRead() { UpdateInput(); }
+
     // Called by machines from Poll/Sleep so that devices with their own timing (the spooler's
-    // idle submission) move on; ends the program (ProgramExit, status 128 + the signal) when a
-    // signal has asked it to stop.
+    // idle submission, the COM ports and their interrupts) move on; ends the program
+    // (ProgramExit, status 128 + the signal) when a signal has asked it to stop.
     void ServiceDevices();
 
     MachineSettings settings_;
@@ -100,6 +109,7 @@ protected:
     MouseDriver mouse_;
     DosFiles files_;
     std::unique_ptr<PrinterPort> printer_;
+    IoPorts io_;
 
 private:
     int printerRestore_ = 0;

@@ -1,5 +1,5 @@
 // How the PC is set up on this host: window scale, full screen, mouse, where LPT1 prints, the
-// COM port devices and sound. Read once at start from quillbook.ini; every key is optional.
+// COM port devices, sound and the dial log. Read once at start from quillbook.ini; every key is optional.
 #pragma once
 
 #include <array>
@@ -18,9 +18,12 @@ struct MachineSettings {
     // Where LPT1 goes: "file:PATH" (appended to), "device:PATH", "lp" or "lp:DEST" (the
     // system's print spooler, default or named destination).
     std::string lpt1 = "file:LPT1.TXT";
-    // Host devices of COM1-COM4 (empty: no port).
+    // What is plugged into COM1-COM4: a terminal line's path, "sim" for the simulated modem,
+    // empty for nothing (the port is absent).
     std::array<std::string, 4> com;
     bool sound = true;
+    // The dialer's log of its calls (a host path); empty for none.
+    std::string dialLog;
 };
 
 inline constexpr int kMaxWindowScale = 16;
@@ -35,7 +38,7 @@ std::optional<std::string> FindMachineSettingsFile();
 MachineSettings LoadMachineSettings(std::ostream& warnings);
 
 // The settings text itself: `key = value` lines, blank lines, and comment lines starting with
-// `#` or `;`. Keys are scale, fullscreen, mouse, lpt1, com1-com4 and sound, in any case.
+// `#` or `;`. Keys are scale, fullscreen, mouse, lpt1, com1-com4, sound and dial_log, in any case.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

@@ -10,7 +10,7 @@ namespace qb {
 namespace {
 
 // Pause granularity: far below one tick (about 55 ms), so no change of the counter is missed.
-constexpr int64_t kPauseStepMicros = 2000;
+constexpr int64_t kPauseStepMicros = 1000;
 
 // The width of a name in a DOS listing (8.3 plus the dot).
 constexpr size_t kListedNameBytes = 12;
@@ -128,6 +128,9 @@ int32_t TickCount(Machine& pc) {
 }
 
 void PauseTicks(Machine& pc, int16_t n) {
+    if (n <= 0) {
+        return;
+    }
     int changes = 0;
     uint8_t last = static_cast<uint8_t>(pc.TickCount());
     while (changes < n) {

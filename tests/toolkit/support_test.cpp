@@ -228,13 +228,16 @@ TEST(SupportClock, PauseTicksWaitsBetweenNMinusOneAndNTicks) {
         HeadlessMachine pc(start);
         const int32_t before = TickCount(pc);
         EXPECT_EQ(static_cast<uint32_t>(before), pc.TickCount());
+        // A tick read is itself a service point that lets the clock run a step: the pause's
+        // own time is taken between the reads.
         const int64_t t0 = pc.nowMicros();
         PauseTicks(pc, c.n);
+        const int64_t t1 = pc.nowMicros();
         const int32_t after = TickCount(pc);
-        const double waitedTicks = static_cast<double>(pc.nowMicros() - t0) / kMicrosPerTick;
+        const double waitedTicks = static_cast<double>(t1 - t0) / kMicrosPerTick;
         SCOPED_TRACE(::testing::Message() << "n " << c.n << " from " << c.startMicros << " us");
         if (c.n <= 0) {
-            EXPECT_EQ(pc.nowMicros(), t0) << "returns at once";
+            EXPECT_EQ(t1, t0) << "returns at once";
             continue;
         }
         EXPECT_EQ(after - before, c.n) << "the counter changed n times";
