@@ -13,7 +13,8 @@ constexpr int kMaxDispatchesPerService = 16;
 
 } // namespace
 
-IoPorts::IoPorts(std::function<int64_t()> clock) : clock_(std::move(clock)), warnings_(&std::cerr) {}
+IoPorts::IoPorts(std::function<int64_t()> clock)
+    : clock_(std::move(clock)), warnings_(&std::cerr) {}
 
 void IoPorts::AttachComPort(int port, std::unique_ptr<SerialDevice> device) {
     if (port < 1 || port > 4) {

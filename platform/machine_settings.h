@@ -1,5 +1,6 @@
 // How the PC is set up on this host: window scale, full screen, mouse, where LPT1 prints, the
-// COM port devices, sound and the dial log. Read once at start from quillbook.ini; every key is optional.
+// COM port devices, sound and the dial log. Read once at start from quillbook.ini; every key is
+// optional.
 #pragma once
 
 #include <array>

@@ -26,10 +26,24 @@ struct SpeedEntry {
 };
 
 constexpr std::array<SpeedEntry, 18> kSpeeds = {{
-    {50, B50},       {75, B75},       {110, B110},     {134, B134},   {150, B150},
-    {200, B200},     {300, B300},     {600, B600},     {1200, B1200}, {1800, B1800},
-    {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200},
-    {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+    {50, B50},
+    {75, B75},
+    {110, B110},
+    {134, B134},
+    {150, B150},
+    {200, B200},
+    {300, B300},
+    {600, B600},
+    {1200, B1200},
+    {1800, B1800},
+    {2400, B2400},
+    {4800, B4800},
+    {9600, B9600},
+    {19200, B19200},
+    {38400, B38400},
+    {57600, B57600},
+    {115200, B115200},
+    {230400, B230400},
 }};
 
 bool NoModemLines(int error) {
@@ -73,8 +87,9 @@ bool TermiosLine::Open(std::string& reason) {
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        reason = path_ + (error == EWOULDBLOCK ? ": in use by another program (locked)"
-                                               : ": cannot lock: " + std::string(std::strerror(error)));
+        reason =
+            path_ + (error == EWOULDBLOCK ? ": in use by another program (locked)"
+                                          : ": cannot lock: " + std::string(std::strerror(error)));
         close(fd);
         return false;
     }
