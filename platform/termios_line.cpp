@@ -140,14 +140,7 @@ void TermiosLine::Close() {
     fd_ = -1;
 }
 
-void TermiosLine::SetLine(uint16_t divisor, Lcr lcr) {
-    if (fd_ < 0) {
-        return;
-    }
-    termios t{};
-    if (tcgetattr(fd_, &t) != 0) {
-        return;
-    }
+void TermiosLine::ApplyLineFormat(termios& t, uint16_t divisor, Lcr lcr) {
     const uint32_t speed = kUartBaseSpeed / (divisor == 0 ? 65536u : divisor);
     cfsetispeed(&t, HostSpeed(speed));
     cfsetospeed(&t, HostSpeed(speed));
@@ -185,8 +178,19 @@ void TermiosLine::SetLine(uint16_t divisor, Lcr lcr) {
     if (lcr.StopBits() == 2) {
         t.c_cflag |= CSTOPB;
     }
-    // A format the line cannot do (a pty takes anything) leaves it as it was; the program's
-    // only way to notice would be garbled bytes, as on a real port.
+}
+
+void TermiosLine::SetLine(uint16_t divisor, Lcr lcr) {
+    if (fd_ < 0) {
+        return;
+    }
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) {
+        return;
+    }
+    ApplyLineFormat(t, divisor, lcr);
+    // A format the line cannot do (a pty keeps 8 data bits without parity whatever it is told)
+    // leaves that part as it was; on a real port the program would notice garbled bytes.
     tcsetattr(fd_, TCSANOW, &t);
 }
 

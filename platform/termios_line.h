@@ -44,6 +44,9 @@ public:
 
     // The standard host speed nearest to `bitsPerSecond` (B50 ... B115200).
     static speed_t HostSpeed(uint32_t bitsPerSecond);
+    // Puts a UART's line format into terminal settings: the speed of the divisor, the data
+    // bits, parity (mark and space as stick parity) and stop bits; the rest stays.
+    static void ApplyLineFormat(termios& settings, uint16_t divisor, Lcr lcr);
 
 private:
     void Close();
