@@ -41,6 +41,10 @@ struct Toolkit {
 
     // The 8x14 set that FontInit found, for the 8x14 text variants.
     const uint8_t* font8x14 = nullptr;
+
+    // The time of day (HH:MM:SS) that ScrollInput's clock hook saw last, kept from call to
+    // call for the whole run.
+    std::string inputClockText;
 };
 
 } // namespace qb
