@@ -45,6 +45,8 @@ public:
     // starts with a double quote runs to the closing quote, which is not part of it. Throws
     // when no item is left.
     std::string ReadField();
+    // True when no item is left: nothing but blanks and line ends before the end.
+    bool NoItemLeft();
     // One item read as a decimal integer: an optional sign and digits; what follows them, or
     // an item without digits, counts as nothing (0). Throws when no item is left, or when the
     // value does not fit 16 bits.
