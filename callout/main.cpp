@@ -7,7 +7,7 @@
 #include "machine_settings.h"
 #include "program_end.h"
 #include "sdl_desktop_machine.h"
-#include "startup.h"
+#include "callout_program.h"
 
 #include <iostream>
 #include <string>

@@ -38,7 +38,13 @@ public:
     }
     uint8_t ModemLines() override { return lines; }
     bool ReadyToSend() override { return ready && (!stopAfter || sent.size() < *stopAfter); }
-    void Send(uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+    void Send(uint8_t byte) override {
+        sent.push_back(static_cast<char>(byte));
+        if (byte == '\r' && !replies.empty()) {
+            Arrive(replies.front());
+            replies.pop_front();
+        }
+    }
     std::optional<uint8_t> Receive() override {
         if (incoming.empty() || (!rts && honoursRts)) {
             return std::nullopt;
@@ -63,6 +69,8 @@ public:
     void ArriveAt(int64_t micros, const std::string& bytes) { timed.emplace_back(micros, bytes); }
 
     std::string openFailure; // non-empty: Open fails with this reason
+    // What the line answers to each CR it is sent, in turn, at once.
+    std::deque<std::string> replies;
     uint8_t lines = Msr::kCts | Msr::kDsr | Msr::kDcd;
     bool ready = true;
     std::optional<size_t> stopAfter; // not ready once this many bytes have been sent

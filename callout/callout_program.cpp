@@ -1,5 +1,5 @@
 // Start-up of the dialer.
-#include "startup.h"
+#include "callout_program.h"
 
 #include "dial.h"
 #include "number_entry.h"
