@@ -108,9 +108,10 @@ void IoPorts::DispatchInterrupts() {
 }
 
 void IoPorts::AwaitHostReplies() {
+    const int64_t now = clock_();
     for (const auto& uart : uarts_) {
         if (uart) {
-            uart->AwaitReply();
+            uart->AwaitReply(now);
         }
     }
 }

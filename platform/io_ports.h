@@ -63,8 +63,8 @@ public:
     void Service();
 
     // For a machine whose clock runs ahead of real time: gives each host device that has
-    // been sent something and has not answered yet its remaining real-time grace to answer
-    // (see SetReplyBudget). Nothing waits when no budget is set.
+    // been sent something, has not answered yet and is no longer being sent to its remaining
+    // real-time grace to answer (see SetReplyBudget). Nothing waits when no budget is set.
     void AwaitHostReplies();
     // Real time that a host device is given to answer each burst of output; 0 for none.
     void SetReplyBudget(int64_t micros);

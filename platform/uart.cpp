@@ -118,6 +118,7 @@ void Uart::Write(uint16_t offset, uint8_t value) {
             Deliver(value);
         } else if (device_) {
             device_->Send(value);
+            lastSendMicros_ = now_;
             if (!awaitingReply_) {
                 awaitingReply_ = true;
                 replyBudgetLeft_ = replyBudgetPerBurst_;
@@ -167,6 +168,7 @@ bool Uart::InterruptRequest() const {
 }
 
 void Uart::Service(int64_t nowMicros) {
+    now_ = nowMicros;
     if (!opened_) {
         return;
     }
@@ -177,8 +179,12 @@ void Uart::Service(int64_t nowMicros) {
     UpdateModemDeltas();
 }
 
-void Uart::AwaitReply() {
+void Uart::AwaitReply(int64_t nowMicros) {
     if (!opened_ || !device_ || !awaitingReply_ || replyBudgetLeft_ <= 0 || dataReady_) {
+        return;
+    }
+    if (nowMicros - lastSendMicros_ < kReplyQuietMicros) {
+        // Still sending, most likely: a peer answers a whole command, not each character.
         return;
     }
     const int64_t start = SteadyMicros();

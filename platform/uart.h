@@ -201,10 +201,12 @@ public:
     // Moves the device on and takes its next byte into an empty receive buffer.
     void Service(int64_t nowMicros);
 
-    // Real-time grace for a reply (see IoPorts::AwaitHostReplies): after the program has sent
-    // something, the first waits of the machine may give a host peer up to `budget` to answer.
+    // Real-time grace for a reply (see IoPorts::AwaitHostReplies): once the program has sent
+    // something and then gone quiet for kReplyQuietMicros of machine time, the machine's waits
+    // may give a host peer up to `micros` of real time, in all, to answer.
+    static constexpr int64_t kReplyQuietMicros = 5000;
     void SetReplyBudget(int64_t micros) { replyBudgetPerBurst_ = micros; }
-    void AwaitReply();
+    void AwaitReply(int64_t nowMicros);
 
     // The device, for the machine's rests (NextEventMicros).
     const SerialDevice* device() const { return opened_ ? device_.get() : nullptr; }
@@ -254,6 +256,8 @@ private:
     bool modemControlApplied_ = false;
 
     bool awaitingReply_ = false;
+    int64_t now_ = 0; // the machine time of the last service
+    int64_t lastSendMicros_ = 0;
     int64_t replyBudgetPerBurst_ = 0;
     int64_t replyBudgetLeft_ = 0;
 };
