@@ -113,4 +113,10 @@ void ShowSaveFailure(Datebook& db, const std::string& name) {
     PauseTicks(db.pc(), kSaveFailureTicks);
 }
 
+void ShowDialerMissing(Datebook& db) {
+    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
+    DrawText(db.tk, kDialerMissingText, 201, 113, 2, colours::kBrightRed, 10, 0, 0);
+    PauseTicks(db.pc(), kSaveFailureTicks);
+}
+
 } // namespace qb

@@ -1,6 +1,7 @@
-// The note screen's questions and its one message of its own: the Save Changes and Delete
-// This Note dialogs (Yes or Esc, by key or by click) and the window that says a note could not
-// be saved. All draw over the editor's window; whoever opens the editor next repaints it.
+// The note screen's questions and its messages of its own: the Save Changes and Delete This
+// Note dialogs (Yes or Esc, by key or by click), the window that says a note could not be
+// saved and the one that says the dialer could not be started. All draw over the editor's window;
+// whoever opens the editor next repaints it.
 #pragma once
 
 #include "bios_keys.h"
@@ -30,5 +31,10 @@ void ShowSaveFailure(Datebook& db, const std::string& name);
 
 // The message line ShowSaveFailure draws for the note `name`.
 std::string SaveFailureText(const std::string& name);
+
+// What F7=Dial shows when the dialer cannot be started (the reason goes to stderr); it stays
+// as long as a save failure does.
+inline constexpr const char* kDialerMissingText = "Dialer CALLOUT not found";
+void ShowDialerMissing(Datebook& db);
 
 } // namespace qb

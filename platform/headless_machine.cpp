@@ -96,6 +96,11 @@ HeadlessMachine& HeadlessMachine::Click(int x, int y, int64_t holdMicros) {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::CloseWindow() {
+    Add(Event{Event::Kind::Close});
+    return *this;
+}
+
 bool HeadlessMachine::DeliverDue() {
     bool any = false;
     while (!events_.empty() && events_.front().at <= now_) {
@@ -116,6 +121,12 @@ bool HeadlessMachine::DeliverDue() {
             break;
         case Event::Kind::Button:
             mouse_.SetButton(e.button, e.down);
+            break;
+        case Event::Kind::Close:
+            closeRequested_ = true;
+            if (!keyboard_.Push(BiosKey{27, 1})) {
+                ++lostKeys_;
+            }
             break;
         }
     }
@@ -147,6 +158,12 @@ void HeadlessMachine::Step(bool mayEnd) {
 void HeadlessMachine::Sleep(int64_t microseconds) {
     io_.AwaitHostReplies();
     now_ += std::max<int64_t>(microseconds, 0);
+    DeliverDue();
+    ServiceDevices();
+}
+
+void HeadlessMachine::ChildWaited(int64_t realMicros) {
+    now_ += std::max<int64_t>(realMicros, 0);
     DeliverDue();
     ServiceDevices();
 }

@@ -54,6 +54,8 @@ public:
     HeadlessMachine& MouseButton(int button, bool down);
     // Move, press the left button, hold for `holdMicros`, release.
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
+    // The window's close button, as the desktop machine takes it: a close request and Esc.
+    HeadlessMachine& CloseWindow();
 
     int64_t nowMicros() const { return now_; }
     int64_t scriptCursor() const { return cursor_; }
@@ -67,10 +69,12 @@ public:
 
 protected:
     void ClockRead() override { Step(false); }
+    // A child program runs in real time: the virtual clock keeps pace with it.
+    void ChildWaited(int64_t realMicros) override;
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button } kind;
+        enum class Kind { Key, Shift, Move, Button, Close } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;

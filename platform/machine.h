@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -84,6 +85,21 @@ public:
     // Console bell.
     virtual void Bell() = 0;
 
+    // Runs another program of the suite on this console and waits until it ends: argv[0] is
+    // looked for beside this program, in the build tree, then along PATH (FindProgram), and
+    // started with argv as it is, never through a shell. The child gets the display memory as
+    // this machine has it and this machine's keyboard, shift state and mouse; while it runs,
+    // this machine shows the child's pictures and pointer, and afterwards display memory holds
+    // what the child left. A request to close the window stops the child first (it puts its
+    // devices back) and then reaches this program as usual.
+    struct ChildRun {
+        bool started = false;
+        int status = 0;    // the child's exit status, or 128 + the signal that ended it
+        std::string error; // why it did not start
+    };
+    // A child that cannot be started is also reported on stderr.
+    ChildRun RunChild(const std::vector<std::string>& argv);
+
     // A clock that only moves forward, for device timing (the spooler's idle time).
     virtual int64_t MonotonicMicros() = 0;
 
@@ -97,6 +113,13 @@ public:
 protected:
     // What a read of the tick counter does first: input is taken in and the devices move on.
     virtual void ClockRead() { UpdateInput(); }
+
+    // The real time that RunChild just spent waiting for its child; a machine with a clock of
+    // its own moves it on by as much.
+    virtual void ChildWaited(int64_t realMicros) { (void)realMicros; }
+
+    // Set by a machine when its user asks to close the window.
+    bool closeRequested_ = false;
 
     // Called by machines from Poll/Sleep so that devices with their own timing (the spooler's
     // idle submission, the COM ports and their interrupts) move on; ends the program
@@ -112,6 +135,8 @@ protected:
     IoPorts io_;
 
 private:
+    ChildRun RunChildOnConsole(const std::vector<std::string>& argv);
+
     int printerRestore_ = 0;
     int16_t cursorRow_ = 1;
     int16_t cursorColumn_ = 1;

@@ -143,7 +143,9 @@ bool DesktopMachine::PumpEvents() {
     while (SDL_PollEvent(&ev) != 0) {
         switch (ev.type) {
         case SDL_QUIT:
-            // The close button: Esc, so that the program asks before unsaved text is lost.
+            // The close button: Esc, so that the program asks before unsaved text is lost (a
+            // child program running on this console is stopped first).
+            closeRequested_ = true;
             keyboard_.Push(BiosKey{27, 1});
             any = true;
             break;

@@ -3,6 +3,7 @@
 // it, the lock that keeps a second program off a line in use, and the receive path at
 // 115,200 bit/s losing no byte.
 #include "callout_fixture.h"
+#include "pty_modem.h"
 #include "pty_pair.h"
 #include "serial_port.h"
 
@@ -21,63 +22,13 @@ namespace {
 
 using testing::CalloutRun;
 using testing::DifferingPixels;
+using testing::MasterModem;
 using testing::PtyPair;
 using testing::ReferenceScreen;
 
 constexpr int64_t kSecond = 1000000;
 // How long the headless machine lets the modem on the master answer, in real time.
 constexpr int64_t kReplyBudgetMicros = 10 * kSecond;
-
-// A modem played on the pty master: it collects what it is sent and answers every command
-// line (at its CR) with OK. No echo.
-class MasterModem {
-public:
-    explicit MasterModem(PtyPair& pty) : pty_(pty), thread_([this] { Run(); }) {}
-    ~MasterModem() {
-        stop_ = true;
-        thread_.join();
-    }
-    // What it has heard once nothing more has come for a while.
-    std::string heard() {
-        std::string before = Heard();
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::string now = Heard();
-            if (now == before) {
-                return now;
-            }
-            before = now;
-        }
-    }
-
-private:
-    std::string Heard() {
-        std::lock_guard lock(mutex_);
-        return heard_;
-    }
-
-    void Run() {
-        std::string line;
-        while (!stop_) {
-            const std::string got = pty_.ReadAvailable(20);
-            for (const char c : got) {
-                {
-                    std::lock_guard lock(mutex_);
-                    heard_.push_back(c);
-                }
-                if (c == '\r') {
-                    pty_.Write("\r\nOK\r\n");
-                }
-            }
-        }
-    }
-
-    PtyPair& pty_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::string heard_;
-    std::thread thread_;
-};
 
 TEST(PtyDial, TheModemHearsTheTestTheDialCommandAndTheHangUp) {
     PtyPair pty;

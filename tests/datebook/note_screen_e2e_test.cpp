@@ -475,30 +475,36 @@ TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     EXPECT_EQ(s.db.editorRecord.CursorColumn, 4);
 }
 
-// F7 places F8 for the editor, which does not use it yet; F6 and F8 themselves also go to the
-// editor. None of them changes the copied text or leaves a button pressed, and typing goes on.
-TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
+// F6 goes to the editor, which does not use it; F7 places F8, which comes back to the screen
+// as the dial command, and F8 dials at once. With no dialer to be found the screen says so and
+// goes on. Typing goes on afterwards.
+TEST_F(NoteScreenTest, PrintAndDialKeysWithoutADialer) {
     struct Case {
         const char* what;
         std::string copied; // CopyText before the run
         std::string key;
+        std::string copiedAfter;
     };
     const Case kCases[] = {
-        {"F7 with nothing copied", "", keys::F(7)},
-        {"F8 with nothing copied", "", keys::F(8)},
-        {"F7 with a number copied", "555-1234", keys::F(7)},
-        {"F8 with a number copied", "555-1234", keys::F(8)},
-        {"F6", "", keys::F(6)},
+        {"F7 with nothing copied", "", keys::F(7), "?"},
+        {"F8 with nothing copied", "", keys::F(8), "?"},
+        {"F7 with a number copied", "555-1234", keys::F(7), "555-1234"},
+        {"F8 with a number copied", "555-1234", keys::F(8), "555-1234"},
+        {"F6", "", keys::F(6), ""},
     };
     for (const Case& c : kCases) {
         std::filesystem::remove(dir.File("JAN593.NOT"));
         Session s;
+        s.db.dialerProgram = "quillbook-no-such-dialer";
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
         s.Keys({"D", c.key});
+        // The message stays for 60 ticks.
+        s.pc.Wait(3500000);
         s.Type("x").Keys({keys::F(1)});
-        ASSERT_TRUE(s.Run().scriptEnded) << c.what;
-        EXPECT_EQ(s.db.editorState.CopyText, c.copied) << c.what;
+        const Outcome outcome = RunToEnd(s.db, {});
+        ASSERT_TRUE(outcome.scriptEnded) << c.what;
+        EXPECT_EQ(s.db.editorState.CopyText, c.copiedAfter) << c.what;
         EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << c.what << ": typed and saved after the key";
     }
 }

@@ -1,0 +1,43 @@
+// The PC of a program started by another one on its console (RunChild): no window of its own,
+// but the parent's display memory, which it draws over and hands back, and the parent's
+// keyboard, shift state and mouse, which arrive over the console link. The clock is the host's.
+// Pictures go to the parent when the program looks for input or pauses, at most once per
+// 16 ms, and once more when the machine goes. The parent gone, or a stop asked by a signal,
+// ends the program at its next look (ProgramExit), so that it unwinds and puts its devices
+// back.
+#pragma once
+
+#include "console_link.h"
+#include "machine.h"
+
+#include <cstdint>
+
+namespace qb {
+
+class ChildConsoleMachine : public Machine {
+public:
+    // Takes the inherited descriptors; throws FatalError when the shared display cannot be had.
+    ChildConsoleMachine(MachineSettings settings, const ParentConsole& console);
+    ~ChildConsoleMachine() override;
+
+    void Poll() override;
+    void UpdateInput() override;
+    LocalTime Now() override;
+    void Sleep(int64_t microseconds) override;
+    void Bell() override;
+    int64_t MonotonicMicros() override;
+
+private:
+    // Takes every message that has come; true if any was input. Ends the program when the
+    // parent is gone.
+    bool TakeMessages();
+    void Publish(bool force);
+
+    ConsoleLink link_;
+    std::optional<SharedDisplay> display_;
+    uint64_t publishedGeneration_ = ~uint64_t{0};
+    bool publishedPointer_ = false;
+    int64_t lastPublish_ = 0;
+};
+
+} // namespace qb
