@@ -1,6 +1,7 @@
 // The 8250/16450 register file over a SerialDevice.
 #include "uart.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace qb {
@@ -172,6 +173,17 @@ void Uart::Service(int64_t nowMicros) {
     if (!opened_) {
         return;
     }
+    if (creditCountedAt_ && nowMicros > *creditCountedAt_) {
+        // One character is a start bit, the data bits, the parity bit and the stop bits.
+        const int bits =
+            1 + lcr_.DataBits() + (lcr_.parity() == Parity::None ? 0 : 1) + lcr_.StopBits();
+        const double speed =
+            static_cast<double>(kUartBaseSpeed) / (divisor_ == 0 ? 65536 : divisor_);
+        receiveCredit_ = std::min(
+            kReceiveBurst, receiveCredit_ + static_cast<double>(nowMicros - *creditCountedAt_) *
+                                                speed / bits / 1e6);
+    }
+    creditCountedAt_ = nowMicros;
     if (device_) {
         device_->Service(nowMicros);
     }
@@ -193,10 +205,11 @@ void Uart::AwaitReply(int64_t nowMicros) {
 }
 
 void Uart::PullReceived() {
-    if (dataReady_ || mcr_.Loop() || !device_) {
+    if (dataReady_ || mcr_.Loop() || !device_ || receiveCredit_ < 1) {
         return;
     }
     if (const auto byte = device_->Receive()) {
+        receiveCredit_ -= 1;
         Deliver(*byte);
     }
 }

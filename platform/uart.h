@@ -4,6 +4,12 @@
 // the line control's bit 7, and the interrupt output that the PC wires to the 8259 through
 // OUT2. There is no FIFO: one received byte waits in the receive buffer at a time.
 //
+// Received bytes come in no faster than the line carries them: at the speed and format the
+// program has set, on the machine's clock, and at most kReceiveBurst at a time after a long
+// gap. What a host line has buffered beyond that waits on the host, as bytes still on their
+// way would, so a program that falls behind for a moment catches up at line speed instead of
+// losing a burst.
+//
 // What lies behind the connector is a SerialDevice: a host terminal device or the simulated
 // modem. The register file is implemented once here; a device only moves bytes, takes the line
 // format and the DTR and RTS outputs, and reports CTS, DSR, RI and DCD.
@@ -198,6 +204,9 @@ public:
     // and the chip is not in loopback.
     bool InterruptRequest() const;
 
+    // The most bytes that arrive at once after a gap in the machine's service.
+    static constexpr double kReceiveBurst = 64;
+
     // Moves the device on and takes its next byte into an empty receive buffer.
     void Service(int64_t nowMicros);
 
@@ -235,6 +244,10 @@ private:
     Report report_;
     bool opened_ = false;
     bool failed_ = false;
+
+    // Bytes the line may deliver now (see kReceiveBurst) and the time it was last counted.
+    double receiveCredit_ = kReceiveBurst;
+    std::optional<int64_t> creditCountedAt_;
 
     uint8_t receiveBuffer_ = 0;
     bool dataReady_ = false;

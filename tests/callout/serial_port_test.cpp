@@ -275,10 +275,10 @@ TEST(SerialSelect, SlotNumbers) {
     EXPECT_EQ(ComPorts(b.m), (std::array<uint16_t, 4>{0x3F8, 0x2F8, 0, 0}));
 }
 
-// An open COM1 at 2400 bit/s without handshake.
+// An open COM1 at 115,200 bit/s without handshake: a tick brings over 600 bytes.
 struct OpenPort : ::testing::Test {
     OpenPort() {
-        ComOpen(b.m, "COM1:2400,N,8,1,RB256");
+        ComOpen(b.m, "COM1:115200,N,8,1,RB256");
         EXPECT_EQ(ComResult(b.m), kComOk);
     }
     // Bytes that reach the port now; they are in the buffer once a service point has passed.
@@ -493,7 +493,7 @@ TEST(SerialFlowControl, SoftwareHandshakeBothWays) {
 
 TEST(SerialFlowControl, HardwareHandshakeBothWays) {
     Bench b;
-    ComOpen(b.m, "COM1:2400,N,8,1,RB256,RTS");
+    ComOpen(b.m, "COM1:115200,N,8,1,RB256,RTS");
     ScriptedLine& line = b.line(1);
     // Receiving: past 192 bytes RTS goes off, and the sender (which honours it) holds the rest.
     // The byte already in the UART's receive buffer when RTS went off still comes in.

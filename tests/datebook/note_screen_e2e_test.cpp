@@ -36,7 +36,11 @@ using testing_support::RunToEnd;
 
 // One run of the program on its own machine, in the current (scratch) directory.
 struct Session {
-    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) { pc.idleLimitMicros = 2000000; }
+    // The note screen alone: F7=Dial finds no dialer (dial_e2e_test.cpp runs the real one).
+    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) {
+        pc.idleLimitMicros = 2000000;
+        db.dialerProgram = "quillbook-no-such-dialer";
+    }
 
     // Starts the script after the program is up; keys are spaced so that each is taken
     // by the screen it is meant for.
@@ -233,6 +237,8 @@ TEST_P(NoteCommandTest, EndsWithTheExpectedNote) {
 }
 
 const std::string kOld = "old\r\n";
+// F7=Dial finds no dialer here: its message stays 60 ticks, and the next keys wait for it.
+constexpr int64_t kDialMessageMicros = 3500000;
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NoteCommandTest,
@@ -324,17 +330,22 @@ INSTANTIATE_TEST_SUITE_P(
                         s.Type("abc").Keys({keys::F(3), keys::Esc, keys::Esc, "Y"});
                     },
                     "abcold\r\n"},
-        CommandCase{
-            "F4, F5, F6, F7 and F8 keep the screen open", kOld,
-            [](Session& s) {
-                s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7), keys::F(8), keys::Esc});
-            },
-            kOld},
+        CommandCase{"F4, F5, F6, F7 and F8 keep the screen open", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::F(8)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::Esc});
+                    },
+                    kOld},
         CommandCase{"typing goes on after the commands that keep the screen", kOld,
                     [](Session& s) {
-                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7), keys::F(8)})
-                            .Type("ab")
-                            .Keys({keys::F(1)});
+                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::F(7)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::F(8)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Type("ab").Keys({keys::F(1)});
                     },
                     "abold\r\n"},
         // The keys typed ahead are in the keyboard buffer together with the command.
@@ -346,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kOld},
         CommandCase{"F7 discards the keys typed ahead of it", kOld,
                     [](Session& s) {
-                        s.pc.Key(keys::F(7)).Key("x").Key("y").Wait(200000);
+                        s.pc.Key(keys::F(7)).Key("x").Key("y").Wait(kDialMessageMicros);
                         s.Keys({keys::F(1)});
                     },
                     kOld}),
@@ -495,7 +506,6 @@ TEST_F(NoteScreenTest, PrintAndDialKeysWithoutADialer) {
     for (const Case& c : kCases) {
         std::filesystem::remove(dir.File("JAN593.NOT"));
         Session s;
-        s.db.dialerProgram = "quillbook-no-such-dialer";
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
         s.Keys({"D", c.key});

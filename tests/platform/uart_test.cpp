@@ -225,6 +225,45 @@ TEST_F(UartFixture, ReceivedBytesWaitOneAtATimeAndAFullLineDrains) {
     EXPECT_EQ(Read(uart_reg::kLineStatus) & Lsr::kOverrun, 0);
 }
 
+TEST_F(UartFixture, BytesComeInAtTheLineSpeedAndAtMostABurstAfterAGap) {
+    // 2400 bit/s, 8 data bits, no parity, 1 stop bit: 10 bits a character, 240 a second.
+    Write(uart_reg::kLineControl, 0x83);
+    Write(uart_reg::kData, 48);
+    Write(uart_reg::kInterruptEnable, 0);
+    Write(uart_reg::kLineControl, 0x03);
+    Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts);
+    line->Arrive(std::string(2000, 'x'));
+    const auto drain = [&] {
+        int got = 0;
+        while ((Read(uart_reg::kLineStatus) & Lsr::kDataReady) != 0) {
+            Read(uart_reg::kData);
+            ++got;
+        }
+        return got;
+    };
+    struct Step {
+        int64_t at;
+        int bytes;
+    };
+    static const Step kSteps[] = {
+        {0, 64},        // the first burst
+        {200000, 48},   // a fifth of a second
+        {200000, 0},    // no time, nothing
+        {450000, 60},   // a quarter of a second
+        {1450000, 64},  // a second's gap would bring 240: one burst, the rest waits on the host
+        {60000000, 64}, // a minute's gap likewise
+        {60100000, 24},
+    };
+    for (const Step& s : kSteps) {
+        uart->Service(s.at);
+        EXPECT_EQ(drain(), s.bytes) << "at " << s.at << " us";
+    }
+    // 7 data bits, even parity, 2 stop bits: 11 bits a character.
+    Write(uart_reg::kLineControl, 0x1E);
+    uart->Service(60200000);
+    EXPECT_EQ(drain(), 21) << "218 characters a second";
+}
+
 TEST_F(UartFixture, ASenderHeldByRtsDeliversNothingUntilRtsComesOn) {
     line->Arrive("X");
     Write(uart_reg::kModemControl, Mcr::kDtr);
