@@ -204,7 +204,7 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
     bool stopped = false;
     int status = 0;
     for (;;) {
-        UpdateInput();
+        ChildPoll();
         if (closeRequested_ && !stopped) {
             // The window is being closed: the child ends first, putting its devices back; the
             // close stays with this program (as its Esc key).

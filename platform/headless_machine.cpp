@@ -162,6 +162,13 @@ void HeadlessMachine::Sleep(int64_t microseconds) {
     ServiceDevices();
 }
 
+void HeadlessMachine::ChildPoll() {
+    if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros + kChildIdleGraceMicros) {
+        throw ScriptEnded{now_};
+    }
+    Step(false);
+}
+
 void HeadlessMachine::ChildWaited(int64_t realMicros) {
     now_ += std::max<int64_t>(realMicros, 0);
     DeliverDue();

@@ -29,6 +29,7 @@ MachineSettings HeadlessSettings();
 class HeadlessMachine : public Machine {
 public:
     static constexpr int64_t kPollStepMicros = 1000;
+    static constexpr int64_t kChildIdleGraceMicros = int64_t{20} * 1000000;
     // Gap between two keys of Type(): about one tick, as a quick typist.
     static constexpr int64_t kKeyGapMicros = 55000;
 
@@ -69,7 +70,10 @@ public:
 
 protected:
     void ClockRead() override { Step(false); }
-    // A child program runs in real time: the virtual clock keeps pace with it.
+    // A child program runs in real time: the virtual clock keeps pace with it. A child busy
+    // with its own work is no idle wait: the script ends only kChildIdleGraceMicros after the
+    // usual idle limit.
+    void ChildPoll() override;
     void ChildWaited(int64_t realMicros) override;
 
 private:

@@ -114,6 +114,8 @@ protected:
     // What a read of the tick counter does first: input is taken in and the devices move on.
     virtual void ClockRead() { UpdateInput(); }
 
+    // RunChild's look at the input while its child runs.
+    virtual void ChildPoll() { UpdateInput(); }
     // The real time that RunChild just spent waiting for its child; a machine with a clock of
     // its own moves it on by as much.
     virtual void ChildWaited(int64_t realMicros) { (void)realMicros; }

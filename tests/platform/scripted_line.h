@@ -54,6 +54,7 @@ public:
         ++delivered;
         return byte;
     }
+    void AwaitInput(int64_t micros) override { awaits.push_back(micros); }
     void Service(int64_t nowMicros) override {
         now = nowMicros;
         while (!timed.empty() && timed.front().first <= nowMicros) {
@@ -87,6 +88,7 @@ public:
     bool dtr = false;
     bool rts = false;
     std::vector<bool> rtsHistory;
+    std::vector<int64_t> awaits; // the real-time waits asked of it
     int64_t now = 0;
 };
 

@@ -495,6 +495,36 @@ TEST_F(IoFixture, AnUnservedLineIsMaskedByTheBios) {
     EXPECT_EQ(io.pic().inService(), 0);
 }
 
+TEST_F(IoFixture, AHostPeerIsGivenItsReplyTimeOnlyOnceTheProgramStopsSending) {
+    io.SetReplyBudget(2000000);
+    io.Out(0x3FC, 0x0B);
+    io.AwaitHostReplies();
+    EXPECT_TRUE(line->awaits.empty()) << "nothing sent, nothing awaited";
+    now = 1000;
+    io.Out(0x3F8, 'A');
+    now = 2000;
+    io.Out(0x3F8, 'T');
+    now = 5000;
+    io.AwaitHostReplies();
+    EXPECT_TRUE(line->awaits.empty()) << "3 ms after the last byte: still sending";
+    now = 7000;
+    io.AwaitHostReplies();
+    ASSERT_EQ(line->awaits.size(), 1u);
+    EXPECT_GT(line->awaits[0], 1900000);
+    EXPECT_LE(line->awaits[0], 2000000);
+    line->Arrive("OK");
+    io.Service();
+    now = 20000;
+    io.AwaitHostReplies();
+    EXPECT_EQ(line->awaits.size(), 1u) << "answered: no more waiting";
+    EXPECT_EQ(io.In(0x3F8), 'O');
+    EXPECT_EQ(io.In(0x3F8), 'K');
+    io.Out(0x3F8, 'B');
+    now = 30000;
+    io.AwaitHostReplies();
+    EXPECT_EQ(line->awaits.size(), 2u) << "the next command gets its own time";
+}
+
 TEST_F(IoFixture, DevicesRunOnTheMachinesClock) {
     io.Out(0x3FC, 0x0B);
     line->ArriveAt(5000, "late");
