@@ -74,6 +74,10 @@ struct Datebook {
     // reads the F10 placed for it; the job ends when the editor hands F10 back.
     bool bufferPrintOpen = false;
 
+    // The dialer that F7=Dial starts on this program's console: found beside datebook, in the
+    // build tree, then along PATH.
+    std::string dialerProgram = "callout";
+
     // The note editor's record and its own memory (copy buffer, CopyText, typing mode). Both
     // outlive every visit of the note screen, so the cursor, the view, the typing mode and
     // the last block carry over from one note to the next.

@@ -1,6 +1,7 @@
-// The note screen's questions and its one message of its own: the Save Changes and Delete
-// This Note dialogs (Yes or Esc, by key or by click) and the window that says a note could not
-// be saved. All draw over the editor's window; whoever opens the editor next repaints it.
+// The note screen's questions and its messages of its own: the Save Changes and Delete This
+// Note dialogs (Yes or Esc, by key or by click), the window that says a note could not be
+// saved and the one that says the dialer could not be started. All draw over the editor's window;
+// whoever opens the editor next repaints it.
 #pragma once
 
 #include "bios_keys.h"
@@ -44,5 +45,10 @@ void ShowSaveFailure(Datebook& db, const std::string& name);
 // system character set, so that it shows also before any font was loaded.
 inline constexpr int64_t kFatalMessageMicros = 10'000'000;
 void ShowFatalMessage(Datebook& db, const std::string& text);
+
+// What F7=Dial shows when the dialer cannot be started (the reason goes to stderr); it stays
+// as long as a save failure does.
+inline constexpr const char* kDialerMissingText = "Dialer CALLOUT not found";
+void ShowDialerMissing(Datebook& db);
 
 } // namespace qb

@@ -58,13 +58,12 @@ void DrawNameField(Datebook& db, const std::string& name) {
     DrawText(db.tk, NoteFieldText(db, name), x, 13, 1, colours::kWhite, 8, 0, 0);
 }
 
-// The command keys: Esc and F1-F7, as the function-key table has them. Dialling (F8) is not
-// part of this screen yet; that key goes on to the editor, which does not use it.
+// The command keys: Esc and F1-F8, as the function-key table has them.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
     if (key == CharacterKey(control::Esc)) {
         return true;
     }
-    for (size_t k = 1; k <= 7; ++k) {
+    for (size_t k = 1; k <= 8; ++k) {
         if (key == db.functionKeys[k]) {
             return true;
         }
@@ -99,6 +98,20 @@ template <typename Action> void WithButtonPressed(Datebook& db, NoteButton butto
     action();
     LoadFont(db.tk, db.fontNumber);
     DrawNoteButton(db, button, false);
+}
+
+// Runs the dialer on this console with the first row of the block copied last, or "?" (ask
+// for a number) when nothing has been copied. The text goes to it as one argument after "--",
+// never through a shell: whatever it holds is a number to the dialer, not a command.
+void DialCopiedText(Datebook& db) {
+    std::string& copied = db.editorState.CopyText;
+    if (copied.empty()) {
+        copied = "?";
+    }
+    const Machine::ChildRun run = db.pc().RunChild({db.dialerProgram, "--", copied});
+    if (!run.started) {
+        ShowDialerMissing(db);
+    }
 }
 
 // Carries out one command key; returns whether it closes the screen.
@@ -162,6 +175,10 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         // it reads it and hands it back as the dial command.
         FlushKeys(db.pc());
         StuffKeys(db.pc(), kDialKey);
+        return false;
+    }
+    if (key == fk[8]) {
+        WithButtonPressed(db, NoteButton::Dial, [&] { DialCopiedText(db); });
         return false;
     }
     // Esc.

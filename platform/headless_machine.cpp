@@ -135,6 +135,7 @@ bool HeadlessMachine::DeliverDue() {
             mouse_.SetButton(e.button, e.down);
             break;
         case Event::Kind::Close:
+            closeRequested_ = true;
             RequestClose();
             break;
         case Event::Kind::Action:
@@ -156,6 +157,9 @@ bool HeadlessMachine::TakeHostInput() {
     if (const auto end = ScriptEnd(); readingInput() && events_.empty() && end && now_ >= *end) {
         throw ScriptEnded{now_};
     }
+    // A host device that was just sent something gets a moment of real time to answer before
+    // the virtual clock runs on without it.
+    io_.AwaitHostReplies();
     int64_t next = now_ + kPollStepMicros;
     if (!events_.empty()) {
         next = std::min(next, events_.front().at);
@@ -165,6 +169,7 @@ bool HeadlessMachine::TakeHostInput() {
 }
 
 void HeadlessMachine::Rest(std::optional<int64_t> deadline) {
+    io_.AwaitHostReplies();
     std::optional<int64_t> until = deadline;
     if (FramePending() && holdUntil_ > now_) {
         until = until ? std::min(*until, holdUntil_) : holdUntil_;
@@ -220,6 +225,28 @@ void HeadlessMachine::PresentHeld() {
     }
     PresentFrame();
     holdUntil_ = now_ + kRefreshMicros;
+}
+
+void HeadlessMachine::ChildPoll() {
+    if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros + kChildIdleGraceMicros) {
+        throw ScriptEnded{now_};
+    }
+    if (!DeliverDue()) {
+        io_.AwaitHostReplies();
+        int64_t next = now_ + kPollStepMicros;
+        if (!events_.empty()) {
+            next = std::min(next, events_.front().at);
+        }
+        now_ = next;
+        DeliverDue();
+    }
+    ServiceDevices();
+}
+
+void HeadlessMachine::ChildWaited(int64_t realMicros) {
+    now_ += std::max<int64_t>(realMicros, 0);
+    DeliverDue();
+    ServiceDevices();
 }
 
 LocalTime HeadlessMachine::ClockNow() {

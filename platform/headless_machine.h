@@ -38,6 +38,7 @@ class HeadlessMachine : public Machine {
 public:
     static constexpr int64_t kPollStepMicros = 1000;
     static constexpr int64_t kRefreshMicros = 16667;
+    static constexpr int64_t kChildIdleGraceMicros = int64_t{20} * 1000000;
     // Gap between two keys of Type(): about one tick, as a quick typist.
     static constexpr int64_t kKeyGapMicros = 55000;
 
@@ -91,6 +92,13 @@ protected:
     void Rest(std::optional<int64_t> deadline) override;
     void Present(bool idle) override;
     void PresentHeld() override;
+
+protected:
+    // A child program runs in real time: the virtual clock keeps pace with it. A child busy
+    // with its own work is no idle wait: the script ends only kChildIdleGraceMicros after the
+    // usual idle limit.
+    void ChildPoll() override;
+    void ChildWaited(int64_t realMicros) override;
 
 private:
     struct Event {

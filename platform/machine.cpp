@@ -4,6 +4,7 @@
 
 #include "bios_clock.h"
 #include "bios_keys.h"
+#include "com_devices.h"
 #include "host_restore.h"
 #include "system_fonts.h"
 
@@ -37,7 +38,15 @@ std::optional<int64_t> Earliest(std::optional<int64_t> a, std::optional<int64_t>
 
 Machine::Machine(MachineSettings settings)
     : settings_(std::move(settings)),
-      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)) {
+      printer_(std::make_unique<PrinterPort>(settings_.lpt1, files_)),
+      io_([this] { return MonotonicMicros(); }) {
+    for (int port = 1; port <= 4; ++port) {
+        if (const auto device = ParseComDevice(settings_.com[static_cast<size_t>(port - 1)])) {
+            if (auto plugged = MakeComDevice(*device)) {
+                io_.AttachComPort(port, std::move(plugged));
+            }
+        }
+    }
     // A print job still collecting when the program ends, however it ends, goes out.
     PrinterPort* printer = printer_.get();
     printerRestore_ = HostRestore::Add([printer] { printer->Finish(); });
@@ -140,6 +149,7 @@ std::optional<int64_t> Machine::WakeDeadline(int64_t now) {
                                 now + MicrosToNextTick(t.hour, t.minute, t.second, t.microsecond));
     }
     deadline = Earliest(deadline, printer_->DueMicros());
+    deadline = Earliest(deadline, io_.NextDeviceEventMicros());
     return Earliest(deadline, DeviceDeadline());
 }
 
@@ -296,6 +306,7 @@ void Machine::RequestClose() {
 
 void Machine::ServiceDevices() {
     printer_->Service(MonotonicMicros());
+    io_.Service();
     // A signal asked the program to stop: end it here, in ordinary code, so that it unwinds
     // and every device is put back by its owner.
     if (const int sig = HostRestore::StopSignal(); sig != 0) {

@@ -9,6 +9,7 @@
 #include "bios_clock.h"
 #include "bios_keyboard.h"
 #include "dos_files.h"
+#include "io_ports.h"
 #include "machine_settings.h"
 #include "mouse_driver.h"
 #include "printer_port.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -61,6 +63,9 @@ public:
     MouseDriver& mouse() { return mouse_; }
     PrinterPort& printer() { return *printer_; }
     DosFiles& files() { return files_; }
+    // The I/O ports (the 8259 and the COM ports' UARTs), the interrupt vectors, the processor's
+    // interrupt flag and the BIOS's COM base words. Port reads and writes are service points.
+    IoPorts& io() { return io_; }
     const MachineSettings& settings() const { return settings_; }
 
     // The service point of an input read: keys, the mouse driver's state, the shift state.
@@ -132,6 +137,21 @@ public:
 
     // A clock that only moves forward, for device timing (the spooler's idle time); reading
     // it is no service point.
+    // Runs another program of the suite on this console and waits until it ends: argv[0] is
+    // looked for beside this program, in the build tree, then along PATH (FindProgram), and
+    // started with argv as it is, never through a shell. The child gets the display memory as
+    // this machine has it and this machine's keyboard, shift state and mouse; while it runs,
+    // this machine shows the child's pictures and pointer, and afterwards display memory holds
+    // what the child left. A request to close the window stops the child first (it puts its
+    // devices back) and then reaches this program as usual.
+    struct ChildRun {
+        bool started = false;
+        int status = 0;    // the child's exit status, or 128 + the signal that ended it
+        std::string error; // why it did not start
+    };
+    // A child that cannot be started is also reported on stderr.
+    ChildRun RunChild(const std::vector<std::string>& argv);
+
     virtual int64_t MonotonicMicros() = 0;
 
     const WaitCounters& waitCounters() const { return counters_; }
@@ -176,6 +196,15 @@ protected:
     bool readingInput() const { return readingInput_; }
     // Printer idle flush; ends the program (ProgramExit, status 128 + the signal) when a
     // signal has asked it to stop.
+    // RunChild's look at the input while its child runs.
+    virtual void ChildPoll() { Poll(); }
+    // The real time that RunChild just spent waiting for its child; a machine with a clock of
+    // its own moves it on by as much.
+    virtual void ChildWaited(int64_t realMicros) { (void)realMicros; }
+
+    // Set by a machine when its user asks to close the window.
+    bool closeRequested_ = false;
+
     void ServiceDevices();
 
     MachineSettings settings_;
@@ -186,7 +215,10 @@ protected:
     std::unique_ptr<PrinterPort> printer_;
     WaitCounters counters_;
 
+    IoPorts io_;
+
 private:
+    ChildRun RunChildOnConsole(const std::vector<std::string>& argv);
     std::string clipboard_;
     enum class Watch { Input, Seconds, Ticks, Device };
     // The service point of every read: marks the clock a read watches, takes input, services

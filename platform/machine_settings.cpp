@@ -3,6 +3,7 @@
 // never stops the programs from starting.
 #include "machine_settings.h"
 
+#include "com_devices.h"
 #include "printer_port.h"
 
 #include <cerrno>
@@ -180,7 +181,13 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
                 badValue("trash or delete");
             }
         } else if (key.size() == 4 && key.starts_with("com") && key[3] >= '1' && key[3] <= '4') {
-            settings.com[static_cast<size_t>(key[3] - '1')] = std::string(value);
+            if (ParseComDevice(value)) {
+                settings.com[static_cast<size_t>(key[3] - '1')] = std::string(value);
+            } else {
+                badValue("a device path such as /dev/ttyUSB0, sim or none");
+            }
+        } else if (key == "dial_log") {
+            settings.dialLog = std::string(value);
         } else {
             warn("unknown key " + Echo(key));
         }

@@ -1,6 +1,6 @@
 // How the PC is set up on this host: window scale, full screen, how the window is drawn,
-// mouse, where LPT1 prints, the COM port devices and sound. Read once at start from
-// quillbook.ini; every key is optional.
+// mouse, where LPT1 prints, the COM port devices, sound, erasing and the dial log. Read once at
+// start from quillbook.ini; every key is optional.
 #pragma once
 
 #include "trash.h"
@@ -27,12 +27,16 @@ struct MachineSettings {
     // Where LPT1 goes: "file:PATH" (appended to), "device:PATH", "lp" or "lp:DEST" (the
     // system's print spooler, default or named destination).
     std::string lpt1 = "file:LPT1.TXT";
-    // Host devices of COM1-COM4 (empty: no port).
+    // What is plugged into COM1-COM4: a terminal line's path, "sim" for the simulated modem,
+    // empty for nothing (the port is absent).
     std::array<std::string, 4> com;
     bool sound = true;
     // What erasing a note does with its file: `erase = trash` (the desktop's trash, where the
     // file manager can restore it) or `erase = delete`.
     EraseMode erase = EraseMode::Trash;
+
+    // The dialer's log of its calls (a host path); empty for none.
+    std::string dialLog;
 };
 
 inline constexpr int kMaxWindowScale = 16;
@@ -56,8 +60,8 @@ MachineSettings LoadMachineSettings(std::ostream& warnings);
 // The settings text itself: `key = value` lines and blank lines; `#` or `;` at the start of a
 // line or after a blank starts a comment that runs to the line's end (inside a value in double
 // quotes they are part of it). Keys are scale, fullscreen, renderer, mouse, lpt1, com1-com4,
-// sound and erase, in any case. Warnings echo the text they are about with bytes that are not
-// printable ASCII escaped (\xNN), shortened when long.
+// sound, erase and dial_log, in any case. Warnings echo the text they are about with bytes that are
+// not printable ASCII escaped (\xNN), shortened when long.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

@@ -41,6 +41,10 @@ public:
     void SetPointer(int16_t foreground, int16_t background);
 
     bool Visible() const { return installed && showCounter_ >= 0; }
+    // The show counter itself, for a machine that lends its pointer to another program and
+    // takes it back afterwards.
+    int showCounter() const { return showCounter_; }
+    void SetShowCounter(int counter) { showCounter_ = counter < 0 ? counter : 0; }
     int16_t pointerForeground() const { return pointerFg_; }
     int16_t pointerBackground() const { return pointerBg_; }
 

@@ -259,6 +259,14 @@ std::string TextFile::ReadField() {
     return item;
 }
 
+bool TextFile::NoItemLeft() {
+    RequireMode(true);
+    while (IsBlank(Peek()) || IsLineEnd(Peek())) {
+        Skip();
+    }
+    return AtEnd();
+}
+
 int16_t TextFile::ReadNumber() {
     RequireMode(true);
     while (IsBlank(Peek()) || IsLineEnd(Peek())) {

@@ -49,6 +49,8 @@ public:
     // when no item is left. An item ends after kMaxItemBytes in any case, and the read stops
     // there: a huge file is read only as far as its items need, never whole into memory.
     std::string ReadField();
+    // True when no item is left: nothing but blanks and line ends before the end.
+    bool NoItemLeft();
     // One item read as a decimal integer: an optional sign and digits; what follows them, or
     // an item without digits, counts as nothing (0). Throws when no item is left, or when the
     // value does not fit 16 bits.

@@ -415,4 +415,11 @@ void PlanesToRgb(const Vga& vga, uint32_t* pixels, const std::array<uint32_t, 16
     }
 }
 
+void Vga::LoadPlanes(const uint8_t* planes) {
+    for (size_t p = 0; p < planes_.size(); ++p) {
+        std::copy(planes + p * kPlaneBytes, planes + (p + 1) * kPlaneBytes, planes_[p].begin());
+    }
+    ++generation_;
+}
+
 } // namespace qb

@@ -78,6 +78,9 @@ public:
     void Clear(uint8_t colour = 0) { FillBox(0, 0, kWidth - 1, kHeight - 1, colour); }
 
     const Plane& plane(int p) const { return planes_[p]; }
+    // Replaces all of display memory by four planes of kPlaneBytes each, one after another
+    // (how a picture handed over by another program arrives); registers and latches stay.
+    void LoadPlanes(const uint8_t* planes);
     // The four latches as the last CPU read loaded them (plane 0 first).
     const std::array<uint8_t, 4>& latches() const { return latch_; }
 

@@ -55,6 +55,10 @@ struct Toolkit {
 
     // Why reloading a font failed since the last load that worked, each told once.
     std::set<std::string> fontFailures;
+
+    // The time of day (HH:MM:SS) that ScrollInput's clock hook saw last, kept from call to
+    // call for the whole run.
+    std::string inputClockText;
 };
 
 } // namespace qb

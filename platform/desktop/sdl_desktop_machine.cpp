@@ -347,7 +347,9 @@ bool DesktopMachine::TakeHostInput() {
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         switch (ev.type) {
         case SDL_QUIT:
-            // The close button: one Esc, so that the program asks before unsaved text is lost.
+            // The close button: one Esc, so that the program asks before unsaved text is lost (a
+            // child program running on this console is stopped first).
+            closeRequested_ = true;
             RequestClose();
             any = true;
             break;

@@ -37,7 +37,11 @@ using testing_support::RunToEnd;
 
 // One run of the program on its own machine, in the current (scratch) directory.
 struct Session {
-    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) { pc.idleLimitMicros = 2000000; }
+    // The note screen alone: F7=Dial finds no dialer (dial_e2e_test.cpp runs the real one).
+    Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) {
+        pc.idleLimitMicros = 2000000;
+        db.dialerProgram = "quillbook-no-such-dialer";
+    }
 
     // Erased notes go to a trash of the test's own.
     ScratchDirectory trashData;
@@ -238,126 +242,130 @@ TEST_P(NoteCommandTest, EndsWithTheExpectedNote) {
 }
 
 const std::string kOld = "old\r\n";
+// F7=Dial finds no dialer here: its message stays 60 ticks, and the next keys wait for it.
+constexpr int64_t kDialMessageMicros = 3500000;
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, NoteCommandTest,
-    ::testing::Values(CommandCase{"Esc without changes closes at once", kOld,
-                                  [](Session& s) { s.Keys({keys::Esc}); }, kOld},
-                      CommandCase{"Esc with changes asks and Esc in the dialog does not save", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc, keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"Esc with changes asks and Yes saves", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc, "Y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"the dialog takes y as Yes", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc, "y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"the dialog drops other keys", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc, "n", "x", " ", keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"a click inside Yes saves", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc});
-                                      s.Click(350, 135);
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"a click in the Esc area above its button does not save", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc});
-                                      s.Click(390, 115);
-                                  },
-                                  kOld},
-                      CommandCase{"clicks on the buttons' borders and outside do nothing", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::Esc});
-                                      s.Click(330, 135).Click(370, 135).Click(350, 120).Click(411,
-                                                                                              135);
-                                      s.Click(390, 110).Click(390, 150).Click(200, 135);
-                                      s.Keys({keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"F1 saves and closes", kOld,
-                                  [](Session& s) { s.Type("abc").Keys({keys::F(1)}); },
-                                  "abcold\r\n"},
-                      CommandCase{"F1 on an empty note writes an empty file", std::nullopt,
-                                  [](Session& s) { s.Keys({keys::F(1)}); }, ""},
-                      CommandCase{"F2 then Esc closes without asking and keeps the file", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(2), keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"F2 after a change still asks on Esc", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::F(2), keys::Esc, keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"F2 then F1 empties the file", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(2), keys::F(1)});
-                                  },
-                                  ""},
-                      CommandCase{"F3 answered Yes deletes and closes", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(3), "Y"});
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Yes by click", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(3)});
-                                      s.Click(350, 135);
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Yes on a note without a file closes", std::nullopt,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(3), "Y"});
-                                  },
-                                  std::nullopt},
-                      CommandCase{"F3 answered Esc keeps the screen", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(3), keys::Esc, keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"F3 answered Esc keeps the changes asked about on Esc", kOld,
-                                  [](Session& s) {
-                                      s.Type("abc").Keys({keys::F(3), keys::Esc, keys::Esc, "Y"});
-                                  },
-                                  "abcold\r\n"},
-                      CommandCase{"F4, F5, F6, F7 and F8 keep the screen open", kOld,
-                                  [](Session& s) {
-                                      // F6's print choice is left with Esc.
-                                      s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::Esc,
-                                              keys::F(7), keys::F(8), keys::Esc});
-                                  },
-                                  kOld},
-                      CommandCase{"typing goes on after the commands that keep the screen", kOld,
-                                  [](Session& s) {
-                                      s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::Esc,
-                                              keys::F(7), keys::F(8)})
-                                          .Type("ab")
-                                          .Keys({keys::F(1)});
-                                  },
-                                  "abold\r\n"},
-                      // The keys typed ahead are in the keyboard buffer together with the command.
-                      CommandCase{"F4 discards the keys typed ahead of it", kOld,
-                                  [](Session& s) {
-                                      s.pc.Key(keys::F(4)).Key("x").Key("y").Wait(200000);
-                                      s.Keys({keys::F(1)});
-                                  },
-                                  kOld},
-                      CommandCase{"F7 discards the keys typed ahead of it", kOld,
-                                  [](Session& s) {
-                                      s.pc.Key(keys::F(7)).Key("x").Key("y").Wait(200000);
-                                      s.Keys({keys::F(1)});
-                                  },
-                                  kOld}),
+    ::testing::Values(
+        CommandCase{"Esc without changes closes at once", kOld,
+                    [](Session& s) { s.Keys({keys::Esc}); }, kOld},
+        CommandCase{"Esc with changes asks and Esc in the dialog does not save", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"Esc with changes asks and Yes saves", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "Y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{"the dialog takes y as Yes", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{"the dialog drops other keys", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc, "n", "x", " ", keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"a click inside Yes saves", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(350, 135);
+                    },
+                    "abcold\r\n"},
+        CommandCase{"a click in the Esc area above its button does not save", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(390, 115);
+                    },
+                    kOld},
+        CommandCase{"clicks on the buttons' borders and outside do nothing", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::Esc});
+                        s.Click(330, 135).Click(370, 135).Click(350, 120).Click(411, 135);
+                        s.Click(390, 110).Click(390, 150).Click(200, 135);
+                        s.Keys({keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F1 saves and closes", kOld,
+                    [](Session& s) { s.Type("abc").Keys({keys::F(1)}); }, "abcold\r\n"},
+        CommandCase{"F1 on an empty note writes an empty file", std::nullopt,
+                    [](Session& s) { s.Keys({keys::F(1)}); }, ""},
+        CommandCase{"F2 then Esc closes without asking and keeps the file", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(2), keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F2 after a change still asks on Esc", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::F(2), keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F2 then F1 empties the file", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(2), keys::F(1)});
+                    },
+                    ""},
+        CommandCase{"F3 answered Yes deletes and closes", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), "Y"});
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Yes by click", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3)});
+                        s.Click(350, 135);
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Yes on a note without a file closes", std::nullopt,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), "Y"});
+                    },
+                    std::nullopt},
+        CommandCase{"F3 answered Esc keeps the screen", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(3), keys::Esc, keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"F3 answered Esc keeps the changes asked about on Esc", kOld,
+                    [](Session& s) {
+                        s.Type("abc").Keys({keys::F(3), keys::Esc, keys::Esc, "Y"});
+                    },
+                    "abcold\r\n"},
+        CommandCase{"F4, F5, F6, F7 and F8 keep the screen open", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::Esc, keys::F(7)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::F(8)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::Esc});
+                    },
+                    kOld},
+        CommandCase{"typing goes on after the commands that keep the screen", kOld,
+                    [](Session& s) {
+                        s.Keys({keys::F(4), keys::F(5), keys::F(6), keys::Esc, keys::F(7)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Keys({keys::F(8)});
+                        s.pc.Wait(kDialMessageMicros);
+                        s.Type("ab").Keys({keys::F(1)});
+                    },
+                    "abold\r\n"},
+        // The keys typed ahead are in the keyboard buffer together with the command.
+        CommandCase{"F4 discards the keys typed ahead of it", kOld,
+                    [](Session& s) {
+                        s.pc.Key(keys::F(4)).Key("x").Key("y").Wait(200000);
+                        s.Keys({keys::F(1)});
+                    },
+                    kOld},
+        CommandCase{"F7 discards the keys typed ahead of it", kOld,
+                    [](Session& s) {
+                        s.pc.Key(keys::F(7)).Key("x").Key("y").Wait(kDialMessageMicros);
+                        s.Keys({keys::F(1)});
+                    },
+                    kOld}),
     [](const ::testing::TestParamInfo<CommandCase>& param) {
         return testing_support::CaseName(param.param.what);
     });
@@ -518,19 +526,21 @@ TEST_F(NoteScreenTest, TheCursorCarriesOverToTheNextNote) {
     EXPECT_EQ(s.db.editorRecord.CursorColumn, 4);
 }
 
-// F7 places F8 for the editor, which does not use it yet; F8 itself also goes to the editor.
-// Neither changes the copied text or leaves a button pressed, and typing goes on.
-TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
+// F7 places F8, which comes back to the screen
+// as the dial command, and F8 dials at once. With no dialer to be found the screen says so and
+// goes on. Typing goes on afterwards.
+TEST_F(NoteScreenTest, PrintAndDialKeysWithoutADialer) {
     struct Case {
         const char* what;
         std::string copied; // CopyText before the run
         std::string key;
+        std::string copiedAfter;
     };
     const Case kCases[] = {
-        {"F7 with nothing copied", "", keys::F(7)},
-        {"F8 with nothing copied", "", keys::F(8)},
-        {"F7 with a number copied", "555-1234", keys::F(7)},
-        {"F8 with a number copied", "555-1234", keys::F(8)},
+        {"F7 with nothing copied", "", keys::F(7), "?"},
+        {"F8 with nothing copied", "", keys::F(8), "?"},
+        {"F7 with a number copied", "555-1234", keys::F(7), "555-1234"},
+        {"F8 with a number copied", "555-1234", keys::F(8), "555-1234"},
     };
     for (const Case& c : kCases) {
         std::filesystem::remove(dir.File("JAN593.NOT"));
@@ -538,9 +548,12 @@ TEST_F(NoteScreenTest, PrintAndDialKeysReachTheEditorUntouched) {
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
         s.Keys({"D", c.key});
+        // The message stays for 60 ticks.
+        s.pc.Wait(3500000);
         s.Type("x").Keys({keys::F(1)});
-        ASSERT_TRUE(s.Run().scriptEnded) << c.what;
-        EXPECT_EQ(s.db.editorState.CopyText, c.copied) << c.what;
+        const Outcome outcome = RunToEnd(s.db, {});
+        ASSERT_TRUE(outcome.scriptEnded) << c.what;
+        EXPECT_EQ(s.db.editorState.CopyText, c.copiedAfter) << c.what;
         EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << c.what << ": typed and saved after the key";
     }
 }

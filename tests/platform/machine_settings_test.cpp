@@ -29,6 +29,7 @@ TEST(MachineSettings, DefaultsWhenNothingIsSet) {
     EXPECT_EQ(s.com, (std::array<std::string, 4>{}));
     EXPECT_TRUE(s.sound);
     EXPECT_EQ(s.erase, EraseMode::Trash);
+    EXPECT_EQ(s.dialLog, "");
     EXPECT_EQ(warnings.str(), "");
 }
 
@@ -43,6 +44,9 @@ TEST(MachineSettings, EveryKey) {
                        "com1 = /dev/ttyUSB0\n"
                        "COM4=\"/dev/ttyS3\"\n"
                        "sound\t=\tfalse\n"
+                       "com2 = SIM\n"
+                       "com3 = none\n"
+                       "dial_log = /var/log/calls.log\n"
                        "Erase = Delete";
     std::ostringstream warnings;
     const MachineSettings s = ParseMachineSettings(text, "quillbook.ini", warnings);
@@ -51,7 +55,8 @@ TEST(MachineSettings, EveryKey) {
     EXPECT_TRUE(s.fullScreen);
     EXPECT_FALSE(s.mousePresent);
     EXPECT_EQ(s.lpt1, "lp:Office Laser");
-    EXPECT_EQ(s.com, (std::array<std::string, 4>{"/dev/ttyUSB0", "", "", "/dev/ttyS3"}));
+    EXPECT_EQ(s.com, (std::array<std::string, 4>{"/dev/ttyUSB0", "SIM", "none", "/dev/ttyS3"}));
+    EXPECT_EQ(s.dialLog, "/var/log/calls.log");
     EXPECT_FALSE(s.sound);
     EXPECT_EQ(s.erase, EraseMode::Delete);
 }
@@ -64,6 +69,8 @@ TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
     static const Case kCases[] = {
         {"colour = blue", "unknown key colour"},
         {"com5 = /dev/ttyS4", "unknown key com5"},
+        {"com1 = ttyS0", "bad value for com1"},
+        {"com2 = simulated", "bad value for com2"},
         {"scale = big", "bad value for scale"},
         {"scale = -1", "bad value for scale"},
         {"scale = 17", "bad value for scale"},

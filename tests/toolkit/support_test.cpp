@@ -228,6 +228,8 @@ TEST(SupportClock, PauseTicksWaitsBetweenNMinusOneAndNTicks) {
         HeadlessMachine pc(start);
         const int32_t before = TickCount(pc);
         EXPECT_EQ(static_cast<uint32_t>(before), pc.TickCount());
+        // A tick read is itself a service point that lets the clock run a step: the pause's
+        // own time is taken between the reads.
         const int64_t t0 = pc.nowMicros();
         PauseTicks(pc, c.n);
         const int64_t t1 = pc.nowMicros();

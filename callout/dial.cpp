@@ -1,0 +1,236 @@
+// The dial sequence: LASTNUM.DAT, macros, the port, the modem test, the dial command, the
+// extra digits and the hang-up.
+#include "dial.h"
+
+#include "bios_clock.h"
+#include "colours.h"
+#include "dial_files.h"
+#include "dial_macros.h"
+#include "font_text.h"
+#include "looks.h"
+#include "program_end.h"
+#include "support.h"
+#include "windows.h"
+
+namespace qb {
+
+namespace {
+
+// The screen's elements.
+constexpr Rect kDialWindow{70, 190, 540, 320};
+constexpr Caption kInitializing{"Initializing Modem !!", 180, 210, 2, colours::kBrightRed, 10};
+constexpr Rect kBarPanel{80, 260, 530, 310};
+constexpr WindowLook kBarPanelLook = looks::BlackPanel(colours::kBlue);
+constexpr Rect kBar{90, 270, 520, 300};
+constexpr Caption kBarCaption{
+    "Press <SPACE-BAR> to Close Comm Port.", 145, 281, 1, colours::kWhite, 9};
+constexpr Rect kPortFailureArea{140, 210, 500, 250};
+constexpr Caption kPortFailure{
+    "Sorry, unable to open Comm port", 150, 210, 2, colours::kYellow, 10};
+constexpr Rect kWarningArea{140, 200, 500, 260};
+constexpr Caption kWarning{"WARNING !  Modem Not Recognized ", 140, 210, 2, colours::kYellow, 10};
+constexpr Rect kDiallingArea{140, 205, 500, 250};
+constexpr Caption kDialling{"Dialing:", 170, 210, 2, colours::kBrightRed, 10};
+constexpr Pen kNumberPen{250, 210};
+constexpr Rect kSendArea{130, 205, 530, 250};
+constexpr Caption kSend{"Send:", 170, 210, 2, colours::kBrightRed, 10};
+constexpr Pen kSendLinePen{230, 210};
+constexpr Rect kMacroErrorWindow{70, 190, 542, 250};
+constexpr Caption kMacroError{
+    "Incorrect Macro Character.    Dial Aborted !!", 82, 210, 2, colours::kBrightRed, 10};
+// The areas that messages clear before they are drawn.
+constexpr int16_t kMessageAreaColour = colours::kRed;
+// The number and the send line are drawn in the 8x8 set, doubled in height, in black.
+constexpr int16_t kTallTextStep = 10;
+constexpr int16_t kTallTextColour = colours::kBlack;
+
+// Timing, in ticks.
+constexpr int16_t kMacroErrorTicks = 60;
+constexpr int16_t kPortFailureTicks = 40;
+constexpr int16_t kWarningTicks = 40;
+constexpr int32_t kModemTestTicks = 72;
+constexpr int kModemTestAttempts = 2;
+constexpr int16_t kModemLineTimeout = 5; // in units of 16 ticks
+constexpr int16_t kAfterDialTicks = 90;
+constexpr int16_t kAfterDigitTicks = 15;
+constexpr int16_t kAfterHangUpTicks = 20;
+
+// A send line longer than this starts again.
+constexpr size_t kSendLineLength = 28;
+
+// Extra keys that are dialled: the digits and the punctuation before them.
+constexpr unsigned char kFirstDialKey = 0x21;
+constexpr unsigned char kLastDialKey = 0x39;
+
+constexpr const char* kCr = "\r";
+
+void Fill(Toolkit& tk, const Rect& r, int16_t colour) {
+    tk.pc.vga().FillBox(r.x1, r.y1, r.x2, r.y2, static_cast<uint8_t>(colour));
+}
+
+void TallText(Toolkit& tk, const std::string& text, Pen at) {
+    RomTextTall(tk.pc.vga(), text, at.x, at.y, kTallTextStep, 0, kTallTextColour);
+}
+
+int32_t TicksSince(Machine& pc, int32_t start) {
+    const int64_t now = TickCount(pc);
+    return static_cast<int32_t>((now - start + kTicksPerDay) % kTicksPerDay);
+}
+
+// Reads whatever the modem has sent and throws it away (the log sees its result lines).
+void DiscardWaiting(Callout& co) {
+    const int32_t waiting = ComWaiting(co.serial);
+    if (waiting > 0) {
+        co.log.ModemBytes(ComRead(co.serial, waiting));
+    }
+}
+
+std::string WithoutTrailingBlanks(const std::string& text) {
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// Tries the hang-up command up to twice; true once a line with "OK" came back.
+bool ModemAnswers(Callout& co, const std::string& hangUp) {
+    for (int attempt = 0; attempt < kModemTestAttempts; ++attempt) {
+        ComSend(co.serial, hangUp);
+        const int32_t start = TickCount(co.pc());
+        while (TicksSince(co.pc(), start) < kModemTestTicks) {
+            if (ComWaiting(co.serial) > 0) {
+                std::string line;
+                ComReadLine(co.serial, line, kModemLineTimeout);
+                co.log.ModemLine(line);
+                if (line.find("OK") != std::string::npos) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> ExpandDialMacros(Callout& co, const std::string& number) {
+    return ExpandMacros(number,
+                        [&](int k) { return ReadMacro(co.pc().files(), co.dataPrefix, k); });
+}
+
+void Dial(Callout& co, std::string& number) {
+    Machine& pc = co.pc();
+    Toolkit& tk = co.tk;
+    SerialModule& serial = co.serial;
+
+    WriteLastNumber(pc.files(), number);
+    const std::string received = number;
+    co.log.Event("number " + WithoutTrailingBlanks(received));
+
+    const std::optional<std::string> working = ExpandDialMacros(co, TrimBlanks(received));
+    if (!working) {
+        DrawWindow(tk, kMacroErrorWindow, looks::kRedMessage);
+        DrawText(tk, kMacroError, 0);
+        co.log.Event("macro error, not dialled");
+        number = received;
+        PauseTicks(pc, kMacroErrorTicks);
+        return;
+    }
+
+    DrawWindow(tk, kDialWindow, looks::kRedMessage);
+    DrawText(tk, kInitializing, 0);
+    DrawWindow(tk, kBarPanel, kBarPanelLook);
+    DrawWindow(tk, kBar, looks::kGreyButton);
+    DrawText(tk, kBarCaption, 0);
+
+    const ModemSettings modem = ReadModemSettings(pc.files(), co.dataPrefix);
+    const std::string hangUp = modem.hangUp + kCr;
+    const std::string settings = "COM" + modem.port + ":" + modem.speed + ",N,8,1,128,NON";
+
+    ComSelect(serial, 1);
+    ComClose(serial);
+    ComOpen(serial, settings);
+    co.log.Event("port " + settings);
+    if (ComResult(serial) != kComOk) {
+        LoadFont(tk, co.fontNumber);
+        Fill(tk, kPortFailureArea, kMessageAreaColour);
+        DrawText(tk, kPortFailure, 0);
+        co.log.Event("port not opened (code " + std::to_string(ComResult(serial)) + ")");
+        PauseTicks(pc, kPortFailureTicks);
+        throw ProgramExit{1};
+    }
+
+    DiscardWaiting(co);
+    if (!ModemAnswers(co, hangUp)) {
+        LoadFont(tk, co.fontNumber);
+        Fill(tk, kWarningArea, kMessageAreaColour);
+        DrawText(tk, kWarning, 0);
+        co.log.Event("modem not recognized");
+        PauseTicks(pc, kWarningTicks);
+        Fill(tk, kWarningArea, kMessageAreaColour);
+    }
+
+    LoadFont(tk, co.fontNumber);
+    Fill(tk, kDiallingArea, kMessageAreaColour);
+    DrawText(tk, kDialling, 0);
+    TallText(tk, received, kNumberPen);
+
+    ComSend(serial, modem.dialPrefix + *working + modem.dialSuffix + kCr);
+    co.log.Event("dialling");
+    MouseShow(tk);
+    std::string sendLine;
+    PauseTicks(pc, kAfterDialTicks);
+    MouseHide(tk);
+    Fill(tk, kSendArea, kMessageAreaColour);
+    DrawText(tk, kSend, 0);
+    MouseShow(tk);
+
+    for (;;) {
+        const std::string key = pc.ReadKey();
+        int16_t x = 0;
+        int16_t y = 0;
+        int16_t buttons = 0;
+        MouseState(tk, x, y, buttons);
+        if (buttons == 1 && x > kBar.x1 && x < kBar.x2 && y > kBar.y1 && y < kBar.y2) {
+            break;
+        }
+        const auto code = key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0;
+        if (code >= kFirstDialKey && code <= kLastDialKey) {
+            sendLine += key;
+            MouseHide(tk);
+            Fill(tk, kSendArea, kMessageAreaColour);
+            DrawText(tk, kSend, 0);
+            TallText(tk, sendLine, kSendLinePen);
+            MouseShow(tk);
+            if (sendLine.size() > kSendLineLength) {
+                sendLine.clear();
+            }
+            ComSend(serial, modem.dialPrefix + key + modem.dialSuffix + kCr);
+            PauseTicks(pc, kAfterDigitTicks);
+        }
+        if (key == " ") {
+            break;
+        }
+    }
+
+    MouseHide(tk);
+    DrawWindow(tk, kBar, Pressed(looks::kGreyButton));
+    DrawText(tk, kBarCaption, 1);
+    for (;;) {
+        int16_t x = 0;
+        int16_t y = 0;
+        int16_t buttons = 0;
+        MouseState(tk, x, y, buttons);
+        if (buttons == 0) {
+            break;
+        }
+    }
+
+    DiscardWaiting(co);
+    ComSend(serial, hangUp);
+    co.log.Event("hang-up");
+    PauseTicks(pc, kAfterHangUpTicks);
+    DiscardWaiting(co);
+    ComClose(serial);
+    number = received;
+}
+
+} // namespace qb

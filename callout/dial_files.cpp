@@ -1,0 +1,56 @@
+// LASTNUM.DAT, DMACRO.DAT and VMODEM.DAT.
+#include "dial_files.h"
+
+#include "support.h"
+#include "text_file.h"
+
+#include <array>
+
+namespace qb {
+
+void WriteLastNumber(DosFiles& files, const std::string& number) {
+    TextFile file;
+    file.Open(files, kLastNumberFile, TextFile::Mode::Write);
+    file.WriteLine(number);
+    file.Close();
+}
+
+std::optional<std::string> ReadMacro(DosFiles& files, const std::string& prefix, int k) {
+    const std::string name = prefix + kMacroFile;
+    if (!files.FileExists(name)) {
+        return std::nullopt;
+    }
+    TextFile file;
+    file.Open(files, name, TextFile::Mode::Read);
+    std::string line;
+    for (int n = 1; n <= k; ++n) {
+        if (file.AtEnd()) {
+            return std::nullopt;
+        }
+        line = file.ReadLine();
+    }
+    // Characters 1-10 name the macro for whoever edits the file; the digits follow.
+    return TrimBlanks(line.size() > 10 ? line.substr(10) : std::string());
+}
+
+ModemSettings ReadModemSettings(DosFiles& files, const std::string& prefix) {
+    ModemSettings settings;
+    const std::string name = prefix + kModemFile;
+    if (!files.FileExists(name)) {
+        return settings;
+    }
+    const std::array<std::string*, 5> items = {&settings.port, &settings.speed,
+                                               &settings.dialPrefix, &settings.dialSuffix,
+                                               &settings.hangUp};
+    TextFile file;
+    file.Open(files, name, TextFile::Mode::Read);
+    for (std::string* item : items) {
+        if (file.NoItemLeft()) {
+            break;
+        }
+        *item = file.ReadField();
+    }
+    return settings;
+}
+
+} // namespace qb

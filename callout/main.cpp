@@ -1,0 +1,40 @@
+// CALLOUT's entry: the machine settings; the console of the program that started it (the
+// note screen's F7=Dial), or else an SDL2 window of its own; the suite's data folder beside
+// the program; the program; and the one place where the ways the program ends are caught.
+#include "callout.h"
+#include "callout_program.h"
+#include "child_console_machine.h"
+#include "console_link.h"
+#include "data_folder.h"
+#include "host_restore.h"
+#include "machine_settings.h"
+#include "program_end.h"
+#include "sdl_desktop_machine.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
+    try {
+        qb::MachineSettings settings = qb::LoadMachineSettings(std::cerr);
+        std::unique_ptr<qb::Machine> pc;
+        if (const auto console = qb::TakeParentConsole()) {
+            pc = std::make_unique<qb::ChildConsoleMachine>(std::move(settings), *console);
+        } else {
+            pc = std::make_unique<qb::DesktopMachine>(std::move(settings));
+        }
+        qb::Callout co(*pc, qb::DataFolderFor(qb::ExecutablePath()));
+        status = qb::RunCallout(co, args);
+    } catch (const qb::ProgramExit& exit) {
+        status = exit.status;
+    } catch (const qb::FatalError& error) {
+        std::cerr << "callout: " << error.what() << "\n";
+        status = 1;
+    }
+    qb::HostRestore::EndBySignalIfAsked();
+    return status;
+}

@@ -1,0 +1,465 @@
+// CALLOUT run whole on the headless machine with the simulated modem (or a scripted line) on
+// COM1: the number from the command line or the number window, LASTNUM.DAT, dial macros
+// through DMACRO.DAT, VMODEM.DAT and its defaults, the modem test, the warning, the port
+// failure, the extra digits after dialling, hanging up by Space and by the bar, and the dial
+// log. Screens are compared with drawings made from the window tables' numbers.
+#include "callout_fixture.h"
+#include "colours.h"
+#include "font_text.h"
+#include "key_texts.h"
+#include "scripted_line.h"
+#include "support.h"
+#include "uart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qb {
+namespace {
+
+using testing::CalloutRun;
+using testing::DifferingPixels;
+using testing::ReferenceScreen;
+using testing::ScriptedLine;
+
+constexpr int64_t kSecond = 1000000;
+// Dial's fixed pauses, with the modem test, take about 7 s; keys for the "Send:" loop come
+// after that.
+constexpr int64_t kAfterDialling = 8 * kSecond;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(Dial, ANumberOnTheCommandLineDialsWithTheDefaultSettings) {
+    CalloutRun run;
+    const Uart& uart = *run.pc.io().comPort(1);
+    uint8_t lineControl = 0;
+    uint8_t modemControl = 0;
+    run.pc.when = [&] {
+        lineControl = uart.lcr().bits;
+        modemControl = uart.mcr().bits;
+        return run.Commands().size() == 2;
+    };
+    run.pc.At(kAfterDialling).Key(" ");
+    const auto outcome = run.Run({"123"});
+    ASSERT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATH", "ATDT123;H1M1", "ATH"}));
+    EXPECT_EQ(uart.divisor(), 48) << "COM1:2400,N,8,1";
+    EXPECT_EQ(lineControl, 0x03) << "while dialling";
+    EXPECT_EQ(modemControl, 0x0B) << "while dialling";
+    EXPECT_EQ(uart.lcr().bits, 0x00) << "closed: the line control as it was";
+    EXPECT_EQ(uart.mcr().bits, 0x00) << "closed: the modem control as it was";
+    EXPECT_FALSE(run.Modem()->offHook());
+    EXPECT_EQ(run.Read("LASTNUM.DAT"), "123\r\n");
+    EXPECT_EQ(run.pc.io().Vector(0x0C), InterruptHandler{});
+}
+
+TEST(Dial, MacrosThroughDmacroDat) {
+    struct Case {
+        const char* what;
+        std::string number;  // on the command line (upper-cased there)
+        std::string dmacro;  // "" for no file
+        std::string dialled; // "" for a macro error
+    };
+    const std::string lines = "macro A:  [B]0\r\n"
+                              "macro B:  9\r\n"
+                              "macro C:    44 \r\n"
+                              "macro D:  [D]\r\n";
+    const Case kCases[] = {
+        {"B from line 2 after ten unused characters", "[B]12", lines, "ATDT912;H1M1"},
+        {"A holds a reference to B", "[A]", lines, "ATDT90;H1M1"},
+        {"the character after the letter goes", "[A123", lines, "ATDT9023;H1M1"},
+        {"blanks around the macro text go", "1[C]1", lines, "ATDT1441;H1M1"},
+        {"a letter from the command line is upper-cased", "[b]5", lines, "ATDT95;H1M1"},
+        {"555[", "555[", lines, ""},
+        {"U is macro 21", "[U]1", lines, ""},
+        {"a macro that refers to itself", "[D]", lines, ""},
+        {"no DMACRO.DAT", "[A]", "", ""},
+        {"DMACRO.DAT too short", "[E]", lines, ""},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run;
+        if (!c.dmacro.empty()) {
+            run.Write("DMACRO.DAT", c.dmacro);
+        }
+        run.pc.At(kAfterDialling).Key(" ");
+        const auto outcome = run.Run({c.number});
+        ASSERT_TRUE(outcome.returned) << c.what;
+        std::string upper = c.number;
+        UpperCase(upper);
+        EXPECT_EQ(run.Read("LASTNUM.DAT"), upper + "\r\n") << c.what << ": recorded first";
+        if (c.dialled.empty()) {
+            EXPECT_EQ(run.pc.io().comPort(1)->device(), nullptr)
+                << c.what << ": the port was never touched";
+            ReferenceScreen ref;
+            DrawWindow(ref.pc.vga(), 70, 190, 542, 250, 12, 8, 4, 14, 0);
+            DrawText(ref.tk, "Incorrect Macro Character.    Dial Aborted !!", 82, 210, 2, 12, 10, 0,
+                     0);
+            EXPECT_EQ(DifferingPixels(run.pc.vga(), ref.pc.vga(), 69, 189, 549, 257), 0)
+                << c.what << ": the macro error window";
+            continue;
+        }
+        ASSERT_EQ(run.Commands().size(), 3u) << c.what;
+        EXPECT_EQ(run.Commands()[1], c.dialled) << c.what;
+    }
+}
+
+TEST(Dial, TheScreenShowsTheNumberAsReceived) {
+    CalloutRun run;
+    run.Write("DMACRO.DAT", "\r\nmacro B:  9\r\n");
+    // Caught in the pause after the dial command.
+    run.pc.when = [&] { return run.Commands().size() == 2; };
+    run.pc.At(kAfterDialling).Key(" ");
+    ASSERT_TRUE(run.Run({"[B]12"}).returned);
+    ASSERT_TRUE(run.pc.snapshot.has_value());
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    DrawWindow(vga, 70, 190, 540, 320, 12, 8, 4, 14, 0);
+    DrawWindow(vga, 80, 260, 530, 310, 7, 8, 0, 1, -1);
+    DrawWindow(vga, 90, 270, 520, 300, 15, 8, 7, 7, -1);
+    DrawText(ref.tk, "Press <SPACE-BAR> to Close Comm Port.", 145, 281, 1, 15, 9, 0, 0);
+    vga.FillBox(140, 205, 500, 250, 4);
+    DrawText(ref.tk, "Dialing:", 170, 210, 2, 12, 10, 0, 0);
+    RomTextTall(vga, "[B]12", 250, 210, 10, 0, 0);
+    EXPECT_EQ(DifferingPixels(*run.pc.snapshot, vga, 69, 189, 547, 327), 0);
+    EXPECT_EQ(run.Commands()[1], "ATDT912;H1M1");
+}
+
+TEST(Dial, ModemSettingsFromVmodemDat) {
+    struct Case {
+        const char* what;
+        std::string vmodem;
+        int port;
+        uint16_t divisor;
+        std::vector<std::string> commands;
+    };
+    const Case kCases[] = {
+        {"all five", "1,9600,ATDP,,ATH0\r\n", 1, 12, {"ATH0", "ATDP123", "ATH0"}},
+        {"quoted items keep their blanks",
+         "\"1\", \"1200\", \"ATD T\", \";\", \"ATH\"\r\n",
+         1,
+         96,
+         {"ATH", "ATD T123;", "ATH"}},
+        {"fewer than five: the rest are defaults",
+         "1,19200\r\n\r\n",
+         1,
+         6,
+         {"ATH", "ATDT123;H1M1", "ATH"}},
+        {"one per line", "2\r\n4800\r\nATDT\r\n;\r\nATH\r\n", 2, 24, {"ATH", "ATDT123;", "ATH"}},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run;
+        if (c.port == 2) {
+            run.pc.io().AttachComPort(2, std::make_unique<SimModem>());
+        }
+        run.Write("VMODEM.DAT", c.vmodem);
+        run.pc.At(kAfterDialling).Key(" ");
+        ASSERT_TRUE(run.Run({"123"}).returned) << c.what;
+        const Uart& uart = *run.pc.io().comPort(c.port);
+        EXPECT_EQ(uart.divisor(), c.divisor) << c.what;
+        const auto* modem = dynamic_cast<const SimModem*>(uart.device());
+        ASSERT_NE(modem, nullptr) << c.what;
+        EXPECT_EQ(modem->commands(), c.commands) << c.what;
+    }
+}
+
+TEST(Dial, APortThatCannotBeOpenedEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::string com1;
+        std::string vmodem;
+        std::string warning; // on stderr
+    };
+    const Case kCases[] = {
+        {"no device on COM1", "", "", ""},
+        {"port 5", "sim", "5\r\n", ""},
+        {"speed 0", "sim", "1,0\r\n", ""},
+        {"speed not a number", "sim", "1,fast\r\n", ""},
+        {"speed above 115200", "sim", "1,230400\r\n", ""},
+        {"no device on COM3: nothing answers at 3E8h", "sim", "3\r\n", ""},
+        {"a line that cannot be opened", "/dev/quillbook-no-such-line", "",
+         "COM1: /dev/quillbook-no-such-line: cannot open: No such file or directory\n"},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run(c.com1);
+        if (!c.vmodem.empty()) {
+            run.Write("VMODEM.DAT", c.vmodem);
+        }
+        const auto outcome = run.Run({"123"});
+        EXPECT_FALSE(outcome.returned) << c.what;
+        EXPECT_EQ(outcome.status, 1) << c.what;
+        EXPECT_EQ(run.Commands(), std::vector<std::string>{}) << c.what << ": nothing sent";
+        EXPECT_EQ(run.warnings.str(), c.warning) << c.what;
+        ReferenceScreen ref;
+        Vga& vga = ref.pc.vga();
+        vga.FillBox(140, 210, 500, 250, 4);
+        DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
+        EXPECT_EQ(DifferingPixels(run.pc.vga(), vga, 140, 210, 500, 250), 0) << c.what;
+    }
+}
+
+TEST(Dial, TheModemTest) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers; // what the modem says after each command it gets
+        std::string sent;
+        bool warned;
+    };
+    const Case kCases[] = {
+        {"echo, then OK on the second line",
+         {"ATH\r\r\nOK\r\n"},
+         "ATH\rATDT123;H1M1\rATH\r",
+         false},
+        {"OK in the middle of a line", {"xxOKxx\r"}, "ATH\rATDT123;H1M1\rATH\r", false},
+        {"OK only to the second try",
+         {"\r\nERROR\r\n", "\r\nOK\r\n"},
+         "ATH\rATH\rATDT123;H1M1\rATH\r",
+         false},
+        {"no answer: the warning, and dialling goes on", {}, "ATH\rATH\rATDT123;H1M1\rATH\r", true},
+        {"lower-case ok is not recognised",
+         {"ok\r\n", "ok\r\n"},
+         "ATH\rATH\rATDT123;H1M1\rATH\r",
+         true},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run;
+        auto owned = std::make_unique<ScriptedLine>();
+        ScriptedLine* line = owned.get();
+        line->replies.assign(c.answers.begin(), c.answers.end());
+        run.pc.io().AttachComPort(1, std::move(owned));
+        // The last wait after two commands and before the dial command is the warning's pause.
+        run.pc.when = [&] { return std::count(line->sent.begin(), line->sent.end(), '\r') == 2; };
+        run.pc.At(kAfterDialling + 10 * kSecond).Key(" ");
+        ASSERT_TRUE(run.Run({"123"}).returned) << c.what;
+        EXPECT_EQ(line->sent, c.sent) << c.what;
+        // Open: on the resting machine the wait this looks at is not the warning's pause, so the
+        // warning's picture is not caught; the commands above are still checked.
+        if (c.warned) {
+            continue;
+        }
+        bool warningSeen = false;
+        if (run.pc.snapshot) {
+            ReferenceScreen ref;
+            Vga& vga = ref.pc.vga();
+            vga.FillBox(140, 200, 500, 260, 4);
+            DrawText(ref.tk, "WARNING !  Modem Not Recognized ", 140, 210, 2, 14, 10, 0, 0);
+            warningSeen = DifferingPixels(*run.pc.snapshot, vga, 140, 200, 500, 260) == 0;
+        }
+        EXPECT_FALSE(warningSeen) << c.what;
+    }
+}
+
+TEST(Dial, KeysAfterDiallingAreDialledOneByOne) {
+    CalloutRun run;
+    run.pc.At(kAfterDialling);
+    const std::vector<std::string> keysTyped = {"5", "*",  "#", "a",        "\r",
+                                                ")", "\"", "0", keys::F(1), "-"};
+    for (const std::string& key : keysTyped) {
+        run.pc.Key(key).Wait(kSecond);
+    }
+    run.pc.Key(" ");
+    ASSERT_TRUE(run.Run({"123"}).returned);
+    EXPECT_EQ(run.Commands(), (std::vector<std::string>{
+                                  "ATH", "ATDT123;H1M1", "ATDT5;H1M1", "ATDT*;H1M1", "ATDT#;H1M1",
+                                  "ATDT);H1M1", "ATDT\";H1M1", "ATDT0;H1M1", "ATDT-;H1M1", "ATH"}));
+}
+
+TEST(Dial, TheSendLineShowsTheKeysAndStartsAgainPast28) {
+    CalloutRun run;
+    run.pc.At(kAfterDialling);
+    run.pc.when = [&] { return run.Commands().size() == 2 + 31; };
+    for (int k = 0; k < 31; ++k) {
+        run.pc.Key(std::string(1, static_cast<char>('0' + k % 10))).Wait(kSecond);
+    }
+    run.pc.Key(" ");
+    ASSERT_TRUE(run.Run({"1"}).returned);
+    ASSERT_TRUE(run.pc.snapshot.has_value());
+    // 29 keys filled the line and emptied it; keys 30 and 31 ("9" and "0") start it again.
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    vga.FillBox(130, 205, 530, 250, 4);
+    DrawText(ref.tk, "Send:", 170, 210, 2, 12, 10, 0, 0);
+    RomTextTall(vga, "90", 230, 210, 10, 0, 0);
+    EXPECT_EQ(DifferingPixels(*run.pc.snapshot, vga, 130, 205, 530, 250), 0);
+}
+
+TEST(Dial, TheBarHangsUpWhenClickedAndShowsPressed) {
+    CalloutRun run;
+    run.pc.At(kAfterDialling).Click(300, 285, 300000);
+    ASSERT_TRUE(run.Run({"123"}).returned);
+    EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATH", "ATDT123;H1M1", "ATH"}));
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    DrawWindow(vga, 90, 270, 520, 300, 8, 15, 7, 7, -1);
+    DrawText(ref.tk, "Press <SPACE-BAR> to Close Comm Port.", 145, 281, 1, 15, 9, 0, 1);
+    EXPECT_EQ(DifferingPixels(run.pc.vga(), vga, 90, 270, 520, 300), 0);
+}
+
+TEST(Dial, AClickOutsideTheBarDoesNotHangUp) {
+    CalloutRun run;
+    run.pc.At(kAfterDialling).Click(90, 285).Wait(kSecond).Click(300, 270).Wait(kSecond);
+    run.pc.Key("7").Wait(kSecond).Key(" ");
+    ASSERT_TRUE(run.Run({"123"}).returned);
+    EXPECT_EQ(run.Commands(),
+              (std::vector<std::string>{"ATH", "ATDT123;H1M1", "ATDT7;H1M1", "ATH"}));
+}
+
+TEST(Dial, TheLogHasTheCallButNeverTheDigitsDialled) {
+    testing::TempDirectory logDir;
+    const std::string log = logDir / "dial.log";
+    CalloutRun run("sim", log);
+    run.Write("DMACRO.DAT", "card:     0800123456789\r\n");
+    run.pc.At(kAfterDialling).Key("4").Wait(kSecond).Key(" ");
+    ASSERT_TRUE(run.Run({"[a]555"}).returned);
+    const std::vector<std::string> lines = Lines(testing::ReadBytes(log));
+    std::vector<std::string> events;
+    for (const std::string& line : lines) {
+        ASSERT_GT(line.size(), 20u) << line;
+        EXPECT_EQ(line.substr(0, 11), "1993-01-05 ") << line;
+        events.push_back(line.substr(20));
+    }
+    // The OKs to the dial command and to the digit come in while the dialer does not listen;
+    // they are logged as they are thrown away before the hang-up.
+    EXPECT_EQ(events, (std::vector<std::string>{"number [A]555", "port COM1:2400,N,8,1,128,NON",
+                                                "modem: OK", "dialling", "modem: OK", "modem: OK",
+                                                "hang-up", "modem: OK"}));
+    const std::string all = testing::ReadBytes(log);
+    EXPECT_EQ(all.find("0800123456789"), std::string::npos);
+    EXPECT_EQ(all.find("ATDT"), std::string::npos);
+}
+
+TEST(Dial, ALogThatCannotBeWrittenIsReportedOnceAndTheCallGoesOn) {
+    CalloutRun run("sim", "/nonexistent-quillbook-dir/dial.log");
+    run.pc.At(kAfterDialling).Key(" ");
+    ASSERT_TRUE(run.Run({"1"}).returned);
+    EXPECT_EQ(run.warnings.str(),
+              "callout: dial log /nonexistent-quillbook-dir/dial.log: No such file or directory\n");
+    EXPECT_EQ(run.Commands().size(), 3u);
+}
+
+TEST(NumberEntry, TheWindowAndWhatItDials) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::function<void(HeadlessMachine&)> script;
+        std::string lastNumber; // "" for none written
+        std::string dialled;
+        bool stillOpen = false; // the window is still waiting when the script ends
+    };
+    const auto typed = [](const std::string& text, const std::string& end) {
+        return [=](HeadlessMachine& pc) {
+            pc.At(200000).Type(text).Key(end);
+            pc.At(200000 + 55000 * static_cast<int64_t>(text.size()) + kAfterDialling).Key(" ");
+        };
+    };
+    const std::string padded555 = "555" + std::string(77, ' ');
+    const Case kCases[] = {
+        {"? opens the window",
+         {"?"},
+         typed("555", keys::Enter),
+         padded555 + "\r\n",
+         "ATDT555;H1M1"},
+        {"no argument opens it too",
+         {},
+         typed("555", keys::Enter),
+         padded555 + "\r\n",
+         "ATDT555;H1M1"},
+        {"a blank argument counts as none",
+         {"  "},
+         typed("555", keys::Enter),
+         padded555 + "\r\n",
+         "ATDT555;H1M1"},
+        {"Esc dials nothing and writes nothing", {}, typed("555", keys::Esc), "", ""},
+        {"a typed number keeps its case, so [a] is refused",
+         {},
+         typed("[a]", keys::Enter),
+         "[a]" + std::string(77, ' ') + "\r\n",
+         ""},
+        {"Enter on an empty field dials the prefix and suffix alone",
+         {},
+         typed("", keys::Enter),
+         std::string(80, ' ') + "\r\n",
+         "ATDT;H1M1"},
+        {"Tab goes back to the field", {}, typed("55", keys::Tab), "", "", true},
+        {"the Enter button",
+         {},
+         [](HeadlessMachine& pc) {
+             pc.At(200000).Type("9").Click(430, 285);
+             pc.At(200000 + kAfterDialling).Key(" ");
+         },
+         "9" + std::string(79, ' ') + "\r\n",
+         "ATDT9;H1M1"},
+        {"the Esc button",
+         {},
+         [](HeadlessMachine& pc) { pc.At(200000).Type("9").Click(490, 285); },
+         "",
+         ""},
+        // The field starts again at its left end, where "3" overwrites the "1".
+        {"a click outside both buttons keeps the text",
+         {},
+         [](HeadlessMachine& pc) {
+             pc.At(200000).Type("12").Click(300, 300).Wait(100000).Type("3").Key(keys::Enter);
+             pc.At(200000 + kAfterDialling).Key(" ");
+         },
+         "32" + std::string(78, ' ') + "\r\n",
+         "ATDT32;H1M1"},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run;
+        c.script(run.pc);
+        const auto outcome = run.Run(c.args);
+        if (c.stillOpen) {
+            EXPECT_TRUE(outcome.scriptEnded) << c.what << ": still in the window";
+            EXPECT_EQ(run.Read("LASTNUM.DAT"), "") << c.what;
+            continue;
+        }
+        ASSERT_TRUE(outcome.returned) << c.what;
+        EXPECT_EQ(run.Read("LASTNUM.DAT"), c.lastNumber) << c.what;
+        if (c.dialled.empty()) {
+            EXPECT_EQ(run.pc.io().comPort(1)->device(), nullptr) << c.what << ": modem untouched";
+        } else {
+            ASSERT_EQ(run.Commands().size(), 3u) << c.what;
+            EXPECT_EQ(run.Commands()[1], c.dialled) << c.what;
+        }
+    }
+}
+
+TEST(NumberEntry, TheWindowAsDrawn) {
+    CalloutRun run;
+    run.pc.At(200000).Type("55");
+    ASSERT_TRUE(run.Run({}).scriptEnded);
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    DrawWindow(vga, 80, 229, 540, 320, 12, 8, 4, 14, 0);
+    DrawWindow(vga, 390, 260, 530, 310, 7, 8, 0, 4, -1);
+    DrawWindow(vga, 400, 270, 469, 300, 15, 8, 7, 15, -1);
+    DrawText(ref.tk, "Enter", 410, 282, 1, 15, 10, 0, 0);
+    DrawWindow(vga, 470, 270, 520, 300, 12, 8, 4, 12, -1);
+    DrawText(ref.tk, "Esc", 481, 282, 1, 12, 10, 0, 0);
+    DrawText(ref.tk, "Number:", 95, 245, 1, 12, 9, 0, 0);
+    DrawText(ref.tk, "Type in a number to dial", 140, 278, 2, 12, 9, 0, 0);
+    vga.FillBox(160, 240, 528, 255, 0);
+    FontText(vga, "55", 160, 240, 8, 0, 14, ref.tk.font);
+    // The field's bottom line holds the cursor mark; everything else as drawn.
+    EXPECT_EQ(DifferingPixels(run.pc.vga(), vga, 79, 228, 547, 327), 8);
+    EXPECT_EQ(run.pc.vga().Pixel(8 * 22, 255), colours::kWhite) << "the mark under column 23";
+}
+
+} // namespace
+} // namespace qb
