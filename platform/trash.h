@@ -1,5 +1,5 @@
 // Erasing a file so that the user can have it back: it goes to the desktop's trash, the home
-// trash of the freedesktop.org trash specification ($XDG_DATA_HOME/Trash), which file managers
+// trash as freedesktop.org describes it ($XDG_DATA_HOME/Trash), which file managers
 // list and restore from. Each trashed file has its record in the trash's info folder (where
 // it came from and when it went), written before the file is moved, so that a trashed file
 // is never without one. Where the trash lies on another file system than the file (a move
