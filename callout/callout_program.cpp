@@ -33,21 +33,7 @@ std::string CalloutCommandLine(const std::string& tail) {
 
 void StartUp(Callout& co, const std::string& commandTail) {
     Machine& pc = co.pc();
-    if (FileExists(pc, kCalloutColourModeFile) != 0) {
-        TextFile file;
-        file.Open(pc.files(), kCalloutColourModeFile, TextFile::Mode::Read);
-        co.tk.colourMode = file.ReadField();
-        file.Close();
-    } else {
-        co.tk.colourMode = "1";
-    }
-    co.fontNumber = 1;
-    if (FileExists(pc, kCalloutFontTypeFile) != 0) {
-        TextFile file;
-        file.Open(pc.files(), kCalloutFontTypeFile, TextFile::Mode::Read);
-        co.fontNumber = file.ReadNumber();
-        file.Close();
-    }
+    co.fontNumber = ReadSuiteSettings(co.tk);
     co.dataPrefix.clear();
     // The dialer's style-4 captions draw nothing.
     co.tk.style4Captions = false;

@@ -10,9 +10,6 @@
 
 namespace qb {
 
-inline constexpr const char* kCalloutColourModeFile = "COLORMOD.DAT";
-inline constexpr const char* kCalloutFontTypeFile = "FONTTYPE.DAT";
-
 // The command tail of the program's arguments: a leading "--" (which ends the options a
 // program might have, so that a number starting with "-" is never taken for one) is dropped,
 // the rest is joined with blanks behind one blank. No arguments give "".

@@ -42,21 +42,7 @@ void StartUp(Datebook& db, const std::string& commandTail) {
         db.functionKeys[static_cast<size_t>(k)] = ExtendedKey(FunctionKey(k));
     }
 
-    if (FileExists(pc, kColourModeFile) != 0) {
-        TextFile file;
-        file.Open(pc.files(), kColourModeFile, TextFile::Mode::Read);
-        db.tk.colourMode = file.ReadField();
-        file.Close();
-    } else {
-        db.tk.colourMode = "1";
-    }
-    db.fontNumber = 1;
-    if (FileExists(pc, kFontTypeFile) != 0) {
-        TextFile file;
-        file.Open(pc.files(), kFontTypeFile, TextFile::Mode::Read);
-        db.fontNumber = file.ReadNumber();
-        file.Close();
-    }
+    db.fontNumber = ReadSuiteSettings(db.tk);
     db.notesPrefix.clear();
 
     pc.vga().Reset();

@@ -11,10 +11,6 @@
 
 namespace qb {
 
-// The settings files, read from the current directory.
-inline constexpr const char* kColourModeFile = "COLORMOD.DAT";
-inline constexpr const char* kFontTypeFile = "FONTTYPE.DAT";
-
 // The command tail as DOS hands it over: empty without arguments, otherwise a blank followed
 // by the arguments joined by blanks.
 std::string CommandTailOf(const std::vector<std::string>& args);

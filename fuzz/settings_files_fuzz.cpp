@@ -6,6 +6,7 @@
 #include "headless_machine.h"
 #include "program_end.h"
 #include "startup.h"
+#include "support.h"
 #include "text_file.h"
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 // Mouse, keyboard, clock, file, text and line-list support routines.
 #include "support.h"
 
+#include "text_file.h"
+
 #include <algorithm>
 #include <limits>
 #include <string_view>
@@ -94,6 +96,25 @@ int16_t MouseWheel(Toolkit& tk) {
         return 0;
     tk.pc.Poll();
     return tk.pc.mouse().TakeWheel();
+}
+
+int16_t ReadSuiteSettings(Toolkit& tk) {
+    Machine& pc = tk.pc;
+    tk.colourMode = "1";
+    if (FileExists(pc, kColourModeFile) != 0) {
+        TextFile file;
+        file.Open(pc.files(), kColourModeFile, TextFile::Mode::Read);
+        tk.colourMode = file.ReadField();
+        file.Close();
+    }
+    int16_t fontNumber = 1;
+    if (FileExists(pc, kFontTypeFile) != 0) {
+        TextFile file;
+        file.Open(pc.files(), kFontTypeFile, TextFile::Mode::Read);
+        fontNumber = file.ReadNumber();
+        file.Close();
+    }
+    return fontNumber;
 }
 
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background) {

@@ -29,6 +29,12 @@ void MousePressInfo(Toolkit& tk, int16_t button, int16_t& status, int16_t& count
                     int16_t& y);
 // The wheel's notches since the last call (positive: rolled towards the user).
 int16_t MouseWheel(Toolkit& tk);
+// The suite's settings files in the current directory, which both programs read at start-up.
+inline constexpr const char* kColourModeFile = "COLORMOD.DAT";
+inline constexpr const char* kFontTypeFile = "FONTTYPE.DAT";
+// Sets the colour mode from COLORMOD.DAT's first item ("1" when the file is missing) and
+// returns FONTTYPE.DAT's first number as the font number (1 when the file is missing).
+int16_t ReadSuiteSettings(Toolkit& tk);
 // The software pointer's colours: -1 keeps the screen's colour, -2 inverts it.
 void MousePointer(Toolkit& tk, int16_t foreground, int16_t background);
 
