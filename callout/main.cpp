@@ -16,8 +16,29 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The two options the dialer knows, and only as its first word: anything else, "--" first, is
+// the number (callout -- --help dials "--HELP").
+constexpr const char* kUsage =
+    "Usage: callout [NUMBER | ?]\n"
+    "       callout -- NUMBER\n"
+    "       callout --help | --version\n"
+    "Dials NUMBER through the Hayes modem of VMODEM.DAT, with the dial macros of DMACRO.DAT;\n"
+    "without a number, or with \"?\", asks for one. See callout(1).\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "callout (quillbook) " QUILLBOOK_VERSION "\n";
+        return 0;
+    }
     int status = 0;
     try {
         qb::MachineSettings settings = qb::LoadMachineSettings(std::cerr);
