@@ -1,6 +1,8 @@
 // The machine of a program running on its parent's console.
 #include "child_console_machine.h"
 
+#include "host_clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -112,19 +114,7 @@ void ChildConsoleMachine::PresentHeld() {
 }
 
 LocalTime ChildConsoleMachine::ClockNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    LocalTime t;
-    t.year = static_cast<int16_t>(local.tm_year + 1900);
-    t.month = static_cast<int16_t>(local.tm_mon + 1);
-    t.day = static_cast<int16_t>(local.tm_mday);
-    t.hour = static_cast<int16_t>(local.tm_hour);
-    t.minute = static_cast<int16_t>(local.tm_min);
-    t.second = static_cast<int16_t>(std::min(local.tm_sec, 59));
-    t.microsecond = static_cast<int32_t>(ts.tv_nsec / 1000);
-    return t;
+    return HostLocalTime();
 }
 
 void ChildConsoleMachine::Bell() {

@@ -1,5 +1,6 @@
 #include "sdl_desktop_machine.h"
 
+#include "host_clock.h"
 #include "host_restore.h"
 #include "screen_changes.h"
 #include "sdl_key_table.h"
@@ -628,19 +629,7 @@ void DesktopMachine::PresentFrame() {
 }
 
 LocalTime DesktopMachine::ClockNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    LocalTime t;
-    t.year = static_cast<int16_t>(local.tm_year + 1900);
-    t.month = static_cast<int16_t>(local.tm_mon + 1);
-    t.day = static_cast<int16_t>(local.tm_mday);
-    t.hour = static_cast<int16_t>(local.tm_hour);
-    t.minute = static_cast<int16_t>(local.tm_min);
-    t.second = static_cast<int16_t>(std::min(local.tm_sec, 59));
-    t.microsecond = static_cast<int32_t>(ts.tv_nsec / 1000);
-    return t;
+    return HostLocalTime();
 }
 
 int64_t DesktopMachine::MonotonicMicros() {
