@@ -45,7 +45,7 @@ bool ChildConsoleMachine::TakeMessages() {
     while (const auto m = link_.Receive()) {
         switch (m->kind) {
         case ConsoleMessage::Kind::Key:
-            keyboard_.Push(BiosKey{m->character, m->scan});
+            QueueHostKey(BiosKey{m->character, m->scan});
             input = true;
             break;
         case ConsoleMessage::Kind::Shift:

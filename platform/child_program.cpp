@@ -203,6 +203,7 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
     int lastShift = -1;
     bool stopped = false;
     int status = 0;
+    int64_t lookedAt = SteadyMicros();
     for (;;) {
         ChildPoll();
         if (closeRequested_ && !stopped) {
@@ -213,7 +214,9 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
             kill(pid, SIGTERM);
         }
         if (!stopped) {
-            while (const auto key = keyboard_.Pop()) {
+            // Every key the host gave, in order: the ones in the BIOS buffer and the ones
+            // still queued behind it.
+            for (FeedKeys(); const auto key = keyboard_.Pop(); FeedKeys()) {
                 ConsoleMessage m;
                 m.kind = ConsoleMessage::Kind::Key;
                 m.character = key->character;
@@ -255,9 +258,12 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
         if (done == pid) {
             break;
         }
-        const int64_t start = SteadyMicros();
         link.Wait(kChildWaitMs);
-        ChildWaited(SteadyMicros() - start);
+        // The whole round counts, not only the wait: a child busy sending pictures keeps
+        // the wait short while its time still passes.
+        const int64_t now = SteadyMicros();
+        ChildWaited(now - lookedAt);
+        lookedAt = now;
     }
     guard.Release();
     // The child's last picture is the screen now, whatever it sent before it went.

@@ -231,15 +231,10 @@ void HeadlessMachine::ChildPoll() {
     if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros + kChildIdleGraceMicros) {
         throw ScriptEnded{now_};
     }
-    if (!DeliverDue()) {
-        io_.AwaitHostReplies();
-        int64_t next = now_ + kPollStepMicros;
-        if (!events_.empty()) {
-            next = std::min(next, events_.front().at);
-        }
-        now_ = next;
-        DeliverDue();
-    }
+    // The clock moves with the child's real time only (ChildWaited), so that the script's
+    // moments fall where the child sees them.
+    DeliverDue();
+    io_.AwaitHostReplies();
     ServiceDevices();
 }
 

@@ -194,17 +194,17 @@ protected:
     bool sleeping() const { return sleeping_; }
     // True during the service point of an input read (not of a clock or device read).
     bool readingInput() const { return readingInput_; }
-    // Printer idle flush; ends the program (ProgramExit, status 128 + the signal) when a
-    // signal has asked it to stop.
     // RunChild's look at the input while its child runs.
     virtual void ChildPoll() { Poll(); }
-    // The real time that RunChild just spent waiting for its child; a machine with a clock of
-    // its own moves it on by as much.
+    // The real time that passed since RunChild last looked at its child; a machine with a
+    // clock of its own moves it on by as much.
     virtual void ChildWaited(int64_t realMicros) { (void)realMicros; }
 
     // Set by a machine when its user asks to close the window.
     bool closeRequested_ = false;
 
+    // Printer idle flush; ends the program (ProgramExit, status 128 + the signal) when a
+    // signal has asked it to stop.
     void ServiceDevices();
 
     MachineSettings settings_;

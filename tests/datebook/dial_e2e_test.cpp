@@ -91,9 +91,6 @@ protected:
 };
 
 TEST_F(DialE2eTest, TheCopiedTextReachesTheModemAsANumberAndNothingElseRuns) {
-    // Open: the real dialer on the parent's console under the resting machine does not get
-    // the hang-up through, and the parent's picture differs afterwards. Skipped, not hidden.
-    GTEST_SKIP() << "the child dialer on the resting parent machine is still to be mended";
     PtyPair pty;
     dir.Write("quillbook.ini", "com1 = " + pty.slavePath() + "\n");
     MasterModem modem(pty);
@@ -130,19 +127,22 @@ TEST_F(DialE2eTest, TheCopiedTextReachesTheModemAsANumberAndNothingElseRuns) {
 }
 
 TEST_F(DialE2eTest, WithNothingCopiedTheDialerAsksAndTheParentsKeysReachIt) {
-    // Open: the real dialer on the parent's console under the resting machine does not get
-    // the hang-up through, and the parent's picture differs afterwards. Skipped, not hidden.
-    GTEST_SKIP() << "the child dialer on the resting parent machine is still to be mended";
     dir.Write("quillbook.ini", "com1 = sim\n");
     DialSession s;
     s.pc.At(100000).Key("D").Wait(300000).Key(keys::F(7));
-    // The dialer's window takes the typed number; its dial then runs its course.
-    s.pc.Wait(1500000).Type("42").Key(keys::Enter);
+    // The dialer's window takes the number, pasted: thirty keys at once, twice what the
+    // keyboard buffer holds, and none lost on the way. Its dial then runs its course.
+    const std::string pasted = "424242424242424242424242424242";
+    s.pc.Wait(1500000);
+    for (const char c : pasted) {
+        s.pc.Key(std::string(1, c));
+    }
+    s.pc.Key(keys::Enter);
     s.pc.Wait(8 * kSecond).Key(" ");
     const Outcome outcome = RunToEnd(s.db, {});
     EXPECT_TRUE(outcome.scriptEnded);
     EXPECT_EQ(s.db.editorState.CopyText, "?");
-    EXPECT_EQ(dir.Read("LASTNUM.DAT"), "42" + std::string(78, ' ') + "\r\n");
+    EXPECT_EQ(dir.Read("LASTNUM.DAT"), pasted + std::string(50, ' ') + "\r\n");
 }
 
 TEST_F(DialE2eTest, ClosingTheWindowEndsTheChildFirstWithItsPortPutBack) {
