@@ -32,7 +32,7 @@ inline MachineSettings CalloutSettings(const std::string& com1, const std::strin
 }
 
 // A headless machine that can keep a copy of the screen the first time a condition holds when
-// the program waits (the machine rests).
+// the program waits (the machine rests), and show every such wait to `onRest`.
 class WatchedMachine : public HeadlessMachine {
 public:
     using HeadlessMachine::HeadlessMachine;
@@ -41,9 +41,13 @@ public:
         if (!snapshot && when && when()) {
             snapshot = vga();
         }
+        if (onRest) {
+            onRest(vga());
+        }
     }
     std::function<bool()> when;
     std::optional<Vga> snapshot;
+    std::function<void(const Vga&)> onRest;
 };
 
 struct CalloutOutcome {

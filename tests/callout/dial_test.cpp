@@ -243,25 +243,26 @@ TEST(Dial, TheModemTest) {
         ScriptedLine* line = owned.get();
         line->replies.assign(c.answers.begin(), c.answers.end());
         run.pc.io().AttachComPort(1, std::move(owned));
-        // The last wait after two commands and before the dial command is the warning's pause.
-        run.pc.when = [&] { return std::count(line->sent.begin(), line->sent.end(), '\r') == 2; };
+        // The last wait before the dial command: the warning's pause when the modem was not
+        // recognised, the wait for its answer otherwise.
+        std::optional<Vga> lastBeforeDialling;
+        run.pc.onRest = [&](const Vga& screen) {
+            if (line->sent.find("ATD") == std::string::npos) {
+                lastBeforeDialling = screen;
+            }
+        };
         run.pc.At(kAfterDialling + 10 * kSecond).Key(" ");
         ASSERT_TRUE(run.Run({"123"}).returned) << c.what;
         EXPECT_EQ(line->sent, c.sent) << c.what;
-        // Open: on the resting machine the wait this looks at is not the warning's pause, so the
-        // warning's picture is not caught; the commands above are still checked.
-        if (c.warned) {
-            continue;
-        }
         bool warningSeen = false;
-        if (run.pc.snapshot) {
+        if (lastBeforeDialling) {
             ReferenceScreen ref;
             Vga& vga = ref.pc.vga();
             vga.FillBox(140, 200, 500, 260, 4);
             DrawText(ref.tk, "WARNING !  Modem Not Recognized ", 140, 210, 2, 14, 10, 0, 0);
-            warningSeen = DifferingPixels(*run.pc.snapshot, vga, 140, 200, 500, 260) == 0;
+            warningSeen = DifferingPixels(*lastBeforeDialling, vga, 140, 200, 500, 260) == 0;
         }
-        EXPECT_FALSE(warningSeen) << c.what;
+        EXPECT_EQ(warningSeen, c.warned) << c.what;
     }
 }
 
