@@ -65,6 +65,11 @@ void Machine::ServicePoint(Watch watch) {
         secondsReadAt_ = MonotonicMicros();
     else if (watch == Watch::Ticks)
         ticksReadAt_ = MonotonicMicros();
+    if (awaitingClockRead_ && (watch == Watch::Seconds || watch == Watch::Ticks)) {
+        // The clock's new value is something found, as a key is.
+        awaitingClockRead_ = false;
+        activity_ = true;
+    }
     readingInput_ = watch == Watch::Input;
     struct Done {
         bool& flag;
@@ -74,6 +79,7 @@ void Machine::ServicePoint(Watch watch) {
     ++counters_.servicePoints;
     if (TakeHostInput())
         activity_ = true;
+    NoteHeldButtons();
     FeedKeys();
     ServiceDevices();
     if (TakeActivity()) {
@@ -82,7 +88,7 @@ void Machine::ServicePoint(Watch watch) {
         Present(false);
         return;
     }
-    if (++idleRun_ < kIdleRun) {
+    if (++idleRun_ < (awaitingClockRead_ ? kIdleRunUntilClockRead : kIdleRun)) {
         Present(false);
         return;
     }
@@ -91,8 +97,12 @@ void Machine::ServicePoint(Watch watch) {
     Present(true);
     ++counters_.rests;
     Rest(WakeDeadline(MonotonicMicros()));
+    // Woken because the clock moved on: the program has not seen it yet, and will not be idle
+    // again before it has (or a long run of reads shows that it no longer looks).
+    awaitingClockRead_ = clockDeadline_ && MonotonicMicros() >= *clockDeadline_;
     if (TakeHostInput())
         activity_ = true;
+    NoteHeldButtons();
     FeedKeys();
     ServiceDevices();
     // A frame held back during the rest (behind a pressed look) goes out now.
@@ -139,18 +149,31 @@ std::optional<int64_t> Machine::WakeDeadline(int64_t now) {
         wakeBy_.reset();
     }
     const bool seconds = secondsReadAt_ && now - *secondsReadAt_ < kSecondsWatchMicros;
-    const bool ticks = ticksReadAt_ && now - *ticksReadAt_ < kTicksWatchMicros;
+    // A button just pressed is looked at each tick for as long as a tick watch lasts: a
+    // program that repeats an action while it is held (a scroll arrow) times the repeat by
+    // the tick clock, which it may read first only a few reads after the press.
+    const bool ticks = (ticksReadAt_ && now - *ticksReadAt_ < kTicksWatchMicros) ||
+                       (pressedAt_ && now - *pressedAt_ < kTicksWatchMicros);
+    clockDeadline_.reset();
     if (seconds || ticks) {
         const LocalTime t = ClockNow();
         if (seconds)
-            deadline = Earliest(deadline, now + (1000000 - t.microsecond));
+            clockDeadline_ = now + (1000000 - t.microsecond);
         if (ticks)
-            deadline = Earliest(deadline,
-                                now + MicrosToNextTick(t.hour, t.minute, t.second, t.microsecond));
+            clockDeadline_ = Earliest(
+                clockDeadline_, now + MicrosToNextTick(t.hour, t.minute, t.second, t.microsecond));
     }
+    deadline = Earliest(deadline, clockDeadline_);
     deadline = Earliest(deadline, printer_->DueMicros());
     deadline = Earliest(deadline, io_.NextDeviceEventMicros());
     return Earliest(deadline, DeviceDeadline());
+}
+
+void Machine::NoteHeldButtons() {
+    if (!mouse_.held())
+        pressedAt_.reset();
+    else if (!pressedAt_)
+        pressedAt_ = MonotonicMicros();
 }
 
 void Machine::QueueHostKey(BiosKey key) {
@@ -221,7 +244,8 @@ int32_t Machine::SecondsSinceMidnight() {
 double Machine::Timer() {
     ServicePoint(Watch::Ticks);
     const LocalTime t = ClockNow();
-    return (t.hour * 60 + t.minute) * 60 + t.second + t.microsecond / 1e6;
+    constexpr double kSecondsPerTick = 86400.0 / kTicksPerDay;
+    return TicksAtTimeOfDay(t.hour, t.minute, t.second, t.microsecond) * kSecondsPerTick;
 }
 
 uint8_t Machine::PrinterStatus() {

@@ -42,8 +42,11 @@ struct WaitCounters {
 // picture, no file or printer work) means the program is idle: the machine then rests,
 // blocked on host input until the earliest moment at which anything the program read could
 // change: the next second while it watches the time of day, the next tick while it watches
-// the tick counter, a moment it asked for with WakeBy, a device's deadline. A program that
-// reads only keys and the mouse rests until the next host event.
+// the tick counter or has just seen a mouse button go down, a moment it asked for with
+// WakeBy, a device's deadline. A program that reads only keys and the mouse rests until the
+// next host event. Woken by the clock, the machine rests again only once the program has read
+// the clock (or after kIdleRunUntilClockRead idle reads), so that each change of the clock
+// reaches the read that waits for it.
 //
 // Keys. Host key events wait in the machine's queue and move into the 15-key BIOS buffer as
 // it frees, in order, so that no typed or pasted key is lost; FlushKeys and StuffKeys empty
@@ -52,6 +55,9 @@ class Machine {
 public:
     // Service points in a row that found nothing, after which the machine rests.
     static constexpr int kIdleRun = 4;
+    // The same after a rest that the clock ended, until the program reads the clock: its
+    // loop may do other reads first (keys, mouse) before it looks at the time again.
+    static constexpr int kIdleRunUntilClockRead = 32;
 
     explicit Machine(MachineSettings settings);
     virtual ~Machine();
@@ -90,8 +96,8 @@ public:
     std::string TimeText();
     int32_t SecondsSinceMidnight();
     // Seconds since midnight with their fraction, for timers that count parts of a second (the
-    // editor's mouse repeat). It can change at every tick, so a program that watches it rests
-    // until the next tick, not the next second.
+    // editor's mouse repeat): the tick counter in seconds, as the BIOS keeps the time, so it
+    // moves in steps of a tick. A program that watches it rests until the next tick.
     double Timer();
 
     // The BIOS printer status of LPT1, read as a device register.
@@ -226,6 +232,8 @@ private:
     void ServicePoint(Watch watch);
     // Moves queued host keys into the BIOS buffer while it has room.
     void FeedKeys();
+    // Keeps pressedAt_ up to date with the host's buttons.
+    void NoteHeldButtons();
     // Whether anything happened since the last service point (and forgets it).
     bool TakeActivity();
     // The earliest moment at which something the program watches could change.
@@ -245,6 +253,12 @@ private:
     // clock for a while, so that a screen that stops showing the time stops waking for it.
     std::optional<int64_t> secondsReadAt_;
     std::optional<int64_t> ticksReadAt_;
+    // The next change of a clock the program watches, as the last rest was set to wait for.
+    std::optional<int64_t> clockDeadline_;
+    // The last rest ended at clockDeadline_ and the program has not read a clock since.
+    bool awaitingClockRead_ = false;
+    // When the buttons held now went down (the first service point that saw them).
+    std::optional<int64_t> pressedAt_;
     std::optional<int64_t> wakeBy_;
     int printerRestore_ = 0;
     int16_t cursorRow_ = 1;

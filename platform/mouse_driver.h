@@ -58,6 +58,8 @@ public:
     void AddWheel(int notches);
     int16_t x() const { return x_; }
     int16_t y() const { return y_; }
+    // Whether any button is down on the host.
+    bool held() const { return buttons_ != 0; }
 
 private:
     int showCounter_ = -1;

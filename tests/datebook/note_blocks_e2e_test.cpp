@@ -211,10 +211,6 @@ TEST_F(NoteBlocksTest, AMarginDragFrom77To60ThenF1SavesTheTextRewrapped) {
 // 0.05 s. The repeat clock is seconds since midnight, which a waiting machine sees change at
 // each tick (about 55 ms), so a repeat comes at the first tick after its time.
 TEST_F(NoteBlocksTest, TheHeldDownArrowScrollsAtOnceAfterPointThreeThenEveryPointZeroFive) {
-    // Known fault, open: through the whole program on the resting machine, a press on the
-    // arrow that no other host event follows is not acted on (the editor's own tests of the
-    // held arrow pass). Skipped, not hidden: it is the next thing to mend.
-    GTEST_SKIP() << "a held arrow with no later host event is not acted on by the whole program";
     std::string note;
     for (int i = 1; i <= 100; ++i)
         note += "line " + std::to_string(i) + "\r\n";

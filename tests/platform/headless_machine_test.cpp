@@ -207,7 +207,29 @@ TEST(HeadlessMachineWaits, ALoopOnTheTickCounterAloneEnds) {
     // It rests until each next tick, not a poll step at a time.
     EXPECT_GE(pc.waitCounters().rests, 72u);
     EXPECT_LE(pc.waitCounters().rests, 80u);
-    EXPECT_LE(reads, 80 * Machine::kIdleRun);
+    // The read that sees a new tick found something; the idle run starts after it.
+    EXPECT_LE(reads, 80 * (Machine::kIdleRun + 1));
+}
+
+// A loop that reads keys and the mouse first and the clock last (the editor's cycle, with its
+// held scroll arrow timed by the clock) sees every tick, not every second one: woken by the
+// clock, the machine does not rest again before the loop has come to its clock read.
+TEST(HeadlessMachineWaits, ALoopThatReadsTheClockLastSeesEveryTick) {
+    for (const int otherReads : {0, 3, 4, 7, 12}) {
+        HeadlessMachine pc(kStart);
+        pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
+        std::vector<uint32_t> seen;
+        while (pc.nowMicros() < 1000000) {
+            for (int i = 0; i < otherReads; ++i)
+                pc.ReadKey();
+            const auto tick = static_cast<uint32_t>(pc.Timer() * kTicksPerDay / 86400.0 + 0.5);
+            if (seen.empty() || seen.back() != tick)
+                seen.push_back(tick);
+        }
+        ASSERT_GE(seen.size(), 18u) << otherReads << " other reads";
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], seen[i - 1] + 1) << otherReads << " other reads, at " << i;
+    }
 }
 
 TEST(HeadlessMachineWaits, ARestEndsAtTheEarliestChangeOfWhatWasRead) {
