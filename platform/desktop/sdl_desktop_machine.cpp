@@ -4,6 +4,7 @@
 #include "host_restore.h"
 #include "screen_changes.h"
 #include "sdl_key_table.h"
+#include "sdl_mouse_events.h"
 #include "x11_frame.h"
 
 #include <SDL.h>
@@ -382,44 +383,16 @@ bool DesktopMachine::TakeHostInput() {
                 any = true;
             }
             break;
-        case SDL_MOUSEMOTION: {
-            int x = 0;
-            int y = 0;
-            impl_->ToScreen(ev.motion.x, ev.motion.y, x, y);
-            mouse_.MoveTo(x, y);
-            any = true;
-            break;
-        }
+        case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = -1;
-            if (ev.button.button == SDL_BUTTON_LEFT) {
-                button = 0;
-            } else if (ev.button.button == SDL_BUTTON_RIGHT) {
-                button = 1;
-            } else if (ev.button.button == SDL_BUTTON_MIDDLE) {
-                button = 2;
-            }
-            if (button >= 0) {
-                int x = 0;
-                int y = 0;
-                impl_->ToScreen(ev.button.x, ev.button.y, x, y);
-                mouse_.MoveTo(x, y);
-                mouse_.SetButton(button, ev.type == SDL_MOUSEBUTTONDOWN);
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            if (TakeMouseEvent(ev, mouse_, [this](int wx, int wy, int& x, int& y) {
+                    impl_->ToScreen(wx, wy, x, y);
+                })) {
                 any = true;
             }
             break;
-        }
-        case SDL_MOUSEWHEEL: {
-            // SDL counts away from the user as positive; a flipped wheel reports the other way.
-            const int away =
-                ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
-            if (away != 0) {
-                mouse_.AddWheel(-away);
-                any = true;
-            }
-            break;
-        }
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -80,9 +80,6 @@ struct Expected {
     std::vector<uint32_t> pixels; // 0xRRGGBB
     int mouseX = 0;
     int mouseY = 0;
-    // Where the last click left the host's pointer: a mouse reset moves the driver's pointer
-    // to the middle of the screen, but the desktop leaves the host's pointer where it was.
-    std::optional<std::pair<int, int>> hostPointer;
     bool mouseVisible = false;
     int64_t endMicros = 0; // when the script ended, after the machine's start
     Outcome outcome;
@@ -129,11 +126,6 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
     expected.mouseX = pc.mouse().x();
     expected.mouseY = pc.mouse().y();
     expected.mouseVisible = pc.mouse().Visible();
-    for (const Input& input : inputs) {
-        if (input.kind == Input::Kind::Click) {
-            expected.hostPointer = std::pair{input.x, input.y};
-        }
-    }
     expected.endMicros = pc.nowMicros();
     if (!savedName.empty()) {
         expected.savedFile = folder.Read(savedName);
@@ -420,18 +412,16 @@ TEST(DesktopWindow, TypingAndCommandKeysOnANote) {
 }
 
 TEST(DesktopWindow, ClicksOnTheTextAndTheCommandBar) {
-    // Open: after the click on F2=Clear the window and the headless machine differ in the
-    // 11x16 box under the pointer at the click (the pointer as drawn after the note screen's
-    // mouse reset). Skipped, not hidden: the next thing to look at in the window tests.
-    GTEST_SKIP() << "the window and the headless machine differ under the pointer after a click "
-                    "on the command bar";
     const Files files = {{"NOTE.TXT", "one two three\r\nfour five six\r\nseven\r\n"}};
     const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
     WindowRun run(files, {"NOTE.TXT"});
     ASSERT_TRUE(run.ready());
     std::vector<Input> inputs;
     EXPECT_TRUE(run.Shows("the note", Fixed(Headless(files, {"NOTE.TXT"}, inputs, start))));
-    // Into the text (the cursor goes there), then F2=Clear on the command bar.
+    // Into the text (the cursor goes there), then F2=Clear on the command bar. The note screen
+    // resets the mouse after the command, while the button is still down: the pointer is then
+    // at the middle of the screen in both runs, the release does not bring it back to the host
+    // pointer that rests on the button.
     for (const Input& input : {Click(100, 71), Click(150, 16)}) {
         inputs.push_back(input);
         run.Send(input);
