@@ -12,6 +12,9 @@
 #include "support.h"
 #include "windows.h"
 
+#include <exception>
+#include <optional>
+
 namespace qb {
 
 namespace {
@@ -109,6 +112,33 @@ bool ModemAnswers(Callout& co, const std::string& hangUp) {
     return false;
 }
 
+// Hangs up a line that has been dialled when the dial is left early: the program is asked to
+// stop (the window closed, a signal) or its console goes away. The modem must not stay off
+// hook with nobody to hang it up.
+class HangUpIfLeftEarly {
+public:
+    HangUpIfLeftEarly(Callout& co, const std::string& hangUp)
+        : co_(co), hangUp_(hangUp), exceptions_(std::uncaught_exceptions()) {}
+    HangUpIfLeftEarly(const HangUpIfLeftEarly&) = delete;
+    HangUpIfLeftEarly& operator=(const HangUpIfLeftEarly&) = delete;
+    ~HangUpIfLeftEarly() {
+        if (std::uncaught_exceptions() <= exceptions_) {
+            return;
+        }
+        try {
+            ComSend(co_.serial, hangUp_);
+            co_.log.Event("hang-up, the program ending");
+        } catch (...) {
+            // The line or the machine failed as well: the port's owner still puts it back.
+        }
+    }
+
+private:
+    Callout& co_;
+    const std::string& hangUp_;
+    int exceptions_;
+};
+
 } // namespace
 
 std::optional<std::string> ExpandDialMacros(Callout& co, const std::string& number) {
@@ -175,6 +205,7 @@ void Dial(Callout& co, std::string& number) {
 
     ComSend(serial, modem.dialPrefix + *working + modem.dialSuffix + kCr);
     co.log.Event("dialling");
+    std::optional<HangUpIfLeftEarly> hangUpIfLeftEarly(std::in_place, co, hangUp);
     MouseShow(tk);
     std::string sendLine;
     PauseTicks(pc, kAfterDialTicks);
@@ -225,6 +256,7 @@ void Dial(Callout& co, std::string& number) {
     }
 
     DiscardWaiting(co);
+    hangUpIfLeftEarly.reset();
     ComSend(serial, hangUp);
     co.log.Event("hang-up");
     PauseTicks(pc, kAfterHangUpTicks);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace qb {
 
@@ -63,8 +64,10 @@ bool ChildConsoleMachine::TakeMessages() {
             break;
         }
     }
-    if (link_.closed()) {
-        // Nobody shows this program's screen or types into it any more.
+    if (link_.closed() && !parentGone_) {
+        // Nobody shows this program's screen or types into it any more. Once: the program
+        // puts its devices back on the way out.
+        parentGone_ = true;
         throw ProgramExit{1};
     }
     return input;
@@ -100,8 +103,10 @@ void ChildConsoleMachine::Rest(std::optional<int64_t> deadline) {
         const int64_t left = *deadline - SteadyMicros();
         waitMs = static_cast<int>(std::clamp<int64_t>((left + 999) / 1000, 0, kLongestWaitMs));
     }
-    if (waitMs > 0) {
+    if (waitMs > 0 && !link_.closed()) {
         link_.Wait(waitMs);
+    } else if (waitMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
     }
 }
 

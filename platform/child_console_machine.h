@@ -43,6 +43,7 @@ private:
     uint64_t publishedGeneration_ = ~uint64_t{0};
     bool publishedPointer_ = false;
     int64_t lastPublish_ = 0;
+    bool parentGone_ = false;
 };
 
 } // namespace qb

@@ -332,8 +332,10 @@ void Machine::ServiceDevices() {
     printer_->Service(MonotonicMicros());
     io_.Service();
     // A signal asked the program to stop: end it here, in ordinary code, so that it unwinds
-    // and every device is put back by its owner.
-    if (const int sig = HostRestore::StopSignal(); sig != 0) {
+    // and every device is put back by its owner. Once: what the owners do on the way out (a
+    // modem hung up, a port closed) reads the clock and the devices as usual.
+    if (const int sig = HostRestore::StopSignal(); sig != 0 && !stopTaken_) {
+        stopTaken_ = true;
         throw ProgramExit{128 + sig};
     }
 }

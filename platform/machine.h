@@ -210,7 +210,7 @@ protected:
     bool closeRequested_ = false;
 
     // Printer idle flush; ends the program (ProgramExit, status 128 + the signal) when a
-    // signal has asked it to stop.
+    // signal has asked it to stop, at the first service point after the signal.
     void ServiceDevices();
 
     MachineSettings settings_;
@@ -257,6 +257,8 @@ private:
     std::optional<int64_t> clockDeadline_;
     // The last rest ended at clockDeadline_ and the program has not read a clock since.
     bool awaitingClockRead_ = false;
+    // The stop a signal asked for has been thrown.
+    bool stopTaken_ = false;
     // When the buttons held now went down (the first service point that saw them).
     std::optional<int64_t> pressedAt_;
     std::optional<int64_t> wakeBy_;

@@ -2,8 +2,8 @@
 // built beside it, on its own console. The child draws over the note screen as the parent
 // left it and the parent shows its pictures; the parent's keys reach it; the copied text
 // reaches the modem (a pty played by the test) as a number, whatever it holds; closing the
-// window while the child runs ends the child first, with its port put back; and without a
-// dialer the note screen says so and goes on.
+// window while the child runs ends the child first, hanging up and putting its port back; and
+// without a dialer the note screen says so and goes on.
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "key_texts.h"
@@ -73,6 +73,27 @@ int DifferingPixels(const Vga& a, const Vga& b, int x1, int y1, int x2, int y2) 
         }
     }
     return count;
+}
+
+// The line's echo off, as a terminal program may have left it: then the modem's late answer
+// to the hang-up, coming after the dialer put the line's settings back, is not sent back to it.
+void EchoOff(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    ASSERT_TRUE(fd >= 0 && tcgetattr(fd, &t) == 0);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    EXPECT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    close(fd);
+}
+
+bool EchoIsOff(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    const bool ok = fd >= 0 && tcgetattr(fd, &t) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return ok && (t.c_lflag & ECHO) == 0;
 }
 
 bool Canonical(const std::string& path) {
@@ -150,6 +171,7 @@ TEST_F(DialE2eTest, ClosingTheWindowEndsTheChildFirstWithItsPortPutBack) {
     dir.Write("quillbook.ini", "com1 = " + pty.slavePath() + "\n");
     MasterModem modem(pty);
     DialSession s;
+    EchoOff(pty.slavePath());
     s.db.editorState.CopyText = "555";
     s.pc.At(100000).Key("D").Wait(300000).Key(keys::F(8));
     // Closed while the dialer waits in its pause after dialling.
@@ -158,8 +180,9 @@ TEST_F(DialE2eTest, ClosingTheWindowEndsTheChildFirstWithItsPortPutBack) {
     // The close reached the note screen as Esc after the child had gone: the note (unchanged)
     // closed, and the calendar's main loop waits.
     EXPECT_TRUE(outcome.scriptEnded);
-    EXPECT_EQ(modem.heard(), "ATH\rATDT555;H1M1\r") << "stopped before its own hang-up";
+    EXPECT_EQ(modem.heard(), "ATH\rATDT555;H1M1\rATH\r") << "stopped, and hung up on the way";
     EXPECT_TRUE(Canonical(pty.slavePath())) << "the line's settings were put back";
+    EXPECT_TRUE(EchoIsOff(pty.slavePath())) << "as they were";
     EXPECT_LT(s.pc.nowMicros(), 12 * kSecond) << "the dialer did not run its course";
 }
 

@@ -2,12 +2,18 @@
 // script gives the same frame on every run.
 #include "frame_png.h"
 #include "headless_machine.h"
+#include "host_restore.h"
+#include "program_end.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -375,6 +381,50 @@ TEST(ConsoleText, WritesCellsAtTheAdvancingCursor) {
     pc.CellTextOut("xy", 7);
     EXPECT_EQ(pc.cursorRow(), 30);
     EXPECT_EQ(pc.cursorColumn(), 2);
+}
+
+// A signal's stop ends the program at the next service point, once: what the program's
+// owners of devices do on the way out (hang up a modem, wait for it, close a port) reads the
+// clock and the keys as usual. Run in a child process, since the stop is the process's.
+TEST(MachineStop, IsThrownOnceAndTheWayOutStillWaits) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string said;
+        HeadlessMachine pc(kStart);
+        pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
+        const int id = HostRestore::Add([] {}); // the handlers
+        raise(SIGTERM);
+        try {
+            pc.ReadKey();
+            said += "no stop ";
+        } catch (const ProgramExit& exit) {
+            said += "stop " + std::to_string(exit.status) + " ";
+        }
+        try {
+            const int64_t before = pc.nowMicros();
+            const uint32_t start = pc.TickCount();
+            while (pc.TickCount() - start < 20)
+                pc.ReadKey();
+            said += pc.nowMicros() - before >= 1000000 ? "waited" : "did not wait";
+        } catch (const ProgramExit&) {
+            said += "thrown again";
+        }
+        HostRestore::RunAndRemove(id);
+        (void)!write(fds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buf[64];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(said, "stop 143 waited");
 }
 
 } // namespace

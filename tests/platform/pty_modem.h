@@ -39,7 +39,11 @@ private:
         return heard_;
     }
 
+    // Answers a command line (one that begins with AT, as a modem wants it); anything else,
+    // such as its own answer echoed back by the line once the program has let go of it, it
+    // only hears.
     void Run() {
+        std::string line;
         while (!stop_) {
             const std::string got = pty_.ReadAvailable(20);
             for (const char c : got) {
@@ -47,9 +51,14 @@ private:
                     std::lock_guard lock(mutex_);
                     heard_.push_back(c);
                 }
-                if (c == '\r') {
+                if (c != '\r') {
+                    line.push_back(c);
+                    continue;
+                }
+                if (line.rfind("AT", 0) == 0) {
                     pty_.Write("\r\nOK\r\n");
                 }
+                line.clear();
             }
         }
     }
