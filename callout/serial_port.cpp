@@ -83,13 +83,12 @@ void ReceiveInterrupt(void* context) {
             }
             slot.transmitPaused = 0;
         }
-        if (slot.count == slot.bufferSize) {
-            // Full: the byte is lost.
-            continue;
+        // Full: the byte is lost, and the sender is told to pause once more.
+        if (slot.count < slot.bufferSize) {
+            slot.buffer[static_cast<size_t>(slot.writePosition)] = byte;
+            slot.writePosition = (slot.writePosition + 1) % slot.bufferSize;
+            ++slot.count;
         }
-        slot.buffer[static_cast<size_t>(slot.writePosition)] = byte;
-        slot.writePosition = (slot.writePosition + 1) % slot.bufferSize;
-        ++slot.count;
         if (slot.handshake != Handshake::None && slot.count > slot.highWater) {
             slot.receiveStopped = -1;
             if (slot.handshake == Handshake::Software) {

@@ -491,6 +491,21 @@ TEST(SerialFlowControl, SoftwareHandshakeBothWays) {
     EXPECT_EQ(ComResult(b.m), kComTimeOut);
 }
 
+// A sender that ignores XOFF: every byte past the mark is answered with XOFF, those that
+// find the buffer full too, and those are lost.
+TEST(SerialFlowControl, ASenderThatGoesOnFillsTheBufferAndHearsXoffForEachByte) {
+    Bench b;
+    ComOpen(b.m, "COM1:2400,N,8,1,RB128,XON");
+    ScriptedLine& line = b.line(1);
+    line.Arrive(std::string(64, 'a') + std::string(64, 'b') + "lost");
+    b.Pass(60); // 132 bytes at 2400 bit/s: 0.55 s
+    EXPECT_TRUE(line.incoming.empty());
+    EXPECT_EQ(line.sent, std::string(64 + 4, '\x13'));
+    EXPECT_EQ(ComWaiting(b.m), 128);
+    const std::string kept = ComRead(b.m, 128);
+    EXPECT_EQ(kept, std::string(64, 'a') + std::string(64, 'b'));
+}
+
 TEST(SerialFlowControl, HardwareHandshakeBothWays) {
     Bench b;
     ComOpen(b.m, "COM1:115200,N,8,1,RB256,RTS");
