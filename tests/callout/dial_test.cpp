@@ -56,7 +56,16 @@ TEST(Dial, ANumberOnTheCommandLineDialsWithTheDefaultSettings) {
         return run.Commands().size() == 2;
     };
     run.pc.At(kAfterDialling).Key(" ");
+    // The number window is never shown: no picture has its label.
+    ReferenceScreen ref;
+    DrawWindow(ref.pc.vga(), 80, 229, 540, 320, 12, 8, 4, 14, 0);
+    DrawText(ref.tk, "Number:", 95, 245, 1, 12, 9, 0, 0);
+    int framesWithTheWindow = 0;
+    run.pc.onFrame = [&](const Vga& shown) {
+        framesWithTheWindow += DifferingPixels(shown, ref.pc.vga(), 80, 229, 159, 260) == 0;
+    };
     const auto outcome = run.Run({"123"});
+    EXPECT_EQ(framesWithTheWindow, 0);
     ASSERT_TRUE(outcome.returned);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(run.Commands(), (std::vector<std::string>{"ATH", "ATDT123;H1M1", "ATH"}));
@@ -398,6 +407,11 @@ TEST(NumberEntry, TheWindowAndWhatItDials) {
          std::string(80, ' ') + "\r\n",
          "ATDT;H1M1"},
         {"Tab goes back to the field", {}, typed("55", keys::Tab), "", "", true},
+        {"the double quote is not taken",
+         {},
+         typed("5\"5", keys::Enter),
+         "55" + std::string(78, ' ') + "\r\n",
+         "ATDT55;H1M1"},
         {"the Enter button",
          {},
          [](HeadlessMachine& pc) {
@@ -439,6 +453,16 @@ TEST(NumberEntry, TheWindowAndWhatItDials) {
             EXPECT_EQ(run.Commands()[1], c.dialled) << c.what;
         }
     }
+}
+
+TEST(NumberEntry, EscLeavesItsButtonPressed) {
+    CalloutRun run;
+    run.pc.At(200000).Type("9").Click(490, 285);
+    ASSERT_TRUE(run.Run({}).returned);
+    ReferenceScreen ref;
+    DrawWindow(ref.pc.vga(), 470, 270, 520, 300, 8, 12, 4, 12, -1);
+    DrawText(ref.tk, "Esc", 481, 282, 1, 12, 10, 0, 1);
+    EXPECT_EQ(DifferingPixels(run.pc.vga(), ref.pc.vga(), 470, 270, 520, 300), 0);
 }
 
 TEST(NumberEntry, TheWindowAsDrawn) {
