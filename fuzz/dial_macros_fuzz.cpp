@@ -15,14 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace {
 
@@ -49,17 +45,11 @@ bool EveryByteFrom(const std::string& text, std::string_view a, std::string_view
     return true;
 }
 
-std::string ReadScratchFile(const std::string& name) {
-    std::ifstream in(qb::fuzz::ScratchFolder() + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qb;
-    static const bool entered = chdir(fuzz::ScratchFolder().c_str()) == 0;
-    fuzz::Require(entered, "the scratch folder is the current directory");
+    fuzz::Require(fuzz::EnterScratchFolder(), "the scratch folder is the current directory");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const size_t split = bytes.find('\0');
     const std::string number(bytes.substr(0, split));
@@ -148,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "Dial refuses just the numbers that do not expand");
     fuzz::Require(co.serial.slots[0].open == 0 && co.serial.claimedIrq[0] == 0,
                   "the port is not left open");
-    fuzz::Require(ReadScratchFile(kLastNumberFile) == number + "\r\n",
+    fuzz::Require(fuzz::ReadScratchFile(kLastNumberFile) == number + "\r\n",
                   "LASTNUM.DAT holds the number as received");
     return 0;
 }

@@ -12,12 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qb;
-    static const bool entered = chdir(fuzz::ScratchFolder().c_str()) == 0;
-    fuzz::Require(entered, "the scratch folder is the current directory");
+    fuzz::Require(fuzz::EnterScratchFolder(), "the scratch folder is the current directory");
     static HeadlessMachine pc(LocalTime{1993, 1, 5, 10, 0, 0, 0});
     static Toolkit tk(pc, "");
     fuzz::WriteScratchFile("FONT1.FNT",

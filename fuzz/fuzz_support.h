@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -36,6 +37,23 @@ inline const std::string& ScratchFolder() {
 inline void WriteScratchFile(const std::string& name, std::string_view bytes) {
     std::ofstream out(ScratchFolder() + "/" + name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The scratch folder's file `name`, whole; empty when there is none.
+inline std::string ReadScratchFile(const std::string& name) {
+    std::ifstream in(ScratchFolder() + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Makes the scratch folder the current directory, once per run: for readers that open their
+// files by name, as the programs do. False when the host refused.
+inline bool EnterScratchFolder() {
+    static const bool entered = [] {
+        std::error_code failed;
+        std::filesystem::current_path(ScratchFolder(), failed);
+        return !failed;
+    }();
+    return entered;
 }
 
 // Stops the run with a message when a property does not hold.

@@ -21,8 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr qb::LocalTime kStart{1993, 1, 5, 10, 0, 0, 0};
@@ -42,8 +40,7 @@ bool OnlyBlanksAndLineEnds(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qb;
-    static const bool entered = chdir(fuzz::ScratchFolder().c_str()) == 0;
-    fuzz::Require(entered, "the scratch folder is the current directory");
+    fuzz::Require(fuzz::EnterScratchFolder(), "the scratch folder is the current directory");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::WriteScratchFile(kModemFile, bytes);
 

@@ -13,12 +13,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include <unistd.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qb;
-    static const bool entered = chdir(fuzz::ScratchFolder().c_str()) == 0;
-    fuzz::Require(entered, "the scratch folder is the current directory");
+    fuzz::Require(fuzz::EnterScratchFolder(), "the scratch folder is the current directory");
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     fuzz::WriteScratchFile(kColourModeFile, bytes);
     fuzz::WriteScratchFile(kFontTypeFile, bytes);
