@@ -198,9 +198,10 @@ void ShowFatalMessage(Datebook& db, const std::string& text) {
     }
 }
 
-void ShowDialerMissing(Datebook& db) {
+void ShowDialerMissing(Datebook& db, bool found) {
     DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
-    DrawText(db.tk, kDialerMissingText, 201, 113, 2, colours::kBrightRed, 10, 0, 0);
+    DrawText(db.tk, found ? kDialerFailedText : kDialerMissingText, 201, 113, 2,
+             colours::kBrightRed, 10, 0, 0);
     PauseTicks(db.pc(), kNoteMessageTicks);
 }
 

@@ -46,9 +46,10 @@ void ShowSaveFailure(Datebook& db, const std::string& name);
 inline constexpr int64_t kFatalMessageMicros = 10'000'000;
 void ShowFatalMessage(Datebook& db, const std::string& text);
 
-// What F7=Dial shows when the dialer cannot be started (the reason goes to stderr); it stays
-// as long as a save failure does.
+// What F7=Dial shows when the dialer is not there, or is there and cannot be started (the
+// reason goes to stderr); it stays as long as a save failure does.
 inline constexpr const char* kDialerMissingText = "Dialer CALLOUT not found";
-void ShowDialerMissing(Datebook& db);
+inline constexpr const char* kDialerFailedText = "Dialer CALLOUT cannot start";
+void ShowDialerMissing(Datebook& db, bool found);
 
 } // namespace qb

@@ -110,7 +110,7 @@ void DialCopiedText(Datebook& db) {
     }
     const Machine::ChildRun run = db.pc().RunChild({db.dialerProgram, "--", copied});
     if (!run.started) {
-        ShowDialerMissing(db);
+        ShowDialerMissing(db, run.found);
     }
 }
 

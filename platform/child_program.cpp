@@ -128,6 +128,7 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
         run.error = argv[0] + ": not found beside " + self.filename().string() + " or on PATH";
         return run;
     }
+    run.found = true;
 
     std::string reason;
     auto display = SharedDisplay::Create(reason);

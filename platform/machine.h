@@ -141,8 +141,6 @@ public:
     // Set by a screen for as long as it shows a question that Esc would answer.
     bool questionShown = false;
 
-    // A clock that only moves forward, for device timing (the spooler's idle time); reading
-    // it is no service point.
     // Runs another program of the suite on this console and waits until it ends: argv[0] is
     // looked for beside this program, in the build tree, then along PATH (FindProgram), and
     // started with argv as it is, never through a shell. The child gets the display memory as
@@ -152,12 +150,15 @@ public:
     // devices back) and then reaches this program as usual.
     struct ChildRun {
         bool started = false;
-        int status = 0;    // the child's exit status, or 128 + the signal that ended it
-        std::string error; // why it did not start
+        bool found = false; // the program was there (it may still have failed to start)
+        int status = 0;     // the child's exit status, or 128 + the signal that ended it
+        std::string error;  // why it did not start
     };
     // A child that cannot be started is also reported on stderr.
     ChildRun RunChild(const std::vector<std::string>& argv);
 
+    // A clock that only moves forward, for device timing (the spooler's idle time); reading
+    // it is no service point.
     virtual int64_t MonotonicMicros() = 0;
 
     const WaitCounters& waitCounters() const { return counters_; }

@@ -10,10 +10,12 @@
 #include "note_dialogs.h"
 #include "pty_modem.h"
 #include "pty_pair.h"
+#include "temp_directory.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -187,25 +189,45 @@ TEST_F(DialE2eTest, ClosingTheWindowEndsTheChildFirstWithItsPortPutBack) {
 }
 
 TEST_F(DialE2eTest, WithoutADialerTheNoteScreenSaysSoAndGoesOn) {
-    DialSession s;
-    s.db.dialerProgram = "quillbook-no-such-dialer";
-    s.db.editorState.CopyText = "555";
-    s.pc.when = [&] { return true; };
-    s.pc.At(100000).Key("D").Wait(300000);
-    const int64_t f8At = s.pc.scriptCursor();
-    s.pc.Key(keys::F(8)).Wait(4 * kSecond).Type("x").Key(keys::F(1));
-    // Only pauses after F8 count.
-    s.pc.when = [&] { return s.pc.nowMicros() > f8At; };
-    const Outcome outcome = RunToEnd(s.db, {});
-    EXPECT_TRUE(outcome.scriptEnded);
-    EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n");
-    ASSERT_TRUE(s.pc.paused.has_value());
-    HeadlessMachine refPc(kJan5th1993);
-    Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
-    LoadFont(ref, 1);
-    DrawWindow(refPc.vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
-    DrawText(ref, kDialerMissingText, 201, 113, 2, 12, 10, 0, 0);
-    EXPECT_EQ(DifferingPixels(*s.pc.paused, refPc.vga(), 99, 79, 547, 167), 0);
+    // A program of that name in a folder on PATH that is no program at all.
+    ScratchDirectory bin;
+    const std::string broken = bin.path() + "/quillbook-broken-dialer";
+    testing::WriteBytes(broken, "this is not a program\n");
+    std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string path = oldPath != nullptr ? oldPath : "";
+    setenv("PATH", (bin.path() + ":" + path).c_str(), 1);
+    struct Case {
+        const char* program;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"quillbook-no-such-dialer", kDialerMissingText},
+        {"quillbook-broken-dialer", kDialerFailedText},
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove("JAN593.NOT");
+        DialSession s;
+        s.db.dialerProgram = c.program;
+        s.db.editorState.CopyText = "555";
+        s.pc.when = [&] { return true; };
+        s.pc.At(100000).Key("D").Wait(300000);
+        const int64_t f8At = s.pc.scriptCursor();
+        s.pc.Key(keys::F(8)).Wait(4 * kSecond).Type("x").Key(keys::F(1));
+        // Only pauses after F8 count.
+        s.pc.when = [&] { return s.pc.nowMicros() > f8At; };
+        const Outcome outcome = RunToEnd(s.db, {});
+        EXPECT_TRUE(outcome.scriptEnded) << c.program;
+        EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << c.program;
+        ASSERT_TRUE(s.pc.paused.has_value()) << c.program;
+        HeadlessMachine refPc(kJan5th1993);
+        Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
+        LoadFont(ref, 1);
+        DrawWindow(refPc.vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
+        DrawText(ref, c.shown, 201, 113, 2, 12, 10, 0, 0);
+        EXPECT_EQ(DifferingPixels(*s.pc.paused, refPc.vga(), 99, 79, 547, 167), 0) << c.program;
+    }
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace
