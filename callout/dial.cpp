@@ -122,7 +122,7 @@ public:
     HangUpIfLeftEarly(const HangUpIfLeftEarly&) = delete;
     HangUpIfLeftEarly& operator=(const HangUpIfLeftEarly&) = delete;
     ~HangUpIfLeftEarly() {
-        if (std::uncaught_exceptions() <= exceptions_) {
+        if (!armed_ || std::uncaught_exceptions() <= exceptions_) {
             return;
         }
         try {
@@ -133,10 +133,14 @@ public:
         }
     }
 
+    // The dial hangs up by itself from here on.
+    void Disarm() { armed_ = false; }
+
 private:
     Callout& co_;
     const std::string& hangUp_;
     int exceptions_;
+    bool armed_ = true;
 };
 
 } // namespace
@@ -205,7 +209,7 @@ void Dial(Callout& co, std::string& number) {
 
     ComSend(serial, modem.dialPrefix + *working + modem.dialSuffix + kCr);
     co.log.Event("dialling");
-    std::optional<HangUpIfLeftEarly> hangUpIfLeftEarly(std::in_place, co, hangUp);
+    HangUpIfLeftEarly hangUpIfLeftEarly(co, hangUp);
     MouseShow(tk);
     std::string sendLine;
     PauseTicks(pc, kAfterDialTicks);
@@ -256,7 +260,7 @@ void Dial(Callout& co, std::string& number) {
     }
 
     DiscardWaiting(co);
-    hangUpIfLeftEarly.reset();
+    hangUpIfLeftEarly.Disarm();
     ComSend(serial, hangUp);
     co.log.Event("hang-up");
     PauseTicks(pc, kAfterHangUpTicks);
