@@ -1,6 +1,6 @@
 // Benchmarks of DOS-style file lookups in a large directory: the month grid asks whether a
 // note exists for every cell on every redraw, so an exact name must stay a hash lookup.
-#include "dos_files.h"
+#include "dos/dos_files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // Benchmarks of the note editor: one Step that types a character in the middle of a wrapped
 // paragraph, with its screen update, on the headless machine; WrapAll over a long note; a page
 // repaint; the paste of a block into a note; and one cycle of a mouse drag that marks.
-#include "bios_keys.h"
-#include "data_folder.h"
+#include "bios/bios_keys.h"
 #include "edit_text.h"
 #include "editor_record.h"
 #include "editor_state.h"
 #include "headless_machine.h"
+#include "host/data_folder.h"
 #include "note_editor.h"
 #include "support.h"
 #include "toolkit.h"

@@ -9,13 +9,13 @@
 //                             of all the program's threads, and its peak resident memory
 //
 // Run from the build tree, so that the suite fonts are found in its data folder.
-#include "data_folder.h"
 #include "datebook.h"
+#include "desktop/sdl_desktop_machine.h"
 #include "headless_machine.h"
-#include "host_restore.h"
+#include "host/data_folder.h"
+#include "host/host_restore.h"
+#include "host/program_end.h"
 #include "machine_settings.h"
-#include "program_end.h"
-#include "sdl_desktop_machine.h"
 #include "startup.h"
 
 #include <algorithm>

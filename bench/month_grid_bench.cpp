@@ -1,9 +1,9 @@
 // The calendar's month grid: DrawMonthGrid for a 31-day month (January 1993) with the current
 // directory holding a few or many note files. The grid looks up three note files per day, so
 // its cost must not grow with the size of the notes directory.
-#include "data_folder.h"
 #include "datebook.h"
 #include "headless_machine.h"
+#include "host/data_folder.h"
 #include "main_screen.h"
 #include "startup.h"
 

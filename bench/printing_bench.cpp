@@ -3,11 +3,11 @@
 // range, as the print starts in October, July or January), and opening the erase screen on
 // 10,000 notes (count, list, first page drawn). The year print must cost in proportion to the
 // notes it prints, not to the folder's size.
-#include "bios_keys.h"
-#include "data_folder.h"
+#include "bios/bios_keys.h"
 #include "datebook.h"
 #include "erase_screen.h"
 #include "headless_machine.h"
+#include "host/data_folder.h"
 #include "note_files.h"
 #include "print_menu.h"
 #include "startup.h"

@@ -2,9 +2,9 @@
 // the receive buffer, and the whole path from the UART through the receive interrupt into the
 // buffer and out as a line. A line at 115,200 bit/s takes about 7 ms to arrive; reading it must
 // cost a small part of that.
+#include "com/uart.h"
 #include "headless_machine.h"
 #include "serial_port.h"
-#include "uart.h"
 
 #include <benchmark/benchmark.h>
 

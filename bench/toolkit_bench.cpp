@@ -1,8 +1,8 @@
 // Benchmarks of the screen toolkit's text paths: the note editor's full-window repaint with the
 // cell text writer, and a shadowed caption in the colour look.
 #include "cell_text.h"
-#include "data_folder.h"
 #include "headless_machine.h"
+#include "host/data_folder.h"
 #include "toolkit.h"
 #include "windows.h"
 

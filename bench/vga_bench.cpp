@@ -1,6 +1,6 @@
 // Benchmarks of the VGA model's hot paths: presenting a frame (planes to RGB) and filling the
 // whole screen.
-#include "vga.h"
+#include "video/vga.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 #include "callout_program.h"
 
 #include "dial.h"
+#include "dos/text_file.h"
 #include "number_entry.h"
 #include "support.h"
-#include "text_file.h"
 #include "windows.h"
 
 namespace qb {

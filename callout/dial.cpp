@@ -2,13 +2,13 @@
 // extra digits and the hang-up.
 #include "dial.h"
 
-#include "bios_clock.h"
+#include "bios/bios_clock.h"
 #include "colours.h"
 #include "dial_files.h"
 #include "dial_macros.h"
 #include "font_text.h"
+#include "host/program_end.h"
 #include "looks.h"
-#include "program_end.h"
 #include "support.h"
 #include "windows.h"
 

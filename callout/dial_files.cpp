@@ -1,8 +1,8 @@
 // LASTNUM.DAT, DMACRO.DAT and VMODEM.DAT.
 #include "dial_files.h"
 
+#include "dos/text_file.h"
 #include "support.h"
-#include "text_file.h"
 
 #include <array>
 

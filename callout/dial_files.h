@@ -3,7 +3,7 @@
 // data directory prefix).
 #pragma once
 
-#include "dos_files.h"
+#include "dos/dos_files.h"
 
 #include <optional>
 #include <string>

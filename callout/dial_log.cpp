@@ -1,7 +1,7 @@
 // The dial log.
 #include "dial_log.h"
 
-#include "host_log.h"
+#include "host/host_log.h"
 #include "support.h"
 
 #include <array>

@@ -3,13 +3,13 @@
 // the program; the program; and the one place where the ways the program ends are caught.
 #include "callout.h"
 #include "callout_program.h"
-#include "child_console_machine.h"
-#include "console_link.h"
-#include "data_folder.h"
-#include "host_restore.h"
+#include "child/child_console_machine.h"
+#include "child/console_link.h"
+#include "desktop/sdl_desktop_machine.h"
+#include "host/data_folder.h"
+#include "host/host_restore.h"
+#include "host/program_end.h"
 #include "machine_settings.h"
-#include "program_end.h"
-#include "sdl_desktop_machine.h"
 
 #include <iostream>
 #include <memory>

@@ -1,7 +1,7 @@
 // The number window.
 #include "number_entry.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "colours.h"
 #include "dial.h"
 #include "looks.h"

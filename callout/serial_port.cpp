@@ -2,9 +2,9 @@
 // sends and the flow control.
 #include "serial_port.h"
 
-#include "pic.h"
+#include "com/pic.h"
+#include "com/uart.h"
 #include "support.h"
-#include "uart.h"
 
 #include <cstdlib>
 

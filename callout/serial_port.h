@@ -15,8 +15,8 @@
 // (ComCloseAll), so the machine's vectors and UART settings never outlive the program.
 #pragma once
 
+#include "com/io_ports.h"
 #include "com_settings.h"
-#include "io_ports.h"
 #include "machine.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 // The calendar's date arithmetic and date texts.
 #include "calendar_dates.h"
 
-#include "bios_clock.h"
+#include "bios/bios_clock.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 #include "command_line.h"
 
 #include "agenda.h"
-#include "dos_files.h"
-#include "host_clock.h"
+#include "dos/dos_files.h"
+#include "host/host_clock.h"
+#include "host/user_folders.h"
 #include "ics_export.h"
 #include "note_search.h"
-#include "user_folders.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // program alone links SDL, so that `datebook --agenda` starts and ends without loading the
 // desktop's libraries.
 #include "command_line.h"
-#include "data_folder.h"
-#include "host_process.h"
+#include "host/data_folder.h"
+#include "host/host_process.h"
 
 #include <iostream>
 #include <string>

@@ -2,12 +2,12 @@
 // the confirmation.
 #include "erase_screen.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "cell_text.h"
+#include "dos/trash.h"
 #include "main_loop.h"
 #include "main_screen.h"
 #include "support.h"
-#include "trash.h"
 #include "windows.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "ics_export.h"
 
 #include "calendar_dates.h"
-#include "cp437.h"
+#include "dos/cp437.h"
 #include "note_catalog.h"
 
 #include <cstdio>

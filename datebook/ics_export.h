@@ -6,8 +6,8 @@
 #pragma once
 
 #include "agenda.h"
-#include "bios_clock.h"
-#include "dos_files.h"
+#include "bios/bios_clock.h"
+#include "dos/dos_files.h"
 
 #include <ostream>
 #include <string>

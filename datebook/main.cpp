@@ -2,11 +2,11 @@
 // starts once it has read its options: the machine settings, the SDL2 machine, the suite's
 // data folder, the program on the note's name, and the one place where the ways the program
 // ends are caught.
-#include "data_folder.h"
-#include "host_restore.h"
+#include "desktop/sdl_desktop_machine.h"
+#include "host/data_folder.h"
+#include "host/host_restore.h"
+#include "host/program_end.h"
 #include "machine_settings.h"
-#include "program_end.h"
-#include "sdl_desktop_machine.h"
 #include "startup.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 // The calendar's main loop, its command dispatch and the way out of the program.
 #include "main_loop.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "erase_screen.h"
 #include "main_screen.h"
 #include "note_files.h"

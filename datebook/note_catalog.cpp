@@ -1,7 +1,7 @@
 // Day note names read back, the folder's day notes, a note's text for the reports.
 #include "note_catalog.h"
 
-#include "dos_text.h"
+#include "dos/dos_text.h"
 
 #include <algorithm>
 #include <tuple>

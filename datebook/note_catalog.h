@@ -5,10 +5,10 @@
 // The reports only read: no note file is ever written or created here.
 #pragma once
 
-#include "bulk_files.h"
 #include "calendar_dates.h"
-#include "dos_files.h"
-#include "host_io.h"
+#include "dos/bulk_files.h"
+#include "dos/dos_files.h"
+#include "host/host_io.h"
 #include "note_files.h"
 
 #include <cstdint>

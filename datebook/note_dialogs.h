@@ -4,7 +4,7 @@
 // whoever opens the editor next repaints it.
 #pragma once
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "datebook.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 #include "note_files.h"
 
 #include "calendar_dates.h"
-#include "dos_text.h"
-#include "program_end.h"
+#include "dos/dos_text.h"
+#include "host/program_end.h"
 #include "toolkit.h"
 #include "windows.h"
 

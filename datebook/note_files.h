@@ -6,8 +6,8 @@
 // 1-159 are the note's lines.
 #pragma once
 
-#include "dos_files.h"
-#include "trash.h"
+#include "dos/dos_files.h"
+#include "dos/trash.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The note screen's print choice, Print All and Print Buffer.
 #include "note_printing.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "note_screen.h"
 #include "printing.h"
 #include "support.h"

@@ -2,14 +2,14 @@
 // and the way back to the main screen.
 #include "note_screen.h"
 
-#include "bios_keys.h"
-#include "host_file.h"
-#include "host_restore.h"
+#include "bios/bios_keys.h"
+#include "host/host_file.h"
+#include "host/host_restore.h"
+#include "host/program_end.h"
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
 #include "note_printing.h"
-#include "program_end.h"
 #include "support.h"
 #include "windows.h"
 

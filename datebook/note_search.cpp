@@ -1,9 +1,9 @@
 // The note search.
 #include "note_search.h"
 
-#include "bios_clock.h"
-#include "bulk_files.h"
-#include "cp437.h"
+#include "bios/bios_clock.h"
+#include "dos/bulk_files.h"
+#include "dos/cp437.h"
 #include "note_catalog.h"
 
 #include <algorithm>

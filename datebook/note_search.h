@@ -3,7 +3,7 @@
 #pragma once
 
 #include "agenda.h"
-#include "dos_files.h"
+#include "dos/dos_files.h"
 
 #include <ostream>
 #include <string>

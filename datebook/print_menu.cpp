@@ -1,7 +1,7 @@
 // The print menu, the range confirmation window and the date and range prints.
 #include "print_menu.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "calendar_dates.h"
 #include "main_screen.h"
 #include "note_files.h"

@@ -2,9 +2,9 @@
 // block.
 #include "printing.h"
 
-#include "bios_keys.h"
-#include "dos_text.h"
-#include "program_end.h"
+#include "bios/bios_keys.h"
+#include "dos/dos_text.h"
+#include "host/program_end.h"
 #include "support.h"
 #include "windows.h"
 

@@ -1,13 +1,13 @@
 // Start-up of the calendar program.
 #include "startup.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
+#include "dos/text_file.h"
 #include "main_loop.h"
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_files.h"
 #include "support.h"
-#include "text_file.h"
 #include "windows.h"
 
 #include <exception>

@@ -1,8 +1,8 @@
 // Copied blocks to clipboard text and clipboard text to typed keys.
 #include "clipboard_text.h"
 
-#include "bios_keys.h"
-#include "cp437.h"
+#include "bios/bios_keys.h"
+#include "dos/cp437.h"
 
 #include <algorithm>
 

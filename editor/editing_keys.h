@@ -3,7 +3,7 @@
 // from a line the cursor left, and after every one-byte key by the check for low string space.
 #pragma once
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "edit_text.h"
 
 #include <cstdint>

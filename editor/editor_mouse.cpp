@@ -2,7 +2,7 @@
 // mode, the repeat clock, and the wheel.
 #include "editor_mouse.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "cursor_view.h"
 #include "marking.h"
 #include "word_wrap.h"

@@ -7,7 +7,7 @@
 // view, the typing mode and the block fields to carry over from one note to the next.
 #pragma once
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 
 #include <cstdint>
 #include <string>

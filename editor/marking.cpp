@@ -1,7 +1,7 @@
 // The marking, the copy into the copy buffer, cut, paste and buffer printing.
 #include "marking.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "clipboard_text.h"
 #include "cursor_view.h"
 #include "support.h"

@@ -8,7 +8,7 @@
 #include "dial_macros.h"
 #include "fuzz_support.h"
 #include "headless_machine.h"
-#include "program_end.h"
+#include "host/program_end.h"
 #include "serial_port.h"
 #include "windows.h"
 

@@ -3,7 +3,7 @@
 #include "font_text.h"
 #include "fuzz_support.h"
 #include "headless_machine.h"
-#include "program_end.h"
+#include "host/program_end.h"
 #include "toolkit.h"
 #include "windows.h"
 

@@ -3,15 +3,15 @@
 // up): the port either opens at the speed the file gives and is closed and put back at the
 // end, or cannot be opened and nothing reaches the modem.
 #include "callout.h"
+#include "com/pic.h"
+#include "com/sim_modem.h"
 #include "dial.h"
 #include "dial_files.h"
+#include "dos/text_file.h"
 #include "fuzz_support.h"
 #include "headless_machine.h"
-#include "pic.h"
-#include "program_end.h"
+#include "host/program_end.h"
 #include "serial_port.h"
-#include "sim_modem.h"
-#include "text_file.h"
 #include "windows.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // bytes read as a note file's name (a name that reads back must be the name the calendar
 // makes for that day).
 #include "agenda.h"
-#include "cp437.h"
+#include "dos/cp437.h"
 #include "fuzz_support.h"
 #include "ics_export.h"
 #include "note_catalog.h"

@@ -3,11 +3,11 @@
 // on a machine whose COM1 is the simulated modem and again on one with nothing in COM1. Every
 // open either opens with the UART set as the text says or fails with one of the open's codes
 // and leaves the slot closed and the machine as it was; every close puts the machine back.
+#include "com/pic.h"
+#include "com/uart.h"
 #include "fuzz_support.h"
 #include "headless_machine.h"
-#include "pic.h"
 #include "serial_port.h"
-#include "uart.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,12 +2,12 @@
 // machine (the font a fuzzed FONTTYPE.DAT names is then looked for, too), and the same bytes
 // read line by line as any text file.
 #include "datebook.h"
+#include "dos/text_file.h"
 #include "fuzz_support.h"
 #include "headless_machine.h"
-#include "program_end.h"
+#include "host/program_end.h"
 #include "startup.h"
 #include "support.h"
-#include "text_file.h"
 
 #include <cstddef>
 #include <cstdint>

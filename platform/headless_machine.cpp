@@ -1,6 +1,6 @@
 #include "headless_machine.h"
 
-#include "bios_clock.h"
+#include "bios/bios_clock.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 // decides when to rest and until when, the host key queue, the clock texts and console text.
 #include "machine.h"
 
-#include "bios_clock.h"
-#include "bios_keys.h"
-#include "com_devices.h"
-#include "host_restore.h"
-#include "system_fonts.h"
+#include "bios/bios_clock.h"
+#include "bios/bios_keys.h"
+#include "com/com_devices.h"
+#include "host/host_restore.h"
+#include "video/system_fonts.h"
 
 #include <algorithm>
 #include <cstring>

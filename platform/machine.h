@@ -6,15 +6,15 @@
 // Ownership: the machine owns every device. Programs hold a reference for their whole run.
 #pragma once
 
-#include "bios_clock.h"
-#include "bios_keyboard.h"
-#include "dos_files.h"
-#include "io_ports.h"
+#include "bios/bios_clock.h"
+#include "bios/bios_keyboard.h"
+#include "bios/mouse_driver.h"
+#include "com/io_ports.h"
+#include "dos/dos_files.h"
+#include "host/program_end.h"
 #include "machine_settings.h"
-#include "mouse_driver.h"
-#include "printer_port.h"
-#include "program_end.h"
-#include "vga.h"
+#include "printer/printer_port.h"
+#include "video/vga.h"
 
 #include <array>
 #include <cstdint>

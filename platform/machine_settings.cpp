@@ -3,8 +3,8 @@
 // never stops the programs from starting.
 #include "machine_settings.h"
 
-#include "com_devices.h"
-#include "printer_port.h"
+#include "com/com_devices.h"
+#include "printer/printer_port.h"
 
 #include <cerrno>
 #include <charconv>

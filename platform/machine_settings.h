@@ -3,7 +3,7 @@
 // start from quillbook.ini; every key is optional.
 #pragma once
 
-#include "trash.h"
+#include "dos/trash.h"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,7 @@
 // code, a zero byte and the scan code for an extended key, as the key read gives them.
 #pragma once
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 
 #include <string>
 

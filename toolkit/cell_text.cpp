@@ -3,7 +3,7 @@
 // selects.
 #include "cell_text.h"
 
-#include "system_fonts.h"
+#include "video/system_fonts.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 // left alone.
 #pragma once
 
-#include "vga.h"
+#include "video/vga.h"
 
 #include <cstdint>
 #include <string>

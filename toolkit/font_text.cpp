@@ -1,7 +1,7 @@
 // The bitmap text renderer: glyph rows painted through set/reset and the bit mask.
 #include "font_text.h"
 
-#include "system_fonts.h"
+#include "video/system_fonts.h"
 
 namespace qb {
 

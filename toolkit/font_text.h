@@ -12,7 +12,7 @@
 #pragma once
 
 #include "toolkit.h"
-#include "vga.h"
+#include "video/vga.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // The scrolling input field.
 #include "scroll_input.h"
 
-#include "bios_keys.h"
+#include "bios/bios_keys.h"
 #include "colours.h"
 #include "font_text.h"
 #include "support.h"

@@ -1,7 +1,7 @@
 // Mouse, keyboard, clock, file, text and line-list support routines.
 #include "support.h"
 
-#include "text_file.h"
+#include "dos/text_file.h"
 
 #include <algorithm>
 #include <limits>

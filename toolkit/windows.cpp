@@ -1,9 +1,9 @@
 // Captions, bevels, windows, opaque text and font loading.
 #include "windows.h"
 
+#include "dos/image_load.h"
 #include "font_text.h"
-#include "image_load.h"
-#include "program_end.h"
+#include "host/program_end.h"
 
 #include <algorithm>
 

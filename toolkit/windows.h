@@ -11,7 +11,7 @@
 
 #include "looks.h"
 #include "toolkit.h"
-#include "vga.h"
+#include "video/vga.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 //   DIR/hicolor/NxN/apps/quillbook-datebook.png, DIR/hicolor/scalable/apps/quillbook-datebook.svg
 //
 // Usage: icon_tool --out DIR. Exit status 1 when a file cannot be written.
-#include "vga.h"
+#include "video/vga.h"
 
 #include <png.h>
 

@@ -1,11 +1,11 @@
-#include "sdl_desktop_machine.h"
+#include "desktop/sdl_desktop_machine.h"
 
-#include "host_clock.h"
-#include "host_restore.h"
-#include "screen_changes.h"
-#include "sdl_key_table.h"
-#include "sdl_mouse_events.h"
-#include "x11_frame.h"
+#include "desktop/sdl_key_table.h"
+#include "desktop/sdl_mouse_events.h"
+#include "desktop/x11_frame.h"
+#include "host/host_clock.h"
+#include "host/host_restore.h"
+#include "video/screen_changes.h"
 
 #include <SDL.h>
 

@@ -3,10 +3,10 @@
 // modifier state. Codes are those of the enhanced keyboard, with the gray cursor keys, keypad
 // Enter and keypad / reading as their keypad twins (character 0 instead of E0h), the way INT 16h
 // function 0 reports them.
-#include "sdl_key_table.h"
+#include "desktop/sdl_key_table.h"
 
-#include "bios_keys.h"
-#include "cp437.h"
+#include "bios/bios_keys.h"
+#include "dos/cp437.h"
 
 #include <array>
 #include <string>

@@ -27,7 +27,7 @@
 // Ctrl with Right Alt as some hosts report it) on a text key, where the text decides.
 #pragma once
 
-#include "bios_keyboard.h"
+#include "bios/bios_keyboard.h"
 
 #include <SDL_keyboard.h>
 

@@ -1,4 +1,4 @@
-#include "sdl_mouse_events.h"
+#include "desktop/sdl_mouse_events.h"
 
 namespace qb {
 

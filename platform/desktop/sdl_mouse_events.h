@@ -8,7 +8,7 @@
 // the user sees it: the host's own cursor is hidden over the window.
 #pragma once
 
-#include "mouse_driver.h"
+#include "bios/mouse_driver.h"
 
 #include <SDL_events.h>
 

@@ -1,6 +1,6 @@
-#include "x11_frame.h"
+#include "desktop/x11_frame.h"
 
-#include "vga.h"
+#include "video/vga.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>

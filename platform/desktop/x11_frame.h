@@ -7,7 +7,7 @@
 // surface is used instead.
 #pragma once
 
-#include "screen_changes.h"
+#include "video/screen_changes.h"
 
 #include <SDL_video.h>
 

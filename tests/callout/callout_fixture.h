@@ -5,11 +5,11 @@
 
 #include "callout.h"
 #include "callout_program.h"
+#include "com/sim_modem.h"
 #include "headless_machine.h"
-#include "program_end.h"
-#include "sim_modem.h"
+#include "host/program_end.h"
 #include "temp_directory.h"
-#include "vga.h"
+#include "video/vga.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>

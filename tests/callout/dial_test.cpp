@@ -5,11 +5,11 @@
 // log. Screens are compared with drawings made from the window tables' numbers.
 #include "callout_fixture.h"
 #include "colours.h"
+#include "com/uart.h"
 #include "font_text.h"
 #include "key_texts.h"
-#include "scripted_line.h"
+#include "platform/com/scripted_line.h"
 #include "support.h"
-#include "uart.h"
 
 #include <gtest/gtest.h>
 

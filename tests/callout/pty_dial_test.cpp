@@ -3,8 +3,8 @@
 // it, the lock that keeps a second program off a line in use, and the receive path at
 // 115,200 bit/s losing no byte.
 #include "callout_fixture.h"
-#include "pty_modem.h"
-#include "pty_pair.h"
+#include "platform/com/pty_modem.h"
+#include "platform/com/pty_pair.h"
 #include "serial_port.h"
 
 #include <gtest/gtest.h>

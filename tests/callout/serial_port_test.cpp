@@ -3,12 +3,12 @@
 // code and what a failure leaves), the interrupt line clash, COM1 at 2F8h, closing and what it
 // puts back, reading within bounds, lines with a late LF and a time-out, sending with a
 // time-out that resumes, and flow control both ways at the high- and low-water marks.
+#include "com/pic.h"
+#include "com/uart.h"
 #include "headless_machine.h"
-#include "pic.h"
-#include "scripted_line.h"
+#include "platform/com/scripted_line.h"
 #include "serial_port.h"
 #include "support.h"
-#include "uart.h"
 
 #include <gtest/gtest.h>
 

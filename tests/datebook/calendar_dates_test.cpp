@@ -1,7 +1,7 @@
 // The calendar's date arithmetic and date texts: leap years, month lengths, the day count and
 // the grid's first weekday, the six steps of the selected date at their limits, the texts,
 // and the weekday of a date text.
-#include "bios_clock.h"
+#include "bios/bios_clock.h"
 #include "calendar_dates.h"
 #include "datebook_fixture.h"
 

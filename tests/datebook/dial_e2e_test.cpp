@@ -8,8 +8,8 @@
 #include "headless_machine.h"
 #include "key_texts.h"
 #include "note_dialogs.h"
-#include "pty_modem.h"
-#include "pty_pair.h"
+#include "platform/com/pty_modem.h"
+#include "platform/com/pty_pair.h"
 #include "temp_directory.h"
 #include "windows.h"
 

@@ -2,11 +2,11 @@
 // beside the old file and renaming over it, keeping a long file's tail, and failures that
 // leave the old note intact.
 #include "datebook_fixture.h"
+#include "dos/text_file.h"
 #include "headless_machine.h"
+#include "host/program_end.h"
 #include "note_files.h"
-#include "program_end.h"
 #include "temp_directory.h"
-#include "text_file.h"
 #include "toolkit.h"
 #include "windows.h"
 

@@ -8,8 +8,8 @@
 #include "headless_machine.h"
 #include "note_editor.h"
 #include "support.h"
-#include "system_fonts.h"
 #include "toolkit.h"
+#include "video/system_fonts.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The headless machine: how its virtual clock moves, how scripted input arrives, and that one
 // script gives the same frame on every run.
-#include "frame_png.h"
 #include "headless_machine.h"
-#include "host_restore.h"
-#include "program_end.h"
+#include "host/host_restore.h"
+#include "host/program_end.h"
+#include "video/frame_png.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // from the system 8x16 set, at byte-aligned and unaligned x, on a picture that must survive
 // outside the cells; the register state left behind.
 #include "cell_text.h"
-#include "system_fonts.h"
-#include "vga.h"
+#include "video/system_fonts.h"
+#include "video/vga.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // arithmetic; overlapping and stacked steps; codes that are drawn as glyphs, not interpreted;
 // the register state left behind.
 #include "font_text.h"
-#include "system_fonts.h"
-#include "vga.h"
+#include "video/system_fonts.h"
+#include "video/vga.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "headless_machine.h"
 #include "looks.h"
 #include "toolkit.h"
-#include "vga.h"
+#include "video/vga.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // finds its file.
 #include "font_text.h"
 #include "headless_machine.h"
-#include "program_end.h"
+#include "host/program_end.h"
 #include "toolkit.h"
 #include "windows.h"
 

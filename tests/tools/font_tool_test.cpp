@@ -1,8 +1,8 @@
 // Tests of the glyph data that tools/font_tool builds: the suite fonts in the build tree's data
 // folder and the character sets compiled into the toolkit.
 #include "headless_machine.h"
-#include "system_fonts.h"
 #include "toolkit.h"
+#include "video/system_fonts.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>

@@ -12,13 +12,13 @@
 // the program answers.
 #include "datebook.h"
 #include "datebook_fixture.h"
-#include "frame_png.h"
 #include "headless_machine.h"
-#include "host_clock.h"
+#include "host/host_clock.h"
 #include "key_texts.h"
 #include "machine_settings.h"
 #include "note_files.h"
 #include "processes.h"
+#include "video/frame_png.h"
 #include "x11_client.h"
 
 #include <gtest/gtest.h>

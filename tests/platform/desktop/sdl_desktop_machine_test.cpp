@@ -1,7 +1,7 @@
 // The desktop machine where there is no display to show its window: it says so and ends the
 // program (the program's entry turns the error into a message on stderr and a failing exit).
-#include "program_end.h"
-#include "sdl_desktop_machine.h"
+#include "desktop/sdl_desktop_machine.h"
+#include "host/program_end.h"
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>

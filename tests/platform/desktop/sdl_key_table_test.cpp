@@ -4,7 +4,7 @@
 // that a press gives one key, Alt+keypad codes, the insert toggle and the shift-state byte.
 // Only SDL's structs are used; SDL is never initialised. The codes stand here as numbers: they
 // are the check on the key names the table is built from.
-#include "sdl_key_table.h"
+#include "desktop/sdl_key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // moves; the three buttons and no others; the wheel's direction, flipped or not. Events are
 // made as SDL makes them, a button event carrying its last motion's position. SDL is never
 // initialised.
-#include "sdl_mouse_events.h"
+#include "desktop/sdl_mouse_events.h"
 
 #include <gtest/gtest.h>
 

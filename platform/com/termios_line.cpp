@@ -1,0 +1,295 @@
+// Host terminal lines behind a COM port.
+#include "com/termios_line.h"
+
+#include "host/host_io.h"
+#include "host/host_restore.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+struct SpeedEntry {
+    uint32_t bitsPerSecond;
+    speed_t host;
+};
+
+constexpr std::array<SpeedEntry, 18> kSpeeds = {{
+    {50, B50},
+    {75, B75},
+    {110, B110},
+    {134, B134},
+    {150, B150},
+    {200, B200},
+    {300, B300},
+    {600, B600},
+    {1200, B1200},
+    {1800, B1800},
+    {2400, B2400},
+    {4800, B4800},
+    {9600, B9600},
+    {19200, B19200},
+    {38400, B38400},
+    {57600, B57600},
+    {115200, B115200},
+    {230400, B230400},
+}};
+
+bool NoModemLines(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
+
+} // namespace
+
+TermiosLine::TermiosLine(std::string path) : path_(std::move(path)) {}
+
+TermiosLine::~TermiosLine() {
+    if (restoreId_ != 0) {
+        HostRestore::RunAndRemove(restoreId_);
+    }
+}
+
+speed_t TermiosLine::HostSpeed(uint32_t bitsPerSecond) {
+    const SpeedEntry* best = &kSpeeds[0];
+    for (const SpeedEntry& entry : kSpeeds) {
+        const auto distance = [&](const SpeedEntry& e) {
+            return e.bitsPerSecond > bitsPerSecond ? e.bitsPerSecond - bitsPerSecond
+                                                   : bitsPerSecond - e.bitsPerSecond;
+        };
+        if (distance(entry) < distance(*best)) {
+            best = &entry;
+        }
+    }
+    return best->host;
+}
+
+bool TermiosLine::Open(std::string& reason) {
+    const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = path_ + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    if (isatty(fd) == 0) {
+        reason = path_ + ": not a terminal line";
+        close(fd);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        reason =
+            path_ + (error == EWOULDBLOCK ? ": in use by another program (locked)"
+                                          : ": cannot lock: " + std::string(std::strerror(error)));
+        close(fd);
+        return false;
+    }
+    if (tcgetattr(fd, &saved_) != 0) {
+        reason = path_ + ": cannot read the line settings: " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    restoreId_ = HostRestore::Add([this] { Close(); });
+
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    raw.c_cflag |= CLOCAL | CREAD;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &raw);
+    // What was there before the program took the line is not for it.
+    tcflush(fd_, TCIOFLUSH);
+
+    int lines = 0;
+    if (ioctl(fd_, TIOCMGET, &lines) != 0 && NoModemLines(errno)) {
+        hasModemLines_ = false;
+    }
+    return true;
+}
+
+void TermiosLine::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    // Whatever the program left unsent goes now if the line takes it; then the line gets its
+    // old settings back. Dropping DTR on the way hangs up a modem that the program left
+    // off-hook.
+    Flush();
+    if (hasModemLines_) {
+        int lines = 0;
+        if (ioctl(fd_, TIOCMGET, &lines) == 0) {
+            lines &= ~(TIOCM_DTR | TIOCM_RTS);
+            ioctl(fd_, TIOCMSET, &lines);
+        }
+    }
+    tcsetattr(fd_, TCSANOW, &saved_);
+    flock(fd_, LOCK_UN);
+    close(fd_);
+    fd_ = -1;
+}
+
+void TermiosLine::ApplyLineFormat(termios& t, uint16_t divisor, Lcr lcr) {
+    const uint32_t speed = kUartBaseSpeed / (divisor == 0 ? 65536u : divisor);
+    cfsetispeed(&t, HostSpeed(speed));
+    cfsetospeed(&t, HostSpeed(speed));
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
+    switch (lcr.DataBits()) {
+    case 5:
+        t.c_cflag |= CS5;
+        break;
+    case 6:
+        t.c_cflag |= CS6;
+        break;
+    case 7:
+        t.c_cflag |= CS7;
+        break;
+    default:
+        t.c_cflag |= CS8;
+        break;
+    }
+    switch (lcr.parity()) {
+    case Parity::None:
+        break;
+    case Parity::Odd:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case Parity::Even:
+        t.c_cflag |= PARENB;
+        break;
+    case Parity::Mark:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case Parity::Space:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+    }
+    if (lcr.StopBits() == 2) {
+        t.c_cflag |= CSTOPB;
+    }
+}
+
+void TermiosLine::SetLine(uint16_t divisor, Lcr lcr) {
+    if (fd_ < 0) {
+        return;
+    }
+    termios t{};
+    if (tcgetattr(fd_, &t) != 0) {
+        return;
+    }
+    ApplyLineFormat(t, divisor, lcr);
+    // A format the line cannot do (a pty keeps 8 data bits without parity whatever it is told)
+    // leaves that part as it was; on a real port the program would notice garbled bytes.
+    tcsetattr(fd_, TCSANOW, &t);
+}
+
+void TermiosLine::SetModemControl(bool dtr, bool rts) {
+    rts_ = rts;
+    if (fd_ < 0 || !hasModemLines_) {
+        return;
+    }
+    int lines = 0;
+    if (ioctl(fd_, TIOCMGET, &lines) != 0) {
+        hasModemLines_ = !NoModemLines(errno);
+        return;
+    }
+    lines = dtr ? (lines | TIOCM_DTR) : (lines & ~TIOCM_DTR);
+    lines = rts ? (lines | TIOCM_RTS) : (lines & ~TIOCM_RTS);
+    ioctl(fd_, TIOCMSET, &lines);
+}
+
+uint8_t TermiosLine::ModemLines() {
+    constexpr uint8_t kAssumed = Msr::kCts | Msr::kDsr | Msr::kDcd;
+    if (fd_ < 0 || !hasModemLines_) {
+        return kAssumed;
+    }
+    int lines = 0;
+    if (ioctl(fd_, TIOCMGET, &lines) != 0) {
+        hasModemLines_ = !NoModemLines(errno);
+        return kAssumed;
+    }
+    return static_cast<uint8_t>(
+        ((lines & TIOCM_CTS) != 0 ? Msr::kCts : 0) | ((lines & TIOCM_DSR) != 0 ? Msr::kDsr : 0) |
+        ((lines & TIOCM_RNG) != 0 ? Msr::kRi : 0) | ((lines & TIOCM_CAR) != 0 ? Msr::kDcd : 0));
+}
+
+void TermiosLine::Flush() {
+    while (fd_ >= 0 && !output_.empty()) {
+        const ssize_t n = write(fd_, output_.data(), output_.size());
+        if (n > 0) {
+            output_.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        // The other end is gone (a pty whose master closed answers EIO): the bytes go
+        // nowhere, as on a cable that nothing is plugged into.
+        output_.clear();
+    }
+}
+
+bool TermiosLine::ReadyToSend() {
+    Flush();
+    return output_.empty();
+}
+
+void TermiosLine::Send(uint8_t byte) {
+    output_.push_back(static_cast<char>(byte));
+    Flush();
+}
+
+void TermiosLine::ReadHost() {
+    if (fd_ < 0) {
+        return;
+    }
+    std::array<char, 4096> chunk{};
+    size_t got = 0;
+    const HostStatus status = ReadSome(fd_, chunk.data(), chunk.size(), got);
+    if (!status.ok()) {
+        // EAGAIN: nothing yet; EIO: the other end of a pty is gone. Either way, nothing came.
+        return;
+    }
+    input_.insert(input_.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
+}
+
+std::optional<uint8_t> TermiosLine::Receive() {
+    if (!rts_) {
+        return std::nullopt;
+    }
+    if (input_.empty()) {
+        ReadHost();
+    }
+    if (input_.empty()) {
+        return std::nullopt;
+    }
+    const uint8_t byte = input_.front();
+    input_.pop_front();
+    return byte;
+}
+
+void TermiosLine::AwaitInput(int64_t micros) {
+    if (fd_ < 0 || !input_.empty() || micros <= 0) {
+        return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const auto ms = static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 60000));
+    while (poll(&p, 1, ms) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,67 @@
+// A COM port's device on a host terminal line: a serial device (/dev/ttyS0, /dev/ttyUSB0,
+// /dev/ttyACM0, /dev/serial/by-id/...) or a pseudo-terminal. The line is opened non-blocking
+// and without becoming the controlling terminal, locked with flock so that one program at a
+// time has it, and set to raw mode; the speed follows the UART's divisor and the data bits,
+// parity and stop bits its line control. DTR and RTS go out with TIOCMSET, CTS, DSR, RI and DCD
+// come in with TIOCMGET; a line without modem lines (a pty answers ENOTTY) reads as CTS, DSR
+// and DCD on and nothing fails. The terminal settings the line had are put back when the
+// device closes, at the program's end and on the signals that end it.
+//
+// Flow control is the program's: the kernel's own (CRTSCTS, IXON, IXOFF) stays off. While the
+// program holds RTS off, bytes that have reached the host wait there instead of reaching the
+// UART, as a sender that honours RTS would hold them.
+#pragma once
+
+#include "com/uart.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+
+namespace qb {
+
+class TermiosLine : public SerialDevice {
+public:
+    explicit TermiosLine(std::string path);
+    ~TermiosLine() override;
+    TermiosLine(const TermiosLine&) = delete;
+    TermiosLine& operator=(const TermiosLine&) = delete;
+
+    bool Open(std::string& reason) override;
+    void SetLine(uint16_t divisor, Lcr lcr) override;
+    void SetModemControl(bool dtr, bool rts) override;
+    uint8_t ModemLines() override;
+    bool ReadyToSend() override;
+    void Send(uint8_t byte) override;
+    std::optional<uint8_t> Receive() override;
+    void AwaitInput(int64_t micros) override;
+
+    const std::string& path() const { return path_; }
+    bool hasModemLines() const { return hasModemLines_; }
+
+    // The standard host speed nearest to `bitsPerSecond` (B50 ... B115200).
+    static speed_t HostSpeed(uint32_t bitsPerSecond);
+    // Puts a UART's line format into terminal settings: the speed of the divisor, the data
+    // bits, parity (mark and space as stick parity) and stop bits; the rest stays.
+    static void ApplyLineFormat(termios& settings, uint16_t divisor, Lcr lcr);
+
+private:
+    void Close();
+    // Hands pending output to the host as far as it takes it.
+    void Flush();
+    void ReadHost();
+
+    std::string path_;
+    int fd_ = -1;
+    termios saved_{};
+    bool hasModemLines_ = true;
+    bool rts_ = false;
+    int restoreId_ = 0;
+    std::deque<uint8_t> input_;
+    std::string output_;
+};
+
+} // namespace qb

@@ -1,0 +1,126 @@
+// One pass over a host directory for a few DOS names; many files read at once.
+#include "dos/bulk_files.h"
+
+#include "dos/dos_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <thread>
+#include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+bool IsRegularEntry(int dirFd, const dirent& entry) {
+    if (entry.d_type == DT_REG) {
+        return true;
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat st {};
+    return fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+ProbedNames ProbeNames(const std::string& directory, const std::vector<std::string>& names) {
+    ProbedNames probed;
+    probed.paths.assign(names.size(), std::string());
+    // Upper-cased name to the questions that ask for it.
+    std::unordered_map<std::string, std::vector<size_t>> wanted;
+    std::vector<std::string> asked(names.size());
+    size_t shortest = kMaxDosNameLength;
+    size_t longest = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        // A zero byte ends a DOS name.
+        asked[i] = names[i].substr(0, names[i].find('\0'));
+        const std::string& name = asked[i];
+        if (name.empty() || name.size() > kMaxDosNameLength || HasWildcards(name) ||
+            name.find_first_of("/\\") != std::string::npos) {
+            continue;
+        }
+        wanted[DosUpper(name)].push_back(i);
+        shortest = std::min(shortest, name.size());
+        longest = std::max(longest, name.size());
+    }
+    if (wanted.empty()) {
+        return probed;
+    }
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            probed.status = {errno};
+        }
+        return probed;
+    }
+    std::vector<std::string> found(names.size());
+    std::vector<bool> exact(names.size(), false);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() < shortest || name.size() > longest) {
+            continue;
+        }
+        const auto it = wanted.find(DosUpper(name));
+        if (it == wanted.end() || !IsRegularEntry(dirfd(dir), *entry)) {
+            continue;
+        }
+        for (const size_t i : it->second) {
+            if (name == asked[i]) {
+                found[i] = name;
+                exact[i] = true;
+            } else if (!exact[i] && (found[i].empty() || name < found[i])) {
+                found[i] = name;
+            }
+        }
+    }
+    closedir(dir);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!found[i].empty()) {
+            probed.paths[i] = JoinHostPath(directory, found[i]);
+        }
+    }
+    return probed;
+}
+
+HostStatus ReadHostPath(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {errno};
+    }
+    const HostStatus status = ReadAll(fd, bytes);
+    close(fd);
+    return status;
+}
+
+std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths) {
+    std::vector<HostFileRead> reads(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
+        }
+    };
+    // A thread costs about as much to start as a few dozen small reads.
+    const size_t wanted = std::min<size_t>({kMaxReadThreads, paths.size() / 64 + 1,
+                                            std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < wanted; ++t) {
+        helpers.emplace_back(work);
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return reads;
+}
+
+} // namespace qb

@@ -1,0 +1,552 @@
+// DOS-style names over host directories, with a cached listing per directory, and the
+// whole-file services (read, replace, delete) on the files the names find.
+//
+// Invariant: a Listing is used only while its directory's watch has reported no change since
+// the watch was set up before the listing was read. A directory without a watch (the host
+// gave none) is used only after its device, inode and modification time (to the nanosecond)
+// were found unchanged since it was read, and when it was not read within kRacyWindowNs of
+// the directory's last change. The second rule covers file systems whose time stamps move in
+// coarse steps: a change in the same step as the reading would leave the time stamp as it
+// was, so such a listing is read again until the directory has been quiet.
+#include "dos/dos_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr int64_t kRacyWindowNs = 100'000'000;
+
+char UpperByte(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool EqualUpper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (UpperByte(a[i]) != UpperByte(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// `*` and `?` over the whole name, with the star backtracking to the latest star only; the
+// question mark takes one character, or none at a dot or at the end of the name.
+bool GlobMatches(std::string_view pattern, std::string_view name) {
+    size_t p = 0;
+    size_t n = 0;
+    size_t starP = std::string_view::npos;
+    size_t starN = 0;
+    while (p < pattern.size() || n < name.size()) {
+        if (p < pattern.size()) {
+            const char c = pattern[p];
+            if (c == '*') {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            if (c == '?') {
+                if (n < name.size() && name[n] != '.') {
+                    ++n;
+                }
+                ++p;
+                continue;
+            }
+            if (n < name.size() && UpperByte(c) == UpperByte(name[n])) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starP != std::string_view::npos && starN < name.size()) {
+            p = starP + 1;
+            n = ++starN;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasWildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool IsDosFileName(std::string_view name) {
+    static constexpr std::string_view kPunctuation = "!#$%&'()-@^_`{}~";
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        (dot != std::string_view::npos && extension.empty())) {
+        return false;
+    }
+    const auto allowed = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                   b >= 128 || kPunctuation.find(c) != std::string_view::npos;
+        });
+    };
+    return allowed(base) && allowed(extension);
+}
+
+bool DosNameMatches(std::string_view pattern, std::string_view name) {
+    if (!HasWildcards(pattern)) {
+        return EqualUpper(pattern, name);
+    }
+    if (GlobMatches(pattern, name)) {
+        return true;
+    }
+    if (name.find('.') != std::string_view::npos) {
+        return false;
+    }
+    // A name without an extension has a blank one, which ".*" and a bare "." both take.
+    if (pattern.ends_with(".*")) {
+        return GlobMatches(pattern.substr(0, pattern.size() - 2), name);
+    }
+    if (pattern.ends_with('.')) {
+        return GlobMatches(pattern.substr(0, pattern.size() - 1), name);
+    }
+    return false;
+}
+
+int16_t DosErrorOfErrno(int error) {
+    switch (error) {
+    case 0:
+        return kDosOk;
+    case ENOENT:
+        return kDosFileNotFound;
+    case ENOTDIR:
+        return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY:
+        return kDosAccessDenied;
+    case EROFS:
+        return kDosWriteProtected;
+    default:
+        return kDosGeneralFailure;
+    }
+}
+
+std::string DosUpper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        c = UpperByte(c);
+    }
+    return upper;
+}
+
+std::optional<FileStamp> StampOfFile(const std::string& hostPath) {
+    const HostFileInfo info = InspectHostFile(hostPath);
+    if (info.kind != HostFileKind::Regular) {
+        return std::nullopt;
+    }
+    return info.stamp;
+}
+
+std::string JoinHostPath(const std::string& directory, std::string_view name) {
+    if (directory == "." || directory.empty()) {
+        return std::string(name);
+    }
+    std::string path = directory;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+DosFiles::DosFiles(std::string directory) : directory_(std::move(directory)) {
+    if (directory_.empty()) {
+        directory_ = ".";
+    }
+}
+
+DosFiles::DosFiles(const DosFiles& other)
+    : directory_(other.directory_), fileError_(other.fileError_), lookups_(other.lookups_) {}
+
+DosFiles& DosFiles::operator=(const DosFiles& other) {
+    if (this != &other) {
+        directory_ = other.directory_;
+        fileError_ = other.fileError_;
+        lookups_ = other.lookups_;
+        listings_.clear();
+        watch_ = DirectoryWatch();
+    }
+    return *this;
+}
+
+std::optional<std::string> DosFiles::CheckedName(std::string_view name, bool dosLimit) {
+    // DOS is handed a zero-terminated copy, so a zero byte ends the name.
+    name = name.substr(0, name.find('\0'));
+    if (name.empty() || (dosLimit && name.size() > kMaxDosNameLength)) {
+        return std::nullopt;
+    }
+    return std::string(name);
+}
+
+DosFiles::SplitName DosFiles::Split(const std::string& name) {
+    SplitName split;
+    size_t last = name.size();
+    while (last > 0 && !IsSeparator(name[last - 1])) {
+        --last;
+    }
+    split.leaf = name.substr(last);
+    if (last == 0) {
+        split.hostDirectory = directory_;
+        return split;
+    }
+    std::string current = IsSeparator(name[0]) ? "/" : directory_;
+    size_t pos = 0;
+    while (pos < last) {
+        size_t end = pos;
+        while (end < last && !IsSeparator(name[end])) {
+            ++end;
+        }
+        const std::string part = name.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        std::string onDisk = part;
+        if (split.directoryFound && part != "." && part != "..") {
+            const Listing& listing = ListingOf(current);
+            const Entry* entry =
+                listing.present ? Find(listing, DosUpper(part), part, Want::Directory) : nullptr;
+            if (entry != nullptr) {
+                onDisk = entry->name;
+            } else {
+                split.directoryFound = false;
+            }
+        }
+        current = JoinHostPath(current, onDisk);
+    }
+    split.hostDirectory = current;
+    return split;
+}
+
+DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
+    ++lookups_;
+    TakeWatchedChanges();
+    Listing& listing = listings_[hostDirectory];
+    if (listing.valid && listing.watch >= 0) {
+        return listing;
+    }
+    struct stat st {};
+    const bool present = stat(hostDirectory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (listing.valid && !listing.racy) {
+        if (!present && !listing.present) {
+            return listing;
+        }
+        if (present && listing.present && listing.device == st.st_dev &&
+            listing.inode == st.st_ino && listing.modified.tv_sec == st.st_mtim.tv_sec &&
+            listing.modified.tv_nsec == st.st_mtim.tv_nsec) {
+            return listing;
+        }
+    }
+    listing.entries.clear();
+    listing.firstByUpper.clear();
+    listing.valid = true;
+    listing.racy = false;
+    listing.present = present;
+    listing.watch = -1;
+    if (present) {
+        listing.device = st.st_dev;
+        listing.inode = st.st_ino;
+        listing.modified = st.st_mtim;
+        // Watched before it is read: a change while reading shows as an event.
+        listing.watch = watch_.Add(hostDirectory);
+        Reload(hostDirectory, listing);
+        if (!listing.present) {
+            listing.watch = -1;
+        }
+    }
+    return listing;
+}
+
+void DosFiles::TakeWatchedChanges() {
+    const DirectoryWatch::Changes changes = watch_.Take();
+    if (changes.ids.empty() && !changes.lost) {
+        return;
+    }
+    for (auto& [path, listing] : listings_) {
+        if (listing.watch < 0) {
+            continue;
+        }
+        const bool changed = changes.lost || std::find(changes.ids.begin(), changes.ids.end(),
+                                                       listing.watch) != changes.ids.end();
+        if (changed) {
+            listing.valid = false;
+            if (changes.ended || changes.lost) {
+                listing.watch = -1; // set up again when it is read again
+            }
+        }
+    }
+}
+
+void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t sinceChangeNs = Nanoseconds(now) - Nanoseconds(listing.modified);
+    listing.racy = sinceChangeNs < kRacyWindowNs && sinceChangeNs > -kRacyWindowNs;
+
+    DIR* dir = opendir(hostDirectory.c_str());
+    if (dir == nullptr) {
+        listing.present = false;
+        return;
+    }
+    const int dirFd = dirfd(dir);
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        Entry entry;
+        entry.name = name;
+        entry.upper = DosUpper(name);
+        entry.dosName = IsDosFileName(name);
+        bool present = true;
+        if (d->d_type == DT_REG) {
+            entry.regular = true;
+        } else if (d->d_type == DT_DIR) {
+            entry.directory = true;
+        } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+            // A link counts as what it points to; a dangling one as nothing.
+            struct stat st {};
+            present = fstatat(dirFd, d->d_name, &st, 0) == 0;
+            entry.regular = present && S_ISREG(st.st_mode);
+            entry.directory = present && S_ISDIR(st.st_mode);
+        }
+        // Devices, pipes and sockets stay in the listing too: no search takes them, but a
+        // program that names one must learn that it is there.
+        if (present) {
+            listing.entries.push_back(std::move(entry));
+        }
+    }
+    closedir(dir);
+    std::sort(listing.entries.begin(), listing.entries.end(), [](const Entry& a, const Entry& b) {
+        return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+    });
+    for (size_t i = listing.entries.size(); i-- > 0;) {
+        listing.firstByUpper[listing.entries[i].upper] = static_cast<uint32_t>(i);
+    }
+}
+
+const DosFiles::Entry* DosFiles::Find(const Listing& listing, const std::string& upper,
+                                      std::string_view exact, Want want) const {
+    const auto it = listing.firstByUpper.find(upper);
+    if (it == listing.firstByUpper.end()) {
+        return nullptr;
+    }
+    // Names that differ only in case sit next to each other; the exact spelling wins.
+    const Entry* first = nullptr;
+    for (size_t i = it->second; i < listing.entries.size(); ++i) {
+        const Entry& entry = listing.entries[i];
+        if (entry.upper != upper) {
+            break;
+        }
+        const bool wanted = want == Want::File        ? entry.regular
+                            : want == Want::Directory ? entry.directory
+                                                      : !entry.regular && !entry.directory;
+        if (!wanted) {
+            continue;
+        }
+        if (entry.name == exact) {
+            return &entry;
+        }
+        if (first == nullptr) {
+            first = &entry;
+        }
+    }
+    return first;
+}
+
+int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& names) {
+    names.clear();
+    const auto checked = CheckedName(pattern, true);
+    if (!checked) {
+        return kDosFileNotFound;
+    }
+    const SplitName split = Split(*checked);
+    if (!split.directoryFound) {
+        return kDosPathNotFound;
+    }
+    const Listing& listing = ListingOf(split.hostDirectory);
+    if (!listing.present) {
+        return kDosPathNotFound;
+    }
+    if (!HasWildcards(split.leaf)) {
+        if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, Want::File)) {
+            names.push_back(entry->upper);
+        }
+    } else {
+        // Entries are sorted by upper-cased name, so names that differ only in case are
+        // neighbours; the group is listed once, and its listed name leads back to one file of
+        // it, the one Find picks.
+        for (size_t i = 0; i < listing.entries.size(); ++i) {
+            const Entry& entry = listing.entries[i];
+            if (!entry.regular || !entry.dosName || !DosNameMatches(split.leaf, entry.name) ||
+                (!names.empty() && names.back() == entry.upper)) {
+                continue;
+            }
+            names.push_back(entry.upper);
+        }
+    }
+    return names.empty() ? kDosFileNotFound : kDosOk;
+}
+
+bool DosFiles::FileExists(std::string_view name) {
+    const auto checked = CheckedName(name, true);
+    if (!checked) {
+        fileError_ = kDosOk;
+        return false;
+    }
+    const SplitName split = Split(*checked);
+    const Listing* listing = split.directoryFound ? &ListingOf(split.hostDirectory) : nullptr;
+    if (listing == nullptr || !listing->present) {
+        fileError_ = kDosPathNotFound;
+        return false;
+    }
+    fileError_ = kDosOk;
+    if (!HasWildcards(split.leaf)) {
+        return Find(*listing, DosUpper(split.leaf), split.leaf, Want::File) != nullptr;
+    }
+    return std::any_of(listing->entries.begin(), listing->entries.end(), [&](const Entry& e) {
+        return e.regular && e.dosName && DosNameMatches(split.leaf, e.name);
+    });
+}
+
+int16_t DosFiles::FindFirst(std::string_view pattern, FileSearch& search) {
+    search = FileSearch{};
+    const int16_t error = Collect(pattern, search.matches);
+    fileError_ = error == kDosFileNotFound ? kDosOk : error;
+    if (error != kDosOk) {
+        return error;
+    }
+    search.name = search.matches[0];
+    search.next = 1;
+    return kDosOk;
+}
+
+int16_t DosFiles::FindNext(FileSearch& search) {
+    fileError_ = kDosOk;
+    if (search.next >= search.matches.size()) {
+        search.name.clear();
+        return kDosNoMoreFiles;
+    }
+    search.name = search.matches[search.next++];
+    return kDosOk;
+}
+
+std::vector<std::string> DosFiles::Matches(std::string_view pattern) {
+    std::vector<std::string> names;
+    Collect(pattern, names);
+    return names;
+}
+
+std::optional<std::string> DosFiles::Locate(std::string_view name, Want want) {
+    const auto checked = CheckedName(name, false);
+    if (!checked || HasWildcards(*checked)) {
+        return std::nullopt;
+    }
+    const SplitName split = Split(*checked);
+    if (!split.directoryFound) {
+        return std::nullopt;
+    }
+    const Listing& listing = ListingOf(split.hostDirectory);
+    if (!listing.present) {
+        return std::nullopt;
+    }
+    if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, want)) {
+        return JoinHostPath(split.hostDirectory, entry->name);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DosFiles::Resolve(std::string_view name) {
+    return Locate(name, Want::File);
+}
+
+std::string DosFiles::PathForWrite(std::string_view name) {
+    if (auto existing = Resolve(name)) {
+        return *existing;
+    }
+    const std::string given(name.substr(0, name.find('\0')));
+    if (given.empty()) {
+        return given;
+    }
+    const SplitName split = Split(given);
+    return JoinHostPath(split.hostDirectory, split.leaf);
+}
+
+std::string DosFiles::HostPathOf(std::string_view name) {
+    for (const Want want : {Want::File, Want::Directory, Want::Other}) {
+        if (auto found = Locate(name, want)) {
+            return *found;
+        }
+    }
+    return PathForWrite(name);
+}
+
+int16_t DosFiles::Delete(std::string_view name) {
+    const auto checked = CheckedName(name, true);
+    std::vector<std::string> found;
+    int16_t error =
+        checked && !HasWildcards(*checked) ? Collect(*checked, found) : kDosFileNotFound;
+    if (error == kDosOk) {
+        const HostStatus status = DeleteHostFile(Resolve(*checked).value_or(std::string()));
+        error = status.ok() ? kDosOk : DosErrorOfErrno(status.error);
+        Invalidate();
+    }
+    fileError_ = error;
+    return error;
+}
+
+FileContents DosFiles::ReadWholeFile(std::string_view name, size_t maxBytes) {
+    FileContents contents;
+    const std::optional<std::string> path = Resolve(name);
+    if (!path) {
+        return contents;
+    }
+    contents.found = true;
+    contents.status = ReadHostFile(*path, contents.bytes, maxBytes);
+    return contents;
+}
+
+HostStatus DosFiles::ReplaceFile(std::string_view name, std::string_view bytes) {
+    const HostStatus status = ReplaceHostFile(PathForWrite(name), bytes);
+    Invalidate();
+    return status;
+}
+
+void DosFiles::Invalidate() {
+    listings_.clear();
+}
+
+} // namespace qb

@@ -1,0 +1,45 @@
+// Memory-image files: checks the header and hands back the data the header announces.
+// Bytes after the announced length (a trailing end-of-file mark, say) are not part of it.
+#include "dos/image_load.h"
+
+#include "host/program_end.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace qb {
+
+std::vector<uint8_t> LoadImage(DosFiles& files, std::string_view name) {
+    const std::string shown(name);
+    const auto path = files.Resolve(name);
+    if (!path) {
+        throw FatalError("Cannot open " + shown + ": " + std::strerror(ENOENT));
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path->c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file) {
+        throw FatalError("Cannot open " + *path + ": " + std::strerror(errno));
+    }
+    uint8_t header[kImageHeaderBytes] = {};
+    const size_t got = std::fread(header, 1, sizeof header, file.get());
+    if (std::ferror(file.get())) {
+        throw FatalError("Cannot read " + *path + ": " + std::strerror(errno));
+    }
+    if (got < sizeof header || header[0] != kImageSignature) {
+        throw FatalError("Not a memory image file: " + *path);
+    }
+    const size_t length = header[5] | (static_cast<size_t>(header[6]) << 8);
+    std::vector<uint8_t> data(length);
+    if (length > 0 && std::fread(data.data(), 1, length, file.get()) != length) {
+        if (std::ferror(file.get())) {
+            throw FatalError("Cannot read " + *path + ": " + std::strerror(errno));
+        }
+        throw FatalError("Memory image file is shorter than its header says: " + *path);
+    }
+    return data;
+}
+
+} // namespace qb

@@ -1,0 +1,265 @@
+// The home trash: its place, its records and the move into it; erasing on top of it.
+#include "dos/trash.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+// More attempts than this at a free name in the trash means something is wrong with it.
+constexpr int kMaxNameAttempts = 10000;
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// The folder part of a host path ("." for a bare name) and its last component.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The path made absolute with its folders resolved, the last component as it is (a link
+// is trashed as the link).
+std::optional<std::string> AbsolutePath(const std::string& path) {
+    const auto [folder, leaf] = SplitPath(path);
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    const std::string base(resolved);
+    return (base == "/" ? "" : base) + "/" + leaf;
+}
+
+// The device of the deepest folder of `path` that exists.
+std::optional<dev_t> DeviceOfNearest(std::string path) {
+    for (;;) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) {
+            return st.st_dev;
+        }
+        if (path == "/" || path == "." || path.empty()) {
+            return std::nullopt;
+        }
+        path = SplitPath(path).first;
+    }
+}
+
+// Makes a folder and the missing folders above it, each with mode 0700.
+HostStatus MakeFolders(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode) ? HostStatus{} : HostStatus{ENOTDIR};
+    }
+    const std::string parent = SplitPath(path).first;
+    if (parent != path) {
+        if (const HostStatus made = MakeFolders(parent); !made.ok()) {
+            return made;
+        }
+    }
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return HostStatus{errno};
+    }
+    return {};
+}
+
+HostStatus WriteRecord(int fd, const std::string& text) {
+    HostStatus written = WriteAll(fd, text);
+    if (written.ok() && fsync(fd) != 0) {
+        written = HostStatus{errno};
+    }
+    return written;
+}
+
+} // namespace
+
+std::optional<std::string> HomeTrashFolder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); IsAbsolute(data)) {
+        return std::string(data) + "/Trash";
+    }
+    if (const char* home = std::getenv("HOME"); IsAbsolute(home)) {
+        return std::string(home) + "/.local/share/Trash";
+    }
+    return std::nullopt;
+}
+
+std::string TrashCandidateName(std::string_view name, int attempt) {
+    if (attempt <= 1) {
+        return std::string(name);
+    }
+    const std::string number = "." + std::to_string(attempt);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return std::string(name) + number;
+    }
+    return std::string(name.substr(0, dot)) + number + std::string(name.substr(dot));
+}
+
+std::string EscapeTrashPath(std::string_view path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
+                           byte == '.' || byte == '~' || byte == '/';
+        if (plain) {
+            escaped += c;
+        } else {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        }
+    }
+    return escaped;
+}
+
+std::string TrashInfoText(std::string_view absolutePath, const std::tm& deletedAt) {
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &deletedAt);
+    return "[Trash Info]\nPath=" + EscapeTrashPath(absolutePath) + "\nDeletionDate=" + date + "\n";
+}
+
+TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
+    TrashResult result;
+    struct stat file {};
+    if (lstat(path.c_str(), &file) != 0) {
+        result.status = HostStatus{errno};
+        return result;
+    }
+    // Checked before anything is made: a trash on another file system stays as it was.
+    const std::optional<dev_t> trashDevice = DeviceOfNearest(trash);
+    if (!trashDevice || *trashDevice != file.st_dev) {
+        result.otherFileSystem = true;
+        result.status = HostStatus{EXDEV};
+        return result;
+    }
+    const std::optional<std::string> original = AbsolutePath(path);
+    if (!original) {
+        result.status = HostStatus{errno};
+        return result;
+    }
+    const std::string files = trash + "/files";
+    const std::string info = trash + "/info";
+    for (const std::string& folder : {trash, files, info}) {
+        if (const HostStatus made = MakeFolders(folder); !made.ok()) {
+            result.status = made;
+            return result;
+        }
+    }
+
+    const std::string leaf = SplitPath(path).second;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string record = TrashInfoText(*original, local);
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        const std::string name = TrashCandidateName(leaf, attempt);
+        const std::string infoPath = info + "/" + name + ".trashinfo";
+        const int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            result.status = HostStatus{errno};
+            return result;
+        }
+        const std::string target = files + "/" + name;
+        struct stat taken {};
+        if (lstat(target.c_str(), &taken) == 0) {
+            // A file left in the trash without its record: its name is not free either.
+            close(fd);
+            unlink(infoPath.c_str());
+            continue;
+        }
+        const HostStatus written = WriteRecord(fd, record);
+        close(fd);
+        if (!written.ok()) {
+            unlink(infoPath.c_str());
+            result.status = written;
+            return result;
+        }
+        if (rename(path.c_str(), target.c_str()) != 0) {
+            result.status = HostStatus{errno};
+            result.otherFileSystem = errno == EXDEV;
+            unlink(infoPath.c_str());
+            return result;
+        }
+        result.trashedName = name;
+        return result;
+    }
+    result.status = HostStatus{EEXIST};
+    return result;
+}
+
+EraseResult EraseHostFile(const std::string& path, EraseMode mode) {
+    EraseResult result;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        result.status = {errno};
+        result.outcome = errno == ENOENT ? Erased::Missing : Erased::Failed;
+        result.dosError = DosErrorOfErrno(errno);
+        return result;
+    }
+    // A link counts as read-only when the file it names is.
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+        (target.st_mode & S_IWUSR) == 0) {
+        result.outcome = Erased::ReadOnly;
+        result.status = {EACCES, "the file is read-only"};
+        result.dosError = kDosAccessDenied;
+        return result;
+    }
+    if (mode == EraseMode::Trash) {
+        if (const std::optional<std::string> trash = HomeTrashFolder()) {
+            const TrashResult moved = MoveToTrash(*trash, path);
+            if (moved.status.ok()) {
+                result.outcome = Erased::Trashed;
+                result.trashedName = moved.trashedName;
+                return result;
+            }
+            if (!moved.otherFileSystem) {
+                result.outcome = Erased::Failed;
+                result.status = moved.status;
+                result.dosError = DosErrorOfErrno(moved.status.error);
+                return result;
+            }
+        }
+    }
+    if (unlink(path.c_str()) != 0) {
+        result.outcome = Erased::Failed;
+        result.status = {errno};
+        result.dosError = DosErrorOfErrno(errno);
+    } else {
+        result.outcome = Erased::Deleted;
+    }
+    return result;
+}
+
+EraseResult EraseFile(DosFiles& files, std::string_view name, EraseMode mode) {
+    const std::optional<std::string> path = HasWildcards(name) ? std::nullopt : files.Resolve(name);
+    EraseResult result;
+    if (!path) {
+        result.outcome = Erased::Missing;
+        result.dosError = kDosFileNotFound;
+    } else {
+        result = EraseHostFile(*path, mode);
+        files.Invalidate();
+    }
+    files.SetFileError(result.dosError);
+    return result;
+}
+
+} // namespace qb

@@ -1,0 +1,496 @@
+// One host file by its path: inspecting, bounded reading, replacing beside-and-rename or in
+// place, deleting, rescue copies.
+#include "host/host_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+// Links followed one after another before a path counts as a loop.
+constexpr int kMaxLinkHops = 40;
+// How much of a file's name its fresh and rescue files keep, so that their names stay within
+// the host's 255 bytes whatever the file is called.
+constexpr size_t kFreshNameKeeps = 200;
+constexpr size_t kRescueNameKeeps = 240;
+constexpr int kFreshAttempts = 100;
+constexpr int kRescueAttempts = 1000;
+constexpr const char* kFreshMark = ".~save";
+
+// The folder part of a path ("." for a bare name) and its last component.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& directory, const std::string& leaf) {
+    return directory == "/" ? "/" + leaf : directory + "/" + leaf;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                     static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim)};
+}
+
+bool ReadOnly(const struct stat& st) {
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+const HostStatus kReadOnly{EACCES, "the file is read-only"};
+const HostStatus kNotAFile{EINVAL, "it is not a regular file"};
+const HostStatus kAFolder{EISDIR, "it is a folder"};
+
+HostStatus NotAFile(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? kAFolder : kNotAFile;
+}
+
+// The path a chain of links ends at; a dangling link gives the name it points to, so that a
+// save creates the file the link names.
+std::string FollowLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+            return current;
+        }
+        const std::string next(target.data(), static_cast<size_t>(n));
+        current = next.starts_with('/') ? next : Join(DirectoryOf(current), next);
+    }
+    return current;
+}
+
+// "." + the start of the file's name + ".~save": the hidden names of its fresh files, which
+// a pattern for the file's kind of name (*.NOT) never takes.
+std::string FreshPrefix(const std::string& target) {
+    return "." + LeafOf(target).substr(0, kFreshNameKeeps) + kFreshMark;
+}
+
+// Removes the fresh files of earlier saves of this file whose processes have ended: such a
+// save was killed between creating its file and renaming it.
+void RemoveStaleFreshFiles(const std::string& target) {
+    const std::string folder = DirectoryOf(target);
+    const std::string prefix = FreshPrefix(target);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name = d->d_name;
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        // The rest is PID-ATTEMPT.
+        const std::string rest(name.substr(prefix.size()));
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == getpid()) {
+            continue;
+        }
+        const char* attempt = end + 1;
+        std::strtol(attempt, &end, 10);
+        if (end == attempt || *end != '\0') {
+            continue;
+        }
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            stale.emplace_back(name);
+        }
+    }
+    const int dirFd = dirfd(dir);
+    for (const std::string& name : stale) {
+        unlinkat(dirFd, name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+int CreateFreshFile(const std::string& target, std::string& freshPath, HostStatus& status) {
+    const std::string stem = Join(DirectoryOf(target), FreshPrefix(target));
+    for (int attempt = 0; attempt < kFreshAttempts; ++attempt) {
+        freshPath = stem + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const int fd =
+            open(freshPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            status = {errno};
+            return -1;
+        }
+    }
+    status = {EEXIST};
+    return -1;
+}
+
+bool FolderRefuses(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// Makes a rename in the folder last across a crash; a folder that cannot be synced is no
+// failure of the save, which is complete.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// The beside-and-rename save. `folderRefused` tells the caller that the folder would not take
+// the fresh file or the rename, and that nothing was changed.
+HostStatus WriteBesideAndRename(const std::string& target, const struct stat* old,
+                                std::string_view bytes, bool& folderRefused) {
+    folderRefused = false;
+    HostStatus status;
+    std::string freshPath;
+    const int fd = CreateFreshFile(target, freshPath, status);
+    if (fd < 0) {
+        folderRefused = FolderRefuses(status.error);
+        return status;
+    }
+    status = WriteAll(fd, bytes);
+    if (status.ok() && old != nullptr) {
+        if (fchmod(fd, old->st_mode & 07777) != 0) {
+            status = {errno};
+        }
+        // Keeping the owner takes a privileged user; for others the fresh file is already
+        // theirs, so a refusal here changes nothing and is not a failure.
+        if (status.ok() && fchown(fd, old->st_uid, old->st_gid) != 0) {
+            status = {};
+        }
+    }
+    if (status.ok() && fsync(fd) != 0) {
+        status = {errno};
+    }
+    if (close(fd) != 0 && status.ok()) {
+        status = {errno};
+    }
+    if (status.ok() && rename(freshPath.c_str(), target.c_str()) != 0) {
+        status = {errno};
+        // A folder that lets us create but not replace (one with the sticky bit, the file
+        // another user's): the file itself may still take the bytes in place.
+        folderRefused = FolderRefuses(status.error);
+    }
+    if (!status.ok()) {
+        unlink(freshPath.c_str());
+    } else {
+        SyncFolder(DirectoryOf(target));
+    }
+    return status;
+}
+
+// File systems on which an overwrite of reserved space cannot run out of it: they write data
+// where it lies (no copy on write), and they can reserve space. XFS shares blocks between
+// copies made with reflinks; those are unshared when the space is reserved.
+bool OverwritesInPlace(const struct statfs& fs) {
+    switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PastFileSizeLimit(off_t size) {
+    rlimit limit{};
+    return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           static_cast<rlim_t>(size) > limit.rlim_cur;
+}
+
+// The in-place save: reserve, write, flush, cut. Nothing changes before the reservation has
+// succeeded.
+HostStatus WriteInPlace(const std::string& target, std::string_view bytes) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return {errno};
+    }
+    HostStatus status;
+    struct stat st {};
+    struct statfs fs {};
+    const auto size = static_cast<off_t>(bytes.size());
+    if (fstat(fd, &st) != 0) {
+        status = {errno};
+    } else if (!S_ISREG(st.st_mode)) {
+        status = kNotAFile;
+    } else if (fstatfs(fd, &fs) != 0) {
+        status = {errno};
+    } else if (PastFileSizeLimit(size)) {
+        // A write past the limit would stop half-way, with the start already overwritten.
+        status = {EFBIG};
+    } else if (!OverwritesInPlace(fs)) {
+        status = {ENOTSUP, "it can only be written in place, and this file system cannot "
+                           "promise that writing it in place never runs out of space"};
+    } else if (fs.f_type == XFS_SUPER_MAGIC && st.st_size > 0 &&
+               fallocate(fd, FALLOC_FL_UNSHARE_RANGE, 0, std::min(size, st.st_size)) != 0) {
+        status = {errno, "its blocks cannot be unshared for writing it in place"};
+    } else if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        status = {errno};
+        if (errno == EOPNOTSUPP || errno == ENOSYS) {
+            status.why = "it can only be written in place, and its space cannot be reserved";
+        }
+    }
+    if (status.ok()) {
+        status = WriteAll(fd, bytes);
+    }
+    if (status.ok() && fsync(fd) != 0) {
+        status = {errno};
+    }
+    if (status.ok() && ftruncate(fd, size) != 0) {
+        status = {errno};
+    }
+    if (status.ok() && fsync(fd) != 0) {
+        status = {errno};
+    }
+    if (close(fd) != 0 && status.ok()) {
+        status = {errno};
+    }
+    return status;
+}
+
+std::string AbsoluteFolder(const std::string& folder) {
+    if (folder.starts_with('/')) {
+        return folder;
+    }
+    std::vector<char> here(4096);
+    if (getcwd(here.data(), here.size()) == nullptr) {
+        return folder;
+    }
+    const std::string cwd = here.data();
+    return folder == "." ? cwd : Join(cwd, folder);
+}
+
+// Creates the folder and those above it, for the owner only.
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at == folder.size() || folder[at] == '/') {
+            const std::string part = folder.substr(0, at);
+            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                return false;
+            }
+        }
+    }
+    struct stat st {};
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// One rescue copy into `folder`; an empty path when the folder refused it.
+RescueCopy RescueInto(const std::string& folder, const std::string& leaf, std::string_view bytes) {
+    RescueCopy copy;
+    for (int n = 0; n < kRescueAttempts; ++n) {
+        const std::string name = leaf + ".save" + (n == 0 ? "" : "." + std::to_string(n));
+        const std::string path = Join(folder, name);
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            copy.status = {errno};
+            return copy;
+        }
+        HostStatus status = WriteAll(fd, bytes);
+        if (status.ok() && fsync(fd) != 0) {
+            status = {errno};
+        }
+        if (close(fd) != 0 && status.ok()) {
+            status = {errno};
+        }
+        if (!status.ok()) {
+            unlink(path.c_str());
+            copy.status = status;
+            return copy;
+        }
+        copy.path = path;
+        copy.status = {};
+        return copy;
+    }
+    copy.status = {EEXIST};
+    return copy;
+}
+
+} // namespace
+
+HostFileInfo InspectHostFile(const std::string& path) {
+    HostFileInfo info;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            info.kind = HostFileKind::Unreachable;
+            info.status = {errno};
+        }
+        return info;
+    }
+    info.links = static_cast<uint64_t>(st.st_nlink);
+    info.readOnly = ReadOnly(st);
+    if (S_ISREG(st.st_mode)) {
+        info.kind = HostFileKind::Regular;
+        info.stamp = StampOf(st);
+    } else if (S_ISDIR(st.st_mode)) {
+        info.kind = HostFileKind::Directory;
+    } else {
+        info.kind = HostFileKind::Other;
+    }
+    return info;
+}
+
+HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    bytes.clear();
+    // Not blocking: a pipe put in the file's place must not stop the program.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return {errno};
+    }
+    constexpr size_t kMegabyte = 1024 * 1024;
+    const HostStatus tooLarge{EFBIG, "it is larger than " +
+                                         (maxBytes >= kMegabyte && maxBytes % kMegabyte == 0
+                                              ? std::to_string(maxBytes / kMegabyte) + " MB"
+                                              : std::to_string(maxBytes) + " bytes")};
+    HostStatus status;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        status = {errno};
+    } else if (!S_ISREG(st.st_mode)) {
+        status = NotAFile(st);
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        status = tooLarge;
+    } else {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        std::vector<char> chunk(64 * 1024);
+        for (;;) {
+            size_t got = 0;
+            status = ReadSome(fd, chunk.data(), chunk.size(), got);
+            if (!status.ok() || got == 0) {
+                break;
+            }
+            if (bytes.size() + got > maxBytes) {
+                status = tooLarge;
+                break;
+            }
+            bytes.append(chunk.data(), got);
+        }
+    }
+    close(fd);
+    if (!status.ok()) {
+        bytes.clear();
+    }
+    return status;
+}
+
+HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes) {
+    if (path.empty()) {
+        return {ENOENT};
+    }
+    const std::string target = FollowLinks(path);
+    struct stat old {};
+    bool exists = false;
+    if (stat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            return NotAFile(old);
+        }
+        if (ReadOnly(old)) {
+            return kReadOnly;
+        }
+        exists = true;
+    } else if (errno != ENOENT) {
+        return {errno};
+    }
+    RemoveStaleFreshFiles(target);
+    if (exists && old.st_nlink > 1) {
+        return WriteInPlace(target, bytes);
+    }
+    bool folderRefused = false;
+    const HostStatus status =
+        WriteBesideAndRename(target, exists ? &old : nullptr, bytes, folderRefused);
+    if (folderRefused) {
+        if (exists) {
+            return WriteInPlace(target, bytes);
+        }
+        return {status.error, "the folder does not allow new files"};
+    }
+    return status;
+}
+
+HostStatus DeleteHostFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return {errno};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        // The link goes, not what it names; a link to a read-only file is read-only too.
+        struct stat target {};
+        if (stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) && ReadOnly(target)) {
+            return kReadOnly;
+        }
+    } else if (!S_ISREG(st.st_mode)) {
+        return NotAFile(st);
+    } else if (ReadOnly(st)) {
+        return kReadOnly;
+    }
+    if (unlink(path.c_str()) != 0) {
+        return {errno};
+    }
+    return {};
+}
+
+std::string RescueFolder() {
+    std::string state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        state = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        state = std::string(home) + "/.local/state";
+    } else if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir) {
+        state = std::string(user->pw_dir) + "/.local/state";
+    } else {
+        return {};
+    }
+    return state + "/quillbook";
+}
+
+RescueCopy WriteRescueCopy(const std::string& path, std::string_view bytes) {
+    const std::string leaf = LeafOf(path).substr(0, kRescueNameKeeps);
+    RescueCopy beside = RescueInto(AbsoluteFolder(DirectoryOf(path)), leaf, bytes);
+    if (!beside.path.empty()) {
+        return beside;
+    }
+    const std::string folder = RescueFolder();
+    if (folder.empty() || !MakeFolders(folder)) {
+        return beside;
+    }
+    RescueCopy kept = RescueInto(folder, leaf, bytes);
+    return kept.path.empty() ? beside : kept;
+}
+
+} // namespace qb

@@ -1,0 +1,91 @@
+// One host file named by its path, for the programs' whole-file work: what the path names
+// (a file, a folder, something else), the file's identity, size and time, and its read-only
+// mark; reading it whole within a limit; replacing it so that no failure leaves less than the
+// old file behind; deleting exactly it; and the rescue copy that keeps unsaved text when a
+// program has to end.
+//
+// The read-only mark is the owner's write bit, as DOS's read-only attribute is the file's own:
+// a file without it is neither replaced nor deleted, whoever runs the program (root too).
+#pragma once
+
+#include "host/host_io.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+enum class HostFileKind {
+    Missing,     // nothing of that name (its folder may be missing too)
+    Regular,     // a file, possibly through a link
+    Directory,   // a folder
+    Other,       // a device, a pipe or a socket
+    Unreachable, // the path cannot be looked at (a folder on it is closed or not a folder)
+};
+
+// What tells that another program replaced, rewrote or removed a file: its identity (device
+// and inode), its size and its modification time. Equal stamps mean the same file unchanged.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct HostFileInfo {
+    HostFileKind kind = HostFileKind::Missing;
+    FileStamp stamp;       // exists only for a Regular file
+    bool readOnly = false; // no write bit for the owner
+    uint64_t links = 0;    // names the file has (hard links)
+    HostStatus status;     // why it is Unreachable
+};
+
+// What the path names, following links (a dangling link names nothing).
+HostFileInfo InspectHostFile(const std::string& path);
+
+// The whole of a regular file into `bytes`. A file of more than `maxBytes` is not read: EFBIG,
+// saying how large it may be. The size is taken as the file is read, so a file that grows
+// meanwhile is refused too.
+HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxBytes);
+
+// Replaces the file with `bytes`, or creates it. A link is followed: the file it names is
+// replaced and the link stays. Refused, with the file as it was: a read-only file; anything
+// that is not a regular file.
+//
+// The usual way writes a fresh file beside the old one, flushes it to the disk and only then
+// renames it over the old one, taking over its permission bits (and owner, where the host
+// allows). A file with several names (hard links), or one whose folder refuses new files or
+// the rename, is written in place instead, so that every name keeps showing the one file:
+// first the space for the new length is reserved, so that a full disk fails before a byte
+// changes, then the bytes are written and flushed and the file is cut to the new length. Where
+// the file system cannot promise that a reserved overwrite never runs out of space (one that
+// copies on write, or one that cannot reserve), the save is refused instead.
+//
+// Fresh files left behind by a save that was killed (hidden names beside the file that only
+// this routine makes, of processes that no longer run) are removed first.
+HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes);
+
+// Deletes exactly the file of that path (a link itself, not what it names). ENOENT when there
+// is none; refused when it is read-only or not a regular file.
+HostStatus DeleteHostFile(const std::string& path);
+
+// Where a rescue copy went.
+struct RescueCopy {
+    std::string path; // empty when none could be written
+    HostStatus status;
+};
+
+// Writes `bytes` to a new file that takes no existing name: PATH.save beside the file (then
+// PATH.save.1, PATH.save.2, ... when taken), or, where that folder refuses, the same names in
+// RescueFolder(). The file itself is not touched. The copy is readable by its owner only.
+RescueCopy WriteRescueCopy(const std::string& path, std::string_view bytes);
+
+// $XDG_STATE_HOME/quillbook, ~/.local/state/quillbook when that is not set; created when
+// needed (owner only).
+std::string RescueFolder();
+
+} // namespace qb

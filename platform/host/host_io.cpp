@@ -1,0 +1,86 @@
+// The EINTR-safe read and write loops.
+#include "host/host_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr size_t kReadChunkBytes = 64 * 1024;
+
+ssize_t WriteSome(int fd, const char* data, size_t size, bool socket) {
+    return socket ? send(fd, data, size, MSG_NOSIGNAL) : write(fd, data, size);
+}
+
+} // namespace
+
+std::string HostStatus::Reason() const {
+    if (ok()) {
+        return {};
+    }
+    return why.empty() ? std::string(std::strerror(error)) : why;
+}
+
+HostStatus ReadSome(int fd, char* data, size_t size, size_t& got) {
+    got = 0;
+    for (;;) {
+        const ssize_t n = read(fd, data, size);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return {};
+        }
+        if (errno != EINTR) {
+            return {errno};
+        }
+    }
+}
+
+HostStatus ReadAll(int fd, std::string& bytes) {
+    char buffer[kReadChunkBytes];
+    for (;;) {
+        size_t got = 0;
+        const HostStatus status = ReadSome(fd, buffer, sizeof buffer, got);
+        if (!status.ok() || got == 0) {
+            return status;
+        }
+        bytes.append(buffer, got);
+    }
+}
+
+HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options) {
+    const char* data = bytes.data();
+    size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = WriteSome(fd, data, size, options.socket);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = poll(&p, 1, options.stallTimeoutMs);
+            if (ready == 0) {
+                return {ETIMEDOUT};
+            }
+            if (ready < 0 && errno != EINTR) {
+                return {errno};
+            }
+            continue;
+        }
+        // A write that takes nothing and reports no error would otherwise spin for ever.
+        return {n < 0 ? errno : EIO};
+    }
+    return {};
+}
+
+} // namespace qb

@@ -1,0 +1,23 @@
+// The folders of the user's desktop session that the programs work in when started from the
+// desktop rather than from a terminal: the notes folder, found from the environment as the
+// XDG base directories lay it out, and the step that makes it the current directory.
+#pragma once
+
+#include "host/host_io.h"
+
+#include <optional>
+#include <string>
+
+namespace qb {
+
+// The user's notes folder: $QUILLBOOK_NOTES when set and not empty, else
+// $XDG_DATA_HOME/quillbook/notes when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/quillbook/notes. None when the environment names no home at all.
+std::optional<std::string> NotesFolder();
+
+// Makes `folder` the current directory, creating it first, with any folders above it that are
+// missing, when it does not exist (new folders are private to the user: mode 0700 before the
+// umask). The status is the host's error for the step that failed.
+HostStatus EnterFolder(const std::string& folder);
+
+} // namespace qb

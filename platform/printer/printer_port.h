@@ -1,0 +1,148 @@
+// The first parallel printer, LPT1: takes bytes one at a time as the BIOS printer service does
+// and answers with its status byte. Behind it sits one sink: a file that lines are appended
+// to, a host printer device, or a CUPS destination, which gets each print job whole.
+//
+// Jobs. The bytes from one print command to the next EndJob are one job: the spooler gets
+// them as one job, titled after what was printed (TitleJob), a file or device is flushed and
+// closed. A job nobody ends goes out once output has paused for kSpoolerIdleMicros, and at
+// the program's end. The port remembers whether every byte of a job reached its destination,
+// so that a print command can tell the user when part of its output was lost.
+#pragma once
+
+#include "dos/dos_files.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// Bits of the BIOS printer status byte.
+namespace printer_status {
+inline constexpr uint8_t kNotBusy = 0x80;
+inline constexpr uint8_t kAcknowledge = 0x40;
+inline constexpr uint8_t kOutOfPaper = 0x20;
+inline constexpr uint8_t kSelected = 0x10;
+inline constexpr uint8_t kIoError = 0x08;
+inline constexpr uint8_t kTimeOut = 0x01;
+
+// Selected and not busy: the destination takes output.
+inline constexpr uint8_t kReady = kNotBusy | kSelected;
+// Not selected, I/O error: the destination cannot be reached or written.
+inline constexpr uint8_t kUnavailable = kIoError;
+// Not selected: a spooler destination that does not exist or is stopped.
+inline constexpr uint8_t kNotSelected = kNotBusy;
+// Selected with an I/O error: a spooler destination that does not accept jobs.
+inline constexpr uint8_t kRefusing = kNotBusy | kSelected | kIoError;
+// Selected, but the byte was not taken in time.
+inline constexpr uint8_t kTimedOut = kSelected | kTimeOut;
+} // namespace printer_status
+
+// Whether a status byte means the printer can print: busy and acknowledge do not count,
+// everything else must read selected with no error, paper or time-out bit.
+constexpr bool PrinterStatusGood(uint8_t status) {
+    using namespace printer_status;
+    return ((status | kNotBusy) & ~kAcknowledge & 0xFF) == kReady;
+}
+
+struct PrinterDestination {
+    enum class Kind { File, Device, Spooler };
+    Kind kind = Kind::File;
+    // The file or device path, or the spooler destination ("" for the default one).
+    std::string target;
+};
+
+// "file:PATH", "device:PATH", "lp" or "lp:DEST"; none for anything else.
+std::optional<PrinterDestination> ParsePrinterDestination(std::string_view text);
+
+// Quiet time after which the output of a job that nobody ended goes out as one job.
+inline constexpr int64_t kSpoolerIdleMicros = 2'000'000;
+
+// The title of a job that was not given one.
+inline constexpr const char* kDefaultJobTitle = "quillbook";
+
+// A spooler job's text from the code page 437 bytes sent to the printer: UTF-8, lines ended
+// by LF alone (a CR before an LF is dropped), the hard line end (code 255) dropped, a zero
+// byte as a blank; backspace, tab, LF, form feed and a lone CR stay the control characters
+// they are, every other code becomes the character it shows.
+std::string SpoolerText(std::string_view cp437);
+
+// Where output actually goes; one implementation per destination kind.
+class PrinterSink {
+public:
+    virtual ~PrinterSink() = default;
+    // The status without sending anything.
+    virtual uint8_t Status() = 0;
+    // Sends one byte; the status after it.
+    virtual uint8_t Put(uint8_t byte) = 0;
+    // The job is complete: everything pending goes out (the spooler gets the job under
+    // `title`) and the destination is let go. Returns whether it all reached the destination.
+    virtual bool EndJob(const std::string& title) = 0;
+};
+
+class PrinterPort {
+public:
+    // `destination` is the machine settings' LPT1 text; a relative file path is taken in the
+    // directory of `files`. A destination that cannot be understood reads as not ready.
+    PrinterPort(const std::string& destination, DosFiles& files);
+    // Sends what is pending, as Finish does.
+    ~PrinterPort();
+    // Ends the job being sent and puts `sink` behind the port (tests put a printer there
+    // that answers as they please).
+    void UseSink(std::unique_ptr<PrinterSink> sink);
+    PrinterPort(const PrinterPort&) = delete;
+    PrinterPort& operator=(const PrinterPort&) = delete;
+
+    // BIOS printer status (INT 17h function 2).
+    uint8_t Status();
+    // BIOS print character (function 0): the status after the byte. The first byte after a
+    // job's end starts the next job.
+    uint8_t PrintChar(uint8_t byte);
+    // The text and CR LF, byte by byte. Returns whether every byte was taken with a good
+    // status.
+    bool PrintLine(const std::string& text);
+
+    // Names the job being sent, or the next one when none is: the spooler shows the title in
+    // its queue. A job ends up with the title named last; "" leaves kDefaultJobTitle. EndJob
+    // forgets the title; the end after a pause keeps it for the output that follows.
+    void TitleJob(const std::string& title);
+    // Ends the job being sent: the spooler gets it now, a file or device is flushed and
+    // closed. Returns whether every byte of the job reached the destination with a good
+    // status. Called again before any further output, it answers the same for the job it
+    // ended; with no output since the port was made it answers true.
+    bool EndJob();
+
+    // Called from the machine's polls with a monotonic clock: once output has paused for
+    // kSpoolerIdleMicros, the job is ended as EndJob ends it. The pause is measured from the
+    // first call that sees the new output. A job ended this way that did not reach the
+    // destination makes the first byte of the next job read not ready (and not be sent), so
+    // that the next print command reports it.
+    void Service(int64_t nowMicros);
+    // Ends the job being sent, as EndJob does; for the program's end.
+    void Finish();
+
+    // Bytes handed to the port so far.
+    uint64_t bytesSent() const { return bytesSent_; }
+    // When Service next has something to do: the end of the pause after the last output.
+    std::optional<int64_t> DueMicros() const;
+
+private:
+    // Ends the job; `quiet`: nobody asked, so a failure is reported with the next job.
+    bool End(bool quiet);
+
+    std::unique_ptr<PrinterSink> sink_;
+    uint64_t bytesSent_ = 0;
+    uint64_t bytesSeen_ = 0;
+    std::optional<int64_t> lastOutputMicros_;
+    bool jobOpen_ = false; // bytes went out since the last end
+    bool jobGood_ = true;  // every byte of the job, or of the job ended last, was taken
+    bool reportFailure_ = false;
+    std::string title_;
+};
+
+// The executable `name` found along $PATH, as execvp would find it.
+std::optional<std::string> FindOnPath(std::string_view name);
+
+} // namespace qb

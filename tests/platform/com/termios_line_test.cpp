@@ -1,0 +1,220 @@
+// Tests of the host terminal line behind a COM port, on a pseudo-terminal pair: raw bytes both
+// ways, the line format taken from the UART's divisor and line control, a pty's missing modem
+// lines reading as on, RTS holding input back, the lock against a second program, the failures
+// that keep a port closed, and the line's own settings put back when it closes.
+#include "com/termios_line.h"
+#include "platform/com/pty_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using testing::PtyPair;
+
+// The slave's settings as another opener of it sees them.
+termios SettingsOf(const std::string& path) {
+    termios t{};
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    return t;
+}
+
+std::string Drain(TermiosLine& line) {
+    std::string got;
+    while (const auto byte = line.Receive()) {
+        got.push_back(static_cast<char>(*byte));
+    }
+    return got;
+}
+
+TEST(TermiosLine, RawBytesBothWays) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    line.SetModemControl(true, true);
+    const std::string bytes = std::string("AT\r\n\x03\x11\x13\x7f\xff", 9) + std::string(1, '\0');
+    pty.Write(bytes);
+    line.AwaitInput(2000000);
+    std::string got;
+    for (int tries = 0; got.size() < bytes.size() && tries < 100; ++tries) {
+        got += Drain(line);
+        line.AwaitInput(20000);
+    }
+    EXPECT_EQ(got, bytes) << "no character is translated or taken as a signal";
+    for (const char c : std::string("ATDT1\r\n")) {
+        ASSERT_TRUE(line.ReadyToSend());
+        line.Send(static_cast<uint8_t>(c));
+    }
+    EXPECT_EQ(pty.ReadCount(7), "ATDT1\r\n") << "output goes out as it is";
+}
+
+TEST(TermiosLine, APtyHasNoModemLinesAndReadsAsOn) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    EXPECT_FALSE(line.hasModemLines());
+    line.SetModemControl(true, true);
+    EXPECT_EQ(line.ModemLines(), Msr::kCts | Msr::kDsr | Msr::kDcd);
+}
+
+TEST(TermiosLine, WhileRtsIsOffBytesWaitOnTheHost) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    line.SetModemControl(true, false);
+    pty.Write("held");
+    line.AwaitInput(2000000);
+    EXPECT_EQ(line.Receive(), std::nullopt);
+    line.SetModemControl(true, true);
+    std::string got;
+    for (int tries = 0; got.size() < 4 && tries < 100; ++tries) {
+        got += Drain(line);
+        line.AwaitInput(20000);
+    }
+    EXPECT_EQ(got, "held");
+}
+
+TEST(TermiosLine, LineFormatsFromDivisorAndLineControl) {
+    struct Case {
+        uint16_t divisor;
+        uint8_t lcr;
+        speed_t speed;
+        tcflag_t size;
+        tcflag_t parityBits; // of PARENB, PARODD, CMSPAR
+        bool twoStop;
+    };
+    static const Case kCases[] = {
+        {48, 0x03, B2400, CS8, 0, false},
+        {12, 0x1A, B9600, CS7, PARENB, false},
+        {384, 0x0F, B300, CS8, PARENB | PARODD, true},
+        {1, 0x00, B115200, CS5, 0, false},
+        {6, 0x05, B19200, CS6, 0, true},
+        {7, 0x03, B19200, CS8, 0, false},
+        {96, 0x2B, B1200, CS8, PARENB | PARODD | CMSPAR, false},
+        {96, 0x3B, B1200, CS8, PARENB | CMSPAR, false},
+        {0, 0x03, B50, CS8, 0, false},
+    };
+    for (const Case& c : kCases) {
+        termios t{};
+        t.c_cflag = CSIZE | PARENB | PARODD | CSTOPB | CMSPAR | CLOCAL | CREAD;
+        TermiosLine::ApplyLineFormat(t, c.divisor, Lcr{c.lcr});
+        const std::string what = "divisor " + std::to_string(c.divisor) + ", lcr " +
+                                 std::to_string(static_cast<int>(c.lcr));
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << what;
+        EXPECT_EQ(cfgetispeed(&t), c.speed) << what;
+        EXPECT_EQ(t.c_cflag & CSIZE, c.size) << what;
+        EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parityBits) << what;
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStop) << what;
+        EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), CLOCAL | CREAD) << what << ": the rest stays";
+    }
+}
+
+TEST(TermiosLine, TheLineGetsTheFormatRawAndWithoutKernelFlowControl) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    line.SetLine(12, Lcr{0x07});
+    // A pty keeps what it can: the speed and the stop bits (it always has 8 bits, no parity).
+    const termios t = SettingsOf(pty.slavePath());
+    EXPECT_EQ(cfgetospeed(&t), B9600);
+    EXPECT_NE(t.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+}
+
+TEST(TermiosLine, HostSpeedsNearestTheDivisorsSpeed) {
+    struct Case {
+        uint32_t bitsPerSecond;
+        speed_t speed;
+    };
+    static const Case kCases[] = {
+        {2400, B2400}, {16457, B19200}, {110, B110},     {115200, B115200},
+        {1, B50},      {7680, B9600},   {57600, B57600},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(TermiosLine::HostSpeed(c.bitsPerSecond), c.speed) << c.bitsPerSecond;
+    }
+}
+
+TEST(TermiosLine, ASecondProgramFindsTheLineLocked) {
+    PtyPair pty;
+    TermiosLine first(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(first.Open(reason)) << reason;
+    TermiosLine second(pty.slavePath());
+    EXPECT_FALSE(second.Open(reason));
+    EXPECT_EQ(reason, pty.slavePath() + ": in use by another program (locked)");
+}
+
+TEST(TermiosLine, LinesThatCannotBeOpened) {
+    std::string reason;
+    TermiosLine missing("/dev/quillbook-no-such-line");
+    EXPECT_FALSE(missing.Open(reason));
+    EXPECT_EQ(reason, "/dev/quillbook-no-such-line: cannot open: No such file or directory");
+    TermiosLine notATerminal("/dev/null");
+    EXPECT_FALSE(notATerminal.Open(reason));
+    EXPECT_EQ(reason, "/dev/null: not a terminal line");
+}
+
+TEST(TermiosLine, TheLinesSettingsComeBackWhenItCloses) {
+    PtyPair pty;
+    const termios before = SettingsOf(pty.slavePath());
+    ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pty starts in canonical mode";
+    {
+        TermiosLine line(pty.slavePath());
+        std::string reason;
+        ASSERT_TRUE(line.Open(reason)) << reason;
+        line.SetLine(12, Lcr{0x1A});
+        const termios during = SettingsOf(pty.slavePath());
+        EXPECT_EQ(during.c_lflag & ICANON, 0u);
+    }
+    const termios after = SettingsOf(pty.slavePath());
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    // And the lock went with it.
+    TermiosLine again(pty.slavePath());
+    std::string reason;
+    EXPECT_TRUE(again.Open(reason)) << reason;
+}
+
+TEST(TermiosLine, AwaitInputReturnsWhenTheOtherEndAnswers) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    line.SetModemControl(true, true);
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pty.Write("OK\r\n");
+    });
+    line.AwaitInput(10000000);
+    peer.join();
+    std::string got;
+    for (int tries = 0; got.size() < 4 && tries < 100; ++tries) {
+        got += Drain(line);
+        line.AwaitInput(20000);
+    }
+    EXPECT_EQ(got, "OK\r\n");
+}
+
+} // namespace
+} // namespace qb

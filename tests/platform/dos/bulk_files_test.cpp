@@ -1,0 +1,126 @@
+// The one-pass lookup of a few names: every answer written out and checked against the
+// cached DosFiles lookup of the same names in the same directory (case, exact spellings
+// first, folders, links, dangling links, names that are no plain name), and a missing or
+// unreadable directory. Many files read at once: each result in its place.
+#include "dos/bulk_files.h"
+#include "dos/dos_files.h"
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BulkFiles, FindsWhatDosFilesFinds) {
+    testing::TempDirectory dir;
+    for (const char* name : {"JAN593.NOT", "jan593.not", "Feb1YY.not", "notes.txt", "A"}) {
+        testing::WriteBytes(dir / name, name);
+    }
+    fs::create_directory(dir / "MAR1YY.NOT");
+    fs::create_symlink("notes.txt", dir / "LINK.NOT");
+    fs::create_symlink("missing", dir / "DEAD.NOT");
+    struct Case {
+        std::string name;
+        std::string found; // the file's name on disk, or "" for none
+    };
+    const std::vector<Case> kCases = {
+        {"JAN593.NOT", "JAN593.NOT"}, // the exact spelling
+        {"jan593.not", "jan593.not"},
+        {"Jan593.Not", "JAN593.NOT"}, // else the first in byte order
+        {"FEB1YY.NOT", "Feb1YY.not"},
+        {"MAR1YY.NOT", ""}, // a folder
+        {"LINK.NOT", "LINK.NOT"},
+        {"link.not", "LINK.NOT"},
+        {"DEAD.NOT", ""},
+        {"APR1YY.NOT", ""},
+        {"a", "A"},
+        {"*.NOT", ""},
+        {"JAN59?.NOT", ""},
+        {"", ""},
+        {std::string("JAN593.NOT\0junk", 15), "JAN593.NOT"}, // a zero byte ends the name
+        {"./JAN593.NOT", ""},                                // only plain names
+        {"NOTES.TXT ", ""},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : kCases) {
+        names.push_back(c.name);
+    }
+    const ProbedNames probed = ProbeNames(dir.path(), names);
+    ASSERT_TRUE(probed.status.ok()) << probed.status.Reason();
+    ASSERT_EQ(probed.paths.size(), names.size());
+    DosFiles files(dir.path());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string expected = kCases[i].found.empty() ? "" : dir / kCases[i].found;
+        EXPECT_EQ(probed.paths[i], expected) << kCases[i].name;
+        if (names[i].find('/') == std::string::npos) {
+            EXPECT_EQ(probed.paths[i], files.Resolve(names[i]).value_or(""))
+                << kCases[i].name << " as DosFiles finds it";
+        }
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadHostPath(probed.paths[0], bytes).ok());
+    EXPECT_EQ(bytes, "JAN593.NOT");
+}
+
+TEST(BulkFiles, MissingAndUnreadableDirectories) {
+    testing::TempDirectory dir;
+    ProbedNames probed = ProbeNames(dir / "missing", {"JAN593.NOT"});
+    EXPECT_TRUE(probed.status.ok()) << "a missing folder holds no files";
+    EXPECT_EQ(probed.paths, std::vector<std::string>{""});
+    testing::WriteBytes(dir / "file", "");
+    probed = ProbeNames(dir / "file", {"JAN593.NOT"});
+    EXPECT_TRUE(probed.status.ok());
+    EXPECT_EQ(probed.paths, std::vector<std::string>{""});
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every folder";
+    }
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::none);
+    probed = ProbeNames(dir / "locked", {"JAN593.NOT"});
+    EXPECT_FALSE(probed.status.ok());
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+}
+
+TEST(BulkFiles, ManyFilesReadAtOnceKeepTheirOrder) {
+    testing::TempDirectory dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 700; ++i) {
+        // Sizes from 0 to well past one read's chunk.
+        const std::string bytes(static_cast<size_t>((i * 97) % 9000),
+                                static_cast<char>('a' + i % 26));
+        paths.push_back(dir / ("F" + std::to_string(i)));
+        contents.push_back(bytes);
+        testing::WriteBytes(paths.back(), bytes);
+    }
+    paths.insert(paths.begin() + 350, dir / "missing");
+    paths.push_back(dir.path()); // a folder
+    const std::vector<HostFileRead> reads = ReadHostFiles(paths);
+    ASSERT_EQ(reads.size(), paths.size());
+    for (size_t i = 0, file = 0; i < paths.size(); ++i) {
+        if (i == 350) {
+            EXPECT_EQ(reads[i].status.error, ENOENT);
+            continue;
+        }
+        if (i + 1 == paths.size()) {
+            EXPECT_FALSE(reads[i].status.ok()) << "a folder cannot be read as a file";
+            continue;
+        }
+        EXPECT_TRUE(reads[i].status.ok()) << paths[i];
+        EXPECT_EQ(reads[i].bytes, contents[file]) << paths[i];
+        ++file;
+    }
+    EXPECT_TRUE(ReadHostFiles({}).empty());
+}
+
+} // namespace
+} // namespace qb

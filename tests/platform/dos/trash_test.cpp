@@ -1,0 +1,247 @@
+// The home trash: where it is, the names and records of trashed files, and erasing: into the
+// trash, deleted where the trash cannot take the file, read-only files left alone.
+#include "dos/trash.h"
+
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace qb {
+namespace {
+
+using testing::CurrentDirectoryGuard;
+using testing::EnvironmentGuard;
+using testing::ReadBytes;
+using testing::TempDirectory;
+using testing::WriteBytes;
+
+TEST(Trash, HomeTrashFolder) {
+    struct Case {
+        std::optional<std::string> dataHome;
+        std::optional<std::string> home;
+        std::optional<std::string> trash;
+    };
+    const Case kCases[] = {
+        {"/data", "/home/u", "/data/Trash"},
+        {std::nullopt, "/home/u", "/home/u/.local/share/Trash"},
+        {"relative/data", "/home/u", "/home/u/.local/share/Trash"}, // not absolute: ignored
+        {"", "/home/u", "/home/u/.local/share/Trash"},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, "", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        EnvironmentGuard data("XDG_DATA_HOME", c.dataHome);
+        EnvironmentGuard home("HOME", c.home);
+        EXPECT_EQ(HomeTrashFolder(), c.trash)
+            << c.dataHome.value_or("(unset)") << ", " << c.home.value_or("(unset)");
+    }
+}
+
+TEST(Trash, CandidateNames) {
+    struct Case {
+        const char* name;
+        int attempt;
+        const char* candidate;
+    };
+    static const Case kCases[] = {
+        {"JAN593.NOT", 1, "JAN593.NOT"},
+        {"JAN593.NOT", 2, "JAN593.2.NOT"},
+        {"JAN593.NOT", 10, "JAN593.10.NOT"},
+        {"A.B.NOT", 2, "A.B.2.NOT"},
+        {"NOTES", 2, "NOTES.2"},
+        {".hidden", 2, ".hidden.2"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(TrashCandidateName(c.name, c.attempt), c.candidate)
+            << c.name << " attempt " << c.attempt;
+    }
+}
+
+TEST(Trash, EscapedPaths) {
+    struct Case {
+        std::string path;
+        const char* escaped;
+    };
+    const Case kCases[] = {
+        {"/home/u/quillbook-notes/JAN593.NOT", "/home/u/quillbook-notes/JAN593.NOT"},
+        {"/a b/c", "/a%20b/c"},
+        {"/100%/x", "/100%25/x"},
+        {"/~u/a_b.c-d", "/~u/a_b.c-d"},
+        {"/caf\x82/\xE9t\xC3\xA9", "/caf%82/%E9t%C3%A9"},
+        {"/q?#&=+", "/q%3F%23%26%3D%2B"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(EscapeTrashPath(c.path), c.escaped) << c.path;
+    }
+}
+
+TEST(Trash, RecordText) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 0;
+    when.tm_mday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    when.tm_sec = 3;
+    EXPECT_EQ(
+        TrashInfoText("/notes/my notes/JAN593.NOT", when),
+        "[Trash Info]\nPath=/notes/my%20notes/JAN593.NOT\nDeletionDate=2024-01-05T09:07:03\n");
+}
+
+// Notes in one folder, the trash in another of the same file system ($XDG_DATA_HOME/Trash).
+class EraseTest : public ::testing::Test {
+protected:
+    std::string Trash() const { return data / "Trash"; }
+    std::string TrashedFile(const std::string& name) const { return Trash() + "/files/" + name; }
+    std::string Record(const std::string& name) const {
+        return ReadBytes(Trash() + "/info/" + name + ".trashinfo");
+    }
+    // The deletion dates a record may carry when it was written between `before` and now.
+    static std::vector<std::string> DatesSince(std::time_t before) {
+        std::vector<std::string> dates;
+        for (std::time_t t = before; t <= std::time(nullptr); ++t) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            char text[32];
+            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+            dates.push_back(text);
+        }
+        return dates;
+    }
+
+    TempDirectory notes;
+    TempDirectory data;
+    DosFiles files{notes.path()};
+    EnvironmentGuard dataHome{"XDG_DATA_HOME", data.path()};
+};
+
+TEST_F(EraseTest, TrashedWithItsRecord) {
+    WriteBytes(notes / "JAN593.NOT", "Dentist\r\n");
+    const std::time_t before = std::time(nullptr);
+    const EraseResult erased = EraseFile(files, "jan593.not", EraseMode::Trash);
+    ASSERT_EQ(erased.outcome, Erased::Trashed);
+    EXPECT_EQ(erased.trashedName, "JAN593.NOT");
+    EXPECT_EQ(files.fileError(), kDosOk);
+    EXPECT_FALSE(std::filesystem::exists(notes / "JAN593.NOT"));
+    EXPECT_FALSE(files.FileExists("JAN593.NOT")); // the listing knows
+    EXPECT_EQ(ReadBytes(TrashedFile("JAN593.NOT")), "Dentist\r\n");
+
+    const std::string record = Record("JAN593.NOT");
+    const std::string head = "[Trash Info]\nPath=" + notes / "JAN593.NOT" + "\nDeletionDate=";
+    ASSERT_EQ(record.substr(0, head.size()), head) << record;
+    const std::string date = record.substr(head.size(), 19);
+    const std::vector<std::string> dates = DatesSince(before);
+    EXPECT_NE(std::find(dates.begin(), dates.end(), date), dates.end()) << record;
+    EXPECT_EQ(record.substr(head.size() + 19), "\n");
+
+    // The trash's folders are the user's own.
+    for (const std::string& folder : {Trash(), Trash() + "/files", Trash() + "/info"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+TEST_F(EraseTest, NameTakenInTheTrashGetsTheNextOne) {
+    // A file left in the trash without a record holds its name too.
+    std::filesystem::create_directories(Trash() + "/files");
+    WriteBytes(TrashedFile("FEB193.2.NOT"), "orphan");
+    const char* kExpected[] = {"FEB193.NOT", "FEB193.3.NOT", "FEB193.4.NOT"};
+    for (int round = 0; round < 3; ++round) {
+        WriteBytes(notes / "FEB193.NOT", "round " + std::to_string(round));
+        const EraseResult erased = EraseFile(files, "FEB193.NOT", EraseMode::Trash);
+        ASSERT_EQ(erased.outcome, Erased::Trashed) << round;
+        EXPECT_EQ(erased.trashedName, kExpected[round]);
+        EXPECT_EQ(ReadBytes(TrashedFile(kExpected[round])), "round " + std::to_string(round));
+        EXPECT_NE(Record(kExpected[round]).find("Path=" + notes / "FEB193.NOT\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(TrashedFile("FEB193.2.NOT")), "orphan");
+    EXPECT_FALSE(std::filesystem::exists(Trash() + "/info/FEB193.2.NOT.trashinfo"));
+}
+
+TEST_F(EraseTest, RelativeFolderIsRecordedAsAnAbsolutePath) {
+    WriteBytes(notes / "MMM5YY.NOT", "x");
+    CurrentDirectoryGuard inside(notes.path());
+    DosFiles here(".");
+    ASSERT_EQ(EraseFile(here, "MMM5YY.NOT", EraseMode::Trash).outcome, Erased::Trashed);
+    const std::string canonical = std::filesystem::canonical(notes.path()).string();
+    EXPECT_NE(Record("MMM5YY.NOT").find("Path=" + canonical + "/MMM5YY.NOT\n"), std::string::npos)
+        << Record("MMM5YY.NOT");
+}
+
+TEST_F(EraseTest, ReadOnlyFileStays) {
+    WriteBytes(notes / "JAN593.NOT", "keep");
+    std::filesystem::permissions(notes / "JAN593.NOT", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read);
+    for (const EraseMode mode : {EraseMode::Trash, EraseMode::Delete}) {
+        const EraseResult erased = EraseFile(files, "JAN593.NOT", mode);
+        EXPECT_EQ(erased.outcome, Erased::ReadOnly);
+        EXPECT_EQ(erased.dosError, kDosAccessDenied);
+        EXPECT_EQ(ReadBytes(notes / "JAN593.NOT"), "keep");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Trash()));
+}
+
+TEST_F(EraseTest, DeletedWhenSoSetOrWithoutATrash) {
+    WriteBytes(notes / "A.NOT", "a");
+    EXPECT_EQ(EraseFile(files, "A.NOT", EraseMode::Delete).outcome, Erased::Deleted);
+    EXPECT_FALSE(std::filesystem::exists(notes / "A.NOT"));
+    EXPECT_FALSE(std::filesystem::exists(Trash()));
+
+    WriteBytes(notes / "B.NOT", "b");
+    EnvironmentGuard noData("XDG_DATA_HOME", std::nullopt);
+    EnvironmentGuard noHome("HOME", std::nullopt);
+    EXPECT_EQ(EraseFile(files, "B.NOT", EraseMode::Trash).outcome, Erased::Deleted);
+    EXPECT_FALSE(std::filesystem::exists(notes / "B.NOT"));
+}
+
+TEST_F(EraseTest, TrashOnAnotherFileSystemDeletes) {
+    struct stat here {};
+    struct stat shm {};
+    if (stat(notes.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev) {
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    const std::string other = "/dev/shm/quillbook-trash-test-" + std::to_string(getpid());
+    EnvironmentGuard elsewhere("XDG_DATA_HOME", other);
+    WriteBytes(notes / "C.NOT", "c");
+    EXPECT_EQ(EraseFile(files, "C.NOT", EraseMode::Trash).outcome, Erased::Deleted);
+    EXPECT_FALSE(std::filesystem::exists(notes / "C.NOT"));
+    EXPECT_FALSE(std::filesystem::exists(other)); // nothing was made there
+    std::filesystem::remove_all(other);
+}
+
+TEST_F(EraseTest, TrashThatCannotBeMadeKeepsTheFile) {
+    WriteBytes(data / "blocked", "a file where the trash's folder should be");
+    EnvironmentGuard blocked("XDG_DATA_HOME", data / "blocked");
+    WriteBytes(notes / "D.NOT", "d");
+    const EraseResult erased = EraseFile(files, "D.NOT", EraseMode::Trash);
+    EXPECT_EQ(erased.outcome, Erased::Failed);
+    EXPECT_NE(erased.dosError, kDosOk);
+    EXPECT_EQ(ReadBytes(notes / "D.NOT"), "d");
+}
+
+TEST_F(EraseTest, OnlyTheNamedFile) {
+    WriteBytes(notes / "E1.NOT", "1");
+    WriteBytes(notes / "E2.NOT", "2");
+    for (const char* name : {"E*.NOT", "E?.NOT", "E3.NOT", ""}) {
+        const EraseResult erased = EraseFile(files, name, EraseMode::Trash);
+        EXPECT_EQ(erased.outcome, Erased::Missing) << name;
+        EXPECT_EQ(files.fileError(), kDosFileNotFound) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(notes / "E1.NOT"));
+    EXPECT_TRUE(std::filesystem::exists(notes / "E2.NOT"));
+}
+
+} // namespace
+} // namespace qb

@@ -1,0 +1,520 @@
+// One host file by its path: what a path names, reading within a limit, replacing (beside and
+// renamed, or in place for hard links and closed folders), the read-only mark, stale fresh
+// files of killed saves, deleting exactly one file, and rescue copies. The read-only mark is
+// the owner's write bit, so those cases hold for root too.
+#include "host/host_file.h"
+
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using testing::EnvironmentGuard;
+using testing::ReadBytes;
+using testing::TempDirectory;
+using testing::WriteBytes;
+
+// Every entry of a folder, hidden ones too, sorted and joined by blanks; folders end in "/".
+std::string EntriesOf(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : " ") + name;
+    }
+    return text;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// The id of a process that has ended: a child that exits at once, waited for.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+const char* KindName(HostFileKind kind) {
+    switch (kind) {
+    case HostFileKind::Missing:
+        return "missing";
+    case HostFileKind::Regular:
+        return "regular";
+    case HostFileKind::Directory:
+        return "directory";
+    case HostFileKind::Other:
+        return "other";
+    case HostFileKind::Unreachable:
+        return "unreachable";
+    }
+    return "?";
+}
+
+TEST(HostFile, InspectTellsWhatAPathNames) {
+    TempDirectory dir;
+    WriteBytes(dir / "file", "12345");
+    WriteBytes(dir / "locked", "x");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("file", dir / "link");
+    std::filesystem::create_symlink("gone", dir / "dangling");
+    ASSERT_EQ(link((dir / "file").c_str(), (dir / "second").c_str()), 0);
+    struct Case {
+        std::string path;
+        HostFileKind kind;
+        bool readOnly;
+        uint64_t links;
+    };
+    const Case kCases[] = {
+        {dir / "file", HostFileKind::Regular, false, 2},
+        {dir / "second", HostFileKind::Regular, false, 2},
+        {dir / "link", HostFileKind::Regular, false, 2},
+        {dir / "locked", HostFileKind::Regular, true, 1},
+        {dir / "folder", HostFileKind::Directory, false, 2},
+        {dir / "pipe", HostFileKind::Other, false, 1},
+        {"/dev/null", HostFileKind::Other, false, 1},
+        {dir / "missing", HostFileKind::Missing, false, 0},
+        {dir / "dangling", HostFileKind::Missing, false, 0},
+        {dir / "nofolder/x", HostFileKind::Missing, false, 0},
+        {dir / "file/x", HostFileKind::Unreachable, false, 0},
+    };
+    for (const Case& c : kCases) {
+        const HostFileInfo info = InspectHostFile(c.path);
+        EXPECT_STREQ(KindName(info.kind), KindName(c.kind)) << c.path;
+        EXPECT_EQ(info.stamp.exists, c.kind == HostFileKind::Regular) << c.path;
+        if (c.kind != HostFileKind::Missing && c.kind != HostFileKind::Unreachable) {
+            EXPECT_EQ(info.readOnly, c.readOnly) << c.path;
+            EXPECT_EQ(info.links, c.links) << c.path;
+        }
+    }
+    EXPECT_EQ(InspectHostFile(dir / "file").stamp.size, 5);
+    EXPECT_EQ(InspectHostFile(dir / "file/x").status.error, ENOTDIR);
+}
+
+TEST(HostFile, AStampChangesWithTheFile) {
+    TempDirectory dir;
+    const std::string path = dir / "note";
+    WriteBytes(path, "one");
+    const FileStamp loaded = InspectHostFile(path).stamp;
+    EXPECT_EQ(InspectHostFile(path).stamp, loaded) << "nothing changed";
+
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& path);
+    };
+    static const Case kCases[] = {
+        {"rewritten with the same length",
+         [](const std::string& p) {
+             WriteBytes(p, "two");
+             // The same second and size: the nanoseconds of the time tell.
+         }},
+        {"grown", [](const std::string& p) { WriteBytes(p, "longer text"); }},
+        {"replaced by another file",
+         [](const std::string& p) {
+             WriteBytes(p + ".new", "one");
+             std::filesystem::rename(p + ".new", p);
+         }},
+        {"removed", [](const std::string& p) { std::filesystem::remove(p); }},
+    };
+    for (const Case& c : kCases) {
+        WriteBytes(path, "one");
+        const FileStamp before = InspectHostFile(path).stamp;
+        // A time stamp older than any write from now on.
+        const timespec past[2] = {{1000, 0}, {1000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        const FileStamp aged = InspectHostFile(path).stamp;
+        EXPECT_NE(aged, before) << c.what << ": the time is part of the stamp";
+        c.change(path);
+        EXPECT_NE(InspectHostFile(path).stamp, aged) << c.what;
+    }
+}
+
+TEST(HostFile, ReadsWithinALimit) {
+    TempDirectory dir;
+    WriteBytes(dir / "ten", "0123456789");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        std::string path;
+        size_t limit;
+        int error;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {dir / "ten", 10, 0, "0123456789"},
+        {dir / "ten", 100, 0, "0123456789"},
+        {dir / "ten", 9, EFBIG, ""},
+        {dir / "pipe", 100, EINVAL, ""}, // not waited for: no writer will come
+        {dir / "folder", 100, EISDIR, ""},
+        {dir / "missing", 100, ENOENT, ""},
+    };
+    for (const Case& c : kCases) {
+        std::string bytes = "stale";
+        const HostStatus status = ReadHostFile(c.path, bytes, c.limit);
+        EXPECT_EQ(status.error, c.error)
+            << c.path << " within " << c.limit << ": " << status.Reason();
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+    }
+    std::string bytes;
+    EXPECT_EQ(ReadHostFile(dir / "ten", bytes, 9).Reason(), "it is larger than 9 bytes");
+    WriteBytes(dir / "big", std::string(3 * 1024 * 1024 + 1, 'b'));
+    EXPECT_EQ(ReadHostFile(dir / "big", bytes, 3 * 1024 * 1024).Reason(), "it is larger than 3 MB");
+}
+
+// Each case starts from a folder holding "note" ("old text") and acts on one path in it.
+TEST(HostFile, ReplaceRespectsTheFile) {
+    struct Case {
+        const char* what;
+        void (*setUp)(const TempDirectory& dir);
+        std::string name; // the path given, inside the folder
+        int error;        // 0: replaced
+        std::string entries;
+        // After the save: the bytes under each of these names ("" for none).
+        std::vector<std::pair<std::string, std::string>> files;
+        bool sameInode; // "note" is the file it was (written in place)
+    };
+    const std::string kNew = "new text, longer than the old one\r\n";
+    const Case kCases[] = {
+        {.what = "a plain file is replaced beside and renamed",
+         .setUp = [](const TempDirectory&) {},
+         .name = "note",
+         .error = 0,
+         .entries = "note",
+         .files = {{"note", kNew}},
+         .sameInode = false},
+        {.what = "a missing file is created",
+         .setUp = [](const TempDirectory&) {},
+         .name = "other",
+         .error = 0,
+         .entries = "note other",
+         .files = {{"note", "old text"}, {"other", kNew}},
+         .sameInode = true},
+        {.what = "a read-only file stays as it was",
+         .setUp = [](const TempDirectory& d) { chmod((d / "note").c_str(), 0444); },
+         .name = "note",
+         .error = EACCES,
+         .entries = "note",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+        {.what = "readable by its owner only, still read-only",
+         .setUp = [](const TempDirectory& d) { chmod((d / "note").c_str(), 0500); },
+         .name = "note",
+         .error = EACCES,
+         .entries = "note",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+        {.what = "through a link the file it names is replaced and the link stays",
+         .setUp = [](const TempDirectory& d) { symlink("note", (d / "link").c_str()); },
+         .name = "link",
+         .error = 0,
+         .entries = "link note",
+         .files = {{"note", kNew}, {"link", kNew}},
+         .sameInode = false},
+        {.what = "a link to a read-only file is refused",
+         .setUp =
+             [](const TempDirectory& d) {
+                 symlink("note", (d / "link").c_str());
+                 chmod((d / "note").c_str(), 0444);
+             },
+         .name = "link",
+         .error = EACCES,
+         .entries = "link note",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+        {.what = "a dangling link creates the file it names",
+         .setUp = [](const TempDirectory& d) { symlink("made", (d / "link").c_str()); },
+         .name = "link",
+         .error = 0,
+         .entries = "link made note",
+         .files = {{"made", kNew}, {"note", "old text"}},
+         .sameInode = true},
+        {.what = "hard links are written in place and stay one file",
+         .setUp = [](const TempDirectory& d) { link((d / "note").c_str(), (d / "twin").c_str()); },
+         .name = "twin",
+         .error = 0,
+         .entries = "note twin",
+         .files = {{"note", kNew}, {"twin", kNew}},
+         .sameInode = true},
+        {.what = "a pipe is not replaced by a file",
+         .setUp = [](const TempDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); },
+         .name = "pipe",
+         .error = EINVAL,
+         .entries = "note pipe",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+        {.what = "a folder stays a folder",
+         .setUp = [](const TempDirectory& d) { std::filesystem::create_directory(d / "sub"); },
+         .name = "sub",
+         .error = EISDIR,
+         .entries = "note sub/",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+        {.what = "a missing folder",
+         .setUp = [](const TempDirectory&) {},
+         .name = "nosuch/note",
+         .error = ENOENT,
+         .entries = "note",
+         .files = {{"note", "old text"}},
+         .sameInode = true},
+    };
+    for (const Case& c : kCases) {
+        TempDirectory dir;
+        WriteBytes(dir / "note", "old text");
+        c.setUp(dir);
+        const ino_t before = InodeOf(dir / "note");
+        const HostStatus status = ReplaceHostFile(dir / c.name, kNew);
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << status.Reason();
+        EXPECT_EQ(EntriesOf(dir.path()), c.entries) << c.what;
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_EQ(ReadBytes(dir / name), bytes) << c.what << ": " << name;
+        }
+        EXPECT_EQ(InodeOf(dir / "note") == before, c.sameInode) << c.what;
+        chmod((dir / "note").c_str(), 0644);
+    }
+}
+
+TEST(HostFile, ReplaceSaysWhyInItsOwnWords) {
+    TempDirectory dir;
+    WriteBytes(dir / "note", "x");
+    ASSERT_EQ(chmod((dir / "note").c_str(), 0444), 0);
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_EQ(ReplaceHostFile(dir / "note", "y").Reason(), "the file is read-only");
+    EXPECT_EQ(ReplaceHostFile(dir / "sub", "y").Reason(), "it is a folder");
+    EXPECT_EQ(ReplaceHostFile("", "y").error, ENOENT);
+}
+
+TEST(HostFile, InPlaceKeepsThePermissionsAndCutsToTheNewLength) {
+    TempDirectory dir;
+    WriteBytes(dir / "note", std::string(10'000, 'o'));
+    ASSERT_EQ(chmod((dir / "note").c_str(), 0640), 0);
+    ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
+    ASSERT_TRUE(ReplaceHostFile(dir / "note", "short").ok());
+    EXPECT_EQ(ReadBytes(dir / "twin"), "short");
+    EXPECT_EQ(ModeOf(dir / "twin"), 0640u);
+    ASSERT_TRUE(ReplaceHostFile(dir / "twin", "").ok());
+    EXPECT_EQ(ReadBytes(dir / "note"), "");
+    EXPECT_EQ(EntriesOf(dir.path()), "note twin");
+}
+
+// A write that would stop part of the way (here at the file-size limit, which stops root
+// too) is refused before the first byte of a file written in place changes.
+TEST(HostFile, AnInPlaceSaveThatCannotFinishChangesNothing) {
+    TempDirectory dir;
+    WriteBytes(dir / "note", "old text");
+    ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const HostStatus status = ReplaceHostFile(dir / "note", std::string(5000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(status.error, EFBIG) << status.Reason();
+    EXPECT_EQ(ReadBytes(dir / "note"), "old text");
+    EXPECT_EQ(EntriesOf(dir.path()), "note twin");
+}
+
+TEST(HostFile, AFolderThatRefusesNewFilesStillTakesTheFileInPlace) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "a closed folder does not stop root";
+    }
+    TempDirectory dir;
+    WriteBytes(dir / "note", "old text");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const ino_t before = InodeOf(dir / "note");
+    const HostStatus saved = ReplaceHostFile(dir / "note", "new");
+    const HostStatus created = ReplaceHostFile(dir / "other", "new");
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_TRUE(saved.ok()) << saved.Reason();
+    EXPECT_EQ(ReadBytes(dir / "note"), "new");
+    EXPECT_EQ(InodeOf(dir / "note"), before);
+    EXPECT_EQ(created.error, EACCES);
+    EXPECT_EQ(created.Reason(), "the folder does not allow new files");
+    EXPECT_EQ(EntriesOf(dir.path()), "note");
+}
+
+// The longest name the host takes still leaves room for the fresh file's name.
+TEST(HostFile, ANameOfTheHostsFullLengthIsReplaced) {
+    TempDirectory dir;
+    const std::string name = std::string(251, 'n') + ".txt";
+    WriteBytes(dir / name, "old");
+    ASSERT_TRUE(ReplaceHostFile(dir / name, "new").ok());
+    EXPECT_EQ(ReadBytes(dir / name), "new");
+    EXPECT_EQ(EntriesOf(dir.path()), name);
+}
+
+// A save killed between writing its fresh file and the rename leaves the fresh file; the next
+// save of that file removes it, unless the process that made it still runs.
+TEST(HostFile, TheNextSaveRemovesFreshFilesOfDeadSaves) {
+    TempDirectory dir;
+    WriteBytes(dir / "NOTE.TXT", "old");
+    WriteBytes(dir / "OTHER.TXT", "old");
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(getppid());
+    for (const std::string& name : std::vector<std::string>{
+             ".NOTE.TXT.~save" + dead + "-0", ".NOTE.TXT.~save" + dead + "-3",
+             ".NOTE.TXT.~save" + alive + "-0", ".OTHER.TXT.~save" + dead + "-0",
+             ".NOTE.TXT.~save" + dead + "-0x", ".NOTE.TXT.~savenotanumber"}) {
+        WriteBytes(dir / name, "half a save");
+    }
+    ASSERT_TRUE(ReplaceHostFile(dir / "NOTE.TXT", "new").ok());
+    EXPECT_EQ(EntriesOf(dir.path()), ".NOTE.TXT.~save" + alive + "-0 .NOTE.TXT.~save" + dead +
+                                         "-0x .NOTE.TXT.~savenotanumber .OTHER.TXT.~save" + dead +
+                                         "-0 NOTE.TXT OTHER.TXT");
+}
+
+TEST(HostFile, DeleteRemovesExactlyOneFile) {
+    struct Case {
+        const char* what;
+        void (*setUp)(const TempDirectory& dir);
+        std::string name;
+        int error;
+        std::string entries;
+    };
+    const Case kCases[] = {
+        {"a file", [](const TempDirectory&) {}, "note", 0, "keep"},
+        {"a read-only file stays",
+         [](const TempDirectory& d) { chmod((d / "note").c_str(), 0444); }, "note", EACCES,
+         "keep note"},
+        {"a link goes, not what it names",
+         [](const TempDirectory& d) { symlink("note", (d / "link").c_str()); }, "link", 0,
+         "keep note"},
+        {"a link to a read-only file stays",
+         [](const TempDirectory& d) {
+             symlink("note", (d / "link").c_str());
+             chmod((d / "note").c_str(), 0444);
+         },
+         "link", EACCES, "keep link note"},
+        {"a folder stays",
+         [](const TempDirectory& d) { std::filesystem::create_directory(d / "sub"); }, "sub",
+         EISDIR, "keep note sub/"},
+        {"a pipe stays", [](const TempDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); }, "pipe",
+         EINVAL, "keep note pipe"},
+        {"nothing of that name", [](const TempDirectory&) {}, "gone", ENOENT, "keep note"},
+        {"a pattern is a name like any other", [](const TempDirectory&) {}, "*", ENOENT,
+         "keep note"},
+    };
+    for (const Case& c : kCases) {
+        TempDirectory dir;
+        WriteBytes(dir / "note", "n");
+        WriteBytes(dir / "keep", "k");
+        c.setUp(dir);
+        const HostStatus status = DeleteHostFile(dir / c.name);
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << status.Reason();
+        EXPECT_EQ(EntriesOf(dir.path()), c.entries) << c.what;
+        chmod((dir / "note").c_str(), 0644);
+    }
+}
+
+TEST(HostFile, RescueFolderFollowsTheStateHome) {
+    struct Case {
+        std::optional<std::string> stateHome;
+        std::optional<std::string> home;
+        std::string folder;
+    };
+    const Case kCases[] = {
+        {"/state", "/home/u", "/state/quillbook"},
+        {std::nullopt, "/home/u", "/home/u/.local/state/quillbook"},
+        {"", "/home/u", "/home/u/.local/state/quillbook"},
+        {"relative/state", "/home/u", "/home/u/.local/state/quillbook"}, // only absolute counts
+    };
+    for (const Case& c : kCases) {
+        EnvironmentGuard state("XDG_STATE_HOME", c.stateHome);
+        EnvironmentGuard home("HOME", c.home);
+        EXPECT_EQ(RescueFolder(), c.folder) << c.stateHome.value_or("(unset)");
+    }
+}
+
+TEST(HostFile, RescueCopiesTakeNoExistingName) {
+    TempDirectory dir;
+    TempDirectory state;
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
+    WriteBytes(dir / "NOTE.TXT", "the file");
+    struct Case {
+        std::string path; // the file the text belongs to
+        std::string written;
+    };
+    const Case kCases[] = {
+        {dir / "NOTE.TXT", dir / "NOTE.TXT.save"},
+        {dir / "NOTE.TXT", dir / "NOTE.TXT.save.1"},
+        {dir / "NOTE.TXT", dir / "NOTE.TXT.save.2"},
+        {dir / "NEW.TXT", dir / "NEW.TXT.save"}, // no file yet
+        // Its folder is gone: the state folder takes it, made for the owner only.
+        {dir / "gone/X.TXT", state / "quillbook/X.TXT.save"},
+        {dir / "gone/X.TXT", state / "quillbook/X.TXT.save.1"},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        const std::string text = "unsaved " + std::to_string(++n);
+        const RescueCopy copy = WriteRescueCopy(c.path, text);
+        EXPECT_TRUE(copy.status.ok()) << c.path << ": " << copy.status.Reason();
+        EXPECT_EQ(copy.path, c.written) << c.path;
+        EXPECT_EQ(ReadBytes(c.written), text) << c.path;
+        EXPECT_EQ(ModeOf(c.written), 0600u) << c.path;
+    }
+    EXPECT_EQ(ReadBytes(dir / "NOTE.TXT"), "the file");
+    EXPECT_EQ(ModeOf(state / "quillbook"), 0700u);
+}
+
+TEST(HostFile, ARescueCopyOfARelativeNameSaysWhereItIsInFull) {
+    TempDirectory dir;
+    testing::CurrentDirectoryGuard inside(dir.path());
+    const RescueCopy copy = WriteRescueCopy("JAN593.NOT", "text");
+    ASSERT_TRUE(copy.status.ok()) << copy.status.Reason();
+    EXPECT_EQ(copy.path, std::filesystem::current_path().string() + "/JAN593.NOT.save");
+    EXPECT_EQ(ReadBytes(dir / "JAN593.NOT.save"), "text");
+}
+
+TEST(HostFile, AFolderThatRefusesTheRescueCopySendsItToTheStateFolder) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "a closed folder does not stop root";
+    }
+    TempDirectory dir;
+    TempDirectory state;
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
+    WriteBytes(dir / "NOTE.TXT", "the file");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const RescueCopy copy = WriteRescueCopy(dir / "NOTE.TXT", "text");
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(copy.path, state / "quillbook/NOTE.TXT.save");
+    EXPECT_EQ(ReadBytes(state / "quillbook/NOTE.TXT.save"), "text");
+    EXPECT_EQ(EntriesOf(dir.path()), "NOTE.TXT");
+}
+
+} // namespace
+} // namespace qb

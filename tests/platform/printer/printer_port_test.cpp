@@ -1,0 +1,564 @@
+// LPT1: the status byte tells the truth for every destination (a file, a device, a CUPS
+// destination), output reaches it byte for byte, a job ends when its print command says so
+// (or once output has paused) and tells whether it all went out. The spooler is a real cupsd
+// of the test's own.
+#include "printer/printer_port.h"
+
+#include "temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb {
+namespace {
+
+using namespace printer_status;
+using testing::EnvironmentGuard;
+using testing::ReadBytes;
+using testing::TempDirectory;
+using testing::WriteBytes;
+
+// What the printer-ready test sees: a blank, then a backspace, both with a good status.
+bool PassesReadyTest(PrinterPort& port) {
+    return PrinterStatusGood(port.PrintChar(' ')) && PrinterStatusGood(port.PrintChar('\b'));
+}
+
+TEST(PrinterStatus, GoodOnlyWhenSelectedWithoutErrors) {
+    struct Case {
+        uint8_t status;
+        bool good;
+    };
+    static const Case kCases[] = {
+        {0x90, true},   {0x10, true},  // busy does not count
+        {0xD0, true},   {0x50, true},  // nor does acknowledge
+        {0x80, false},  {0x00, false}, // not selected
+        {0xB0, false},                 // out of paper
+        {0x98, false},  {0x08, false}, // I/O error
+        {0x91, false},  {0x11, false}, // time-out
+        {0x92, false},  {0x94, false}, // the unused bits must be clear too
+        {kReady, true}, {kUnavailable, false}, {kTimedOut, false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(PrinterStatusGood(c.status), c.good) << "status 0x" << std::hex << +c.status;
+    }
+}
+
+TEST(PrinterDestination, Forms) {
+    using Kind = PrinterDestination::Kind;
+    struct Case {
+        const char* text;
+        bool valid;
+        Kind kind;
+        const char* target;
+    };
+    static const Case kCases[] = {
+        {"file:LPT1.TXT", true, Kind::File, "LPT1.TXT"},
+        {"file:/var/tmp/out.prn", true, Kind::File, "/var/tmp/out.prn"},
+        {"device:/dev/usb/lp0", true, Kind::Device, "/dev/usb/lp0"},
+        {"lp", true, Kind::Spooler, ""},
+        {"lp:Office_Laser", true, Kind::Spooler, "Office_Laser"},
+        {"file:", false, Kind::File, ""},
+        {"lp:", false, Kind::File, ""},
+        {"LPT1.TXT", false, Kind::File, ""},
+        {"printer:x", false, Kind::File, ""},
+        {"", false, Kind::File, ""},
+    };
+    for (const Case& c : kCases) {
+        const auto d = ParsePrinterDestination(c.text);
+        ASSERT_EQ(d.has_value(), c.valid) << c.text;
+        if (d) {
+            EXPECT_EQ(d->kind, c.kind) << c.text;
+            EXPECT_EQ(d->target, c.target) << c.text;
+        }
+    }
+}
+
+class PrinterPortTest : public ::testing::Test {
+protected:
+    TempDirectory dir;
+    DosFiles files{dir.path()};
+};
+
+TEST_F(PrinterPortTest, FileDestinationAppendsEveryByte) {
+    WriteBytes(dir / "lpt1.txt", "earlier\r\n");
+    {
+        PrinterPort port("file:LPT1.TXT", files);
+        EXPECT_EQ(port.Status(), kReady);
+        EXPECT_TRUE(PassesReadyTest(port));
+        port.PrintLine("Note Posted For: JAN 5, 93");
+        EXPECT_EQ(port.PrintChar(0xC4), kReady);
+        port.Service(0);
+        port.Service(kSpoolerIdleMicros); // closes the file; the next byte opens it again
+        port.PrintLine("");
+    }
+    // The existing file of that name, found without regard to case, was appended to.
+    EXPECT_FALSE(std::filesystem::exists(dir / "LPT1.TXT"));
+    EXPECT_EQ(ReadBytes(dir / "lpt1.txt"), "earlier\r\n \bNote Posted For: JAN 5, 93\r\n\xC4\r\n");
+}
+
+TEST_F(PrinterPortTest, FileThatCannotBeWrittenIsNotReady) {
+    WriteBytes(dir / "plain", "");
+    std::filesystem::create_directory(dir / "folder");
+    for (const std::string& target :
+         {dir / "missing/LPT1.TXT", dir / "plain/LPT1.TXT", dir / "folder"}) {
+        PrinterPort port("file:" + target, files);
+        EXPECT_FALSE(PrinterStatusGood(port.Status())) << target;
+        EXPECT_FALSE(PassesReadyTest(port)) << target;
+    }
+}
+
+TEST_F(PrinterPortTest, FileWriteFailureShowsInTheStatus) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    // A destination that opens but refuses every byte, as a full disk does.
+    std::filesystem::create_symlink("/dev/full", dir / "FULL.TXT");
+    PrinterPort port("file:" + dir / "FULL.TXT", files);
+    // Bytes go to the file in pieces of 4 KiB: the byte that completes a piece tells, and
+    // the job's end tells about the rest.
+    for (int i = 1; i < 4096; ++i) {
+        ASSERT_TRUE(PrinterStatusGood(port.PrintChar('x'))) << i;
+    }
+    EXPECT_FALSE(PrinterStatusGood(port.PrintChar('x')));
+    EXPECT_TRUE(PrinterStatusGood(port.PrintChar('y')));
+    EXPECT_FALSE(port.EndJob());
+}
+
+TEST_F(PrinterPortTest, DeviceDestination) {
+    PrinterPort missing("device:" + dir / "lp0", files);
+    EXPECT_FALSE(PrinterStatusGood(missing.Status()));
+    EXPECT_FALSE(PassesReadyTest(missing));
+
+    // A character device that is not a printer port takes output while it can be opened.
+    PrinterPort null("device:/dev/null", files);
+    EXPECT_EQ(null.Status(), kReady);
+    EXPECT_TRUE(PassesReadyTest(null));
+    null.PrintLine("x");
+    EXPECT_EQ(null.Status(), kReady);
+
+    // A pipe whose reader takes the lines, as a device that buffers would.
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        PrinterPort port("device:" + fifo, files);
+        EXPECT_TRUE(PassesReadyTest(port));
+        port.PrintLine("line");
+        port.Finish();
+    }
+    char got[32] = {};
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), " \bline\r\n");
+}
+
+TEST_F(PrinterPortTest, UnknownDestinationIsNotReady) {
+    PrinterPort port("printer:somewhere", files);
+    EXPECT_FALSE(PrinterStatusGood(port.Status()));
+    EXPECT_FALSE(PassesReadyTest(port));
+}
+
+TEST_F(PrinterPortTest, EndJobHandsOverTheJobAndTellsWhetherItWentOut) {
+    PrinterPort port("file:LPT1.TXT", files);
+    EXPECT_TRUE(port.EndJob()); // nothing sent yet
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("one"));
+    EXPECT_TRUE(port.EndJob());
+    // The job is in the file at its end, not only when the port goes.
+    EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), " \bone\r\n");
+    EXPECT_TRUE(port.EndJob()); // again: the same answer, nothing more written
+    EXPECT_TRUE(port.PrintLine("two"));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), " \bone\r\ntwo\r\n");
+}
+
+TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    // The file opens but refuses every line, as a full disk does.
+    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
+    PrinterPort port("file:OUT.TXT", files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("lost")); // waits in the piece being collected
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_FALSE(port.EndJob()); // the job ended last, asked again
+
+    // The disk has room again: the next job starts afresh.
+    std::filesystem::remove(dir / "OUT.TXT");
+    EXPECT_TRUE(port.PrintLine("kept"));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "kept\r\n");
+}
+
+TEST_F(PrinterPortTest, FailedJobThatNobodyEndedIsReportedByTheNextJob) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
+    PrinterPort port("file:OUT.TXT", files);
+    port.PrintLine("lost");
+    port.Service(0);
+    port.Service(kSpoolerIdleMicros); // ended by the pause: nobody heard of the failure
+    std::filesystem::remove(dir / "OUT.TXT");
+
+    // The next print command's ready test hears it, once; its byte is not sent.
+    EXPECT_FALSE(PrinterStatusGood(port.PrintChar(' ')));
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), " \b");
+}
+
+// A destination that takes everything and notes the title of each job it is handed.
+class TitleRecorder final : public PrinterSink {
+public:
+    explicit TitleRecorder(std::vector<std::string>& titles) : titles_(titles) {}
+    uint8_t Status() override { return kReady; }
+    uint8_t Put(uint8_t) override { return kReady; }
+    bool EndJob(const std::string& title) override {
+        titles_.push_back(title);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& titles_;
+};
+
+TEST_F(PrinterPortTest, JobTitles) {
+    std::vector<std::string> titles;
+    PrinterPort port("file:LPT1.TXT", files);
+    port.UseSink(std::make_unique<TitleRecorder>(titles));
+    port.TitleJob("Note Posted For: JAN 5, 93");
+    port.PrintLine("a");
+    port.EndJob();
+    port.PrintLine("untitled");
+    port.EndJob();
+    // A pause inside a print command: the rest of its output keeps the command's title.
+    port.TitleJob("Print From: JAN 28, 93  To: JAN 34, 93");
+    PassesReadyTest(port);
+    port.Service(0);
+    port.Service(kSpoolerIdleMicros);
+    port.PrintLine("b");
+    port.EndJob();
+    port.PrintLine("c");
+    port.EndJob();
+    EXPECT_EQ(titles, (std::vector<std::string>{"Note Posted For: JAN 5, 93", kDefaultJobTitle,
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                "Print From: JAN 28, 93  To: JAN 34, 93",
+                                                kDefaultJobTitle}));
+}
+
+TEST(SpoolerText, CodePage437ToUtf8Lines) {
+    struct Case {
+        const char* what;
+        std::string cp437;
+        std::string utf8;
+    };
+    static const Case kCases[] = {
+        {"CR LF becomes LF", "a\r\nb\r\n", "a\nb\n"},
+        {"a lone CR stays", "a\rb", "a\rb"},
+        {"CR at the very end stays", "a\r", "a\r"},
+        {"the ready test's blank and backspace", " \bx", " \bx"},
+        {"tab and form feed", "a\tb\fc", "a\tb\fc"},
+        {"accented letters",
+         "Caf\x82 \x81"
+         "ber",
+         "Caf\xC3\xA9 \xC3\xBC"
+         "ber"},
+        {"box drawing", "\xC4\xB3\xDA", "\xE2\x94\x80\xE2\x94\x82\xE2\x94\x8C"},
+        {"the hard line end is dropped", "end.\xFF\r\n", "end.\n"},
+        {"a zero byte is a blank", std::string("a\0b", 3), "a b"},
+        {"other control codes show as their symbols", "\x01\x7F", "\xE2\x98\xBA\xE2\x8C\x82"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(SpoolerText(c.cp437), c.utf8) << c.what;
+    }
+}
+
+// A CUPS server of the test's own: cupsd started in the foreground on a private socket, with
+// its configuration, spool and logs in a private folder, and CUPS_SERVER pointing to it. Its
+// queue `kQueue` prints to a file (FileDevice Yes) through a filter that passes the document
+// through, so that the file holds the job's text as the spooler got it.
+class PrivateCups : public ::testing::Test {
+protected:
+    static constexpr const char* kQueue = "quillbook-test";
+
+    void SetUp() override {
+        cupsd_ = FindCupsProgram("cupsd");
+        if (!cupsd_) {
+            GTEST_SKIP() << "cupsd (Debian package cups-daemon) is not installed: the real "
+                            "spooler is not tested";
+        }
+        // The filter runs as the spooler's own user, which must reach it.
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+        for (const char* sub : {"spool/tmp", "log", "cache", "state", "filter"}) {
+            std::filesystem::create_directories(dir / sub);
+        }
+        WriteBytes(dir / "filter/passthrough", "#!/bin/sh\nexec cat \"$6\"\n");
+        std::filesystem::permissions(
+            dir / "filter/passthrough",
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
+        WriteBytes(dir / "text.ppd", PpdText(dir / "filter/passthrough"));
+        WriteBytes(dir / "cupsd.conf", "Listen " + Socket() +
+                                           "\n"
+                                           "LogLevel warn\n"
+                                           "Browsing Off\n"
+                                           "WebInterface No\n"
+                                           "DefaultAuthType None\n"
+                                           "<Location />\nOrder Allow,Deny\nAllow all\n"
+                                           "</Location>\n"
+                                           "<Policy default>\n<Limit All>\nOrder Allow,Deny\n"
+                                           "Allow all\n</Limit>\n</Policy>\n");
+        std::string settings = "FileDevice Yes\n"
+                               "ServerRoot " +
+                               dir.path() + "\nStateDir " + dir / "state" + "\nCacheDir " +
+                               dir / "cache" + "\nRequestRoot " + dir / "spool" + "\nTempDir " +
+                               dir / "spool/tmp" + "\nAccessLog " + dir / "log/access_log" +
+                               "\nErrorLog " + dir / "log/error_log" + "\nPageLog " +
+                               dir / "log/page_log" + "\nPrintcap " + dir / "printcap" + "\n";
+        if (getuid() != 0) {
+            // Not root: the spooler runs as the test's own user and group.
+            const std::string group = std::to_string(getgid());
+            settings += "User " + std::to_string(getuid()) + "\nGroup " + group + "\n";
+        } else {
+            settings += "SystemGroup root\n";
+        }
+        WriteBytes(dir / "cups-files.conf", settings);
+
+        server_.emplace("CUPS_SERVER", Socket());
+        // The test's own lpoptions must not name another default.
+        home_.emplace("HOME", dir.path());
+        const std::string command = *cupsd_ + " -f -c " + dir / "cupsd.conf" + " -s " +
+                                    dir / "cups-files.conf" + " >" + dir / "log/cupsd.out" +
+                                    " 2>&1 & echo $! >" + dir / "cupsd.pid";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WaitForServer()) << "cupsd did not start: " << ReadBytes(dir / "log/cupsd.out")
+                                     << ReadBytes(dir / "log/error_log");
+        ASSERT_EQ(Admin("lpadmin -p " + std::string(kQueue) + " -E -v file://" + Output() + " -P " +
+                        dir / "text.ppd"),
+                  0)
+            << ReadBytes(dir / "log/error_log");
+    }
+
+    void TearDown() override {
+        const std::string pid = ReadBytes(dir / "cupsd.pid");
+        if (!pid.empty()) {
+            kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
+            for (int i = 0; i < 100 && std::filesystem::exists(dir / "state/cupsd.pid"); ++i) {
+                usleep(50'000);
+            }
+        }
+    }
+
+    static std::optional<std::string> FindCupsProgram(const char* name) {
+        for (const char* folder : {"/usr/sbin/", "/usr/local/sbin/", "/usr/bin/", "/sbin/"}) {
+            if (auto found = FindOnPath(std::string(folder) + name)) {
+                return found;
+            }
+        }
+        return FindOnPath(name);
+    }
+
+    // A printer description whose one filter passes text/plain through unchanged.
+    static std::string PpdText(const std::string& filter) {
+        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+               "*PCFileName: \"TEXT.PPD\"\n*Manufacturer: \"quillbook\"\n*Product: \"(Text)\"\n"
+               "*ModelName: \"Text Printer\"\n*ShortNickName: \"Text Printer\"\n"
+               "*NickName: \"Text Printer\"\n*PSVersion: \"(3010.000) 0\"\n"
+               "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+               "*FileSystem: False\n*Throughput: \"1\"\n"
+               "*cupsFilter: \"text/plain 0 " +
+               filter +
+               "\"\n"
+               "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
+               "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n"
+               "*ImageableArea Letter: \"0 0 612 792\"\n*DefaultPaperDimension: Letter\n"
+               "*PaperDimension Letter: \"612 792\"\n";
+    }
+
+    std::string Socket() const { return dir / "cups.sock"; }
+    std::string Output() const { return dir / "printed.txt"; }
+
+    // A CUPS administration command (lpadmin, cupsdisable, ...) against the private server.
+    int Admin(const std::string& command) {
+        const std::optional<std::string> program =
+            FindCupsProgram(command.substr(0, command.find(' ')).c_str());
+        if (!program) {
+            ADD_FAILURE() << "no " << command.substr(0, command.find(' '))
+                          << " (Debian package cups-client)";
+            return -1;
+        }
+        const std::string line =
+            *program + command.substr(command.find(' ')) + " >>" + dir / "log/admin.out" + " 2>&1";
+        return std::system(line.c_str());
+    }
+
+    bool WaitForServer() {
+        for (int i = 0; i < 200; ++i) {
+            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
+                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+            if (http != nullptr) {
+                httpClose(http);
+                return true;
+            }
+            usleep(50'000);
+        }
+        return false;
+    }
+
+    struct JobSeen {
+        std::string title;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+    };
+
+    // The queue's jobs, oldest first, once none is pending or printing any more.
+    std::vector<JobSeen> FinishedJobs() {
+        std::vector<JobSeen> seen;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            seen.clear();
+            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
+                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+            cups_job_t* jobs = nullptr;
+            const int count = cupsGetJobs2(http, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
+            bool busy = false;
+            for (int i = 0; i < count; ++i) {
+                seen.push_back({jobs[i].title, jobs[i].state});
+                busy = busy || jobs[i].state < IPP_JSTATE_STOPPED;
+            }
+            cupsFreeJobs(count, jobs);
+            httpClose(http);
+            if (!busy) {
+                return seen;
+            }
+            usleep(50'000);
+        }
+        ADD_FAILURE() << "jobs still printing: " << ReadBytes(dir / "log/error_log");
+        return seen;
+    }
+
+    TempDirectory dir;
+    DosFiles files{dir.path()};
+    std::optional<std::string> cupsd_;
+    std::optional<EnvironmentGuard> server_;
+    std::optional<EnvironmentGuard> home_;
+};
+
+TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_EQ(port.Status(), kReady);
+    port.TitleJob("Note Posted For: JAN 5, 93");
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("Note Posted For: JAN 5, 93"));
+    EXPECT_TRUE(port.PrintLine("Caf\x82 \xC4\xC4 ok\xFF"));
+    EXPECT_TRUE(port.EndJob());
+
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+    EXPECT_EQ(ReadBytes(Output()),
+              " \bNote Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
+}
+
+TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
+    ASSERT_EQ(Admin(std::string("lpadmin -d ") + kQueue), 0);
+    PrinterPort port("lp", files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    port.PrintLine("first");
+    port.Service(1'000'000);
+    port.PrintLine("second");
+    port.Service(1'500'000); // sees the last output: the quiet time starts here
+    port.Service(3'499'999);
+    EXPECT_TRUE(FinishedJobs().empty());
+    port.Service(3'500'000); // two quiet seconds: the job goes out
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
+    EXPECT_EQ(ReadBytes(Output()), " \bfirst\nsecond\n");
+}
+
+TEST_F(PrivateCups, ReadyTestAloneSendsNoJob) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+TEST_F(PrivateCups, StatusFollowsTheDestination) {
+    PrinterPort queue(std::string("lp:") + kQueue, files);
+    PrinterPort unknown("lp:no-such-queue", files);
+    EXPECT_EQ(unknown.Status(), kNotSelected);
+    EXPECT_FALSE(PassesReadyTest(unknown));
+    EXPECT_EQ(queue.Status(), kReady);
+
+    // Stopped: not selected.
+    ASSERT_EQ(Admin(std::string("cupsdisable ") + kQueue), 0);
+    EXPECT_EQ(queue.Status(), kNotSelected);
+    EXPECT_FALSE(PassesReadyTest(queue));
+    EXPECT_FALSE(queue.EndJob());
+    ASSERT_EQ(Admin(std::string("cupsenable ") + kQueue), 0);
+    EXPECT_TRUE(PassesReadyTest(queue));
+    EXPECT_TRUE(queue.EndJob());
+
+    // Not accepting jobs: an I/O error.
+    ASSERT_EQ(Admin(std::string("cupsreject ") + kQueue), 0);
+    EXPECT_EQ(queue.Status(), kRefusing);
+    EXPECT_FALSE(PassesReadyTest(queue));
+    EXPECT_FALSE(queue.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+TEST_F(PrivateCups, JobRefusedAtItsEndIsReported) {
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine("never printed"));
+    ASSERT_EQ(Admin(std::string("cupsreject ") + kQueue), 0);
+    EXPECT_FALSE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
+    EnvironmentGuard gone("CUPS_SERVER", dir / "no-such.sock");
+    PrinterPort port(std::string("lp:") + kQueue, files);
+    EXPECT_EQ(port.Status(), kUnavailable);
+    EXPECT_FALSE(PassesReadyTest(port));
+}
+
+TEST(FindOnPath, SearchesEachDirectoryInTurn) {
+    TempDirectory dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    WriteBytes(dir / "a/tool", "");
+    WriteBytes(dir / "b/tool", "");
+    std::filesystem::permissions(dir / "b/tool", std::filesystem::perms::owner_all);
+    EnvironmentGuard path("PATH", dir / "a" + ":" + dir / "b");
+    EXPECT_EQ(FindOnPath("tool"), dir / "b/tool"); // a/tool cannot be run
+    EXPECT_EQ(FindOnPath("none"), std::nullopt);
+    EXPECT_EQ(FindOnPath(dir / "b/tool"), dir / "b/tool");
+}
+
+} // namespace
+} // namespace qb
