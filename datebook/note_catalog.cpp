@@ -94,11 +94,14 @@ std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear) {
 }
 
 std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes) {
-    // ListDayNotes gives the names as they are on disk: they are read straight from there.
+    // ListDayNotes gives DOS names (upper case); the file each stands for is the one the note
+    // screen would open, whatever its spelling on disk ("jan627.not"). A note gone since the
+    // listing is read at its DOS name, and its read fails as the file's.
     std::vector<std::string> paths;
     paths.reserve(notes.size());
     for (const DayNote& note : notes) {
-        paths.push_back(JoinHostPath(files.directory(), note.fileName));
+        paths.push_back(
+            files.Resolve(note.fileName).value_or(JoinHostPath(files.directory(), note.fileName)));
     }
     return ReadHostFiles(paths);
 }

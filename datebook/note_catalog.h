@@ -39,7 +39,7 @@ std::optional<DayNoteName> ParseNoteFileName(std::string_view fileName);
 int16_t NearestYear(int16_t yearDigits, int16_t aroundYear);
 
 struct DayNote {
-    std::string fileName; // as it is spelled on disk
+    std::string fileName; // its DOS name, as a file search lists it
     DayNoteName name;
 };
 

@@ -122,6 +122,28 @@ TEST(NoteCatalog, DayNotesOfAFolderInOrder) {
                       "JAN5YY.NOT FEB29YY.NOT ");
 }
 
+TEST(NoteCatalog, EachNoteIsReadFromTheFileItsNameStandsFor) {
+    // The listing gives DOS names; the files keep any spelling, and of two that differ only
+    // in case the exact spelling is the one the note screen opens.
+    ScratchDirectory dir;
+    dir.Write("jan627.not", "lower\r\n");
+    dir.Write("Mmm5yy.Not", "mixed\r\n");
+    dir.Write("FEB3YY.NOT", "exact\r\n");
+    dir.Write("feb3yy.not", "other spelling\r\n");
+    DosFiles files(dir.path());
+    const std::vector<DayNote> notes = ListDayNotes(files, 2027);
+    const std::vector<HostFileRead> reads = ReadDayNotes(files, notes);
+    ASSERT_EQ(notes.size(), 3u);
+    ASSERT_EQ(reads.size(), 3u);
+    const char* kExpected[][2] = {
+        {"JAN627.NOT", "lower\r\n"}, {"MMM5YY.NOT", "mixed\r\n"}, {"FEB3YY.NOT", "exact\r\n"}};
+    for (size_t n = 0; n < notes.size(); ++n) {
+        EXPECT_EQ(notes[n].fileName, kExpected[n][0]);
+        EXPECT_TRUE(reads[n].status.ok()) << notes[n].fileName << ": " << reads[n].status.Reason();
+        EXPECT_EQ(reads[n].bytes, kExpected[n][1]) << notes[n].fileName;
+    }
+}
+
 TEST(NoteCatalog, NoteTextAsShown) {
     struct Case {
         const char* what;

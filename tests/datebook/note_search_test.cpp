@@ -85,6 +85,19 @@ TEST(NoteSearch, NotesAndTheirMatchingLines) {
     EXPECT_EQ(run.result.notes, 4);
 }
 
+TEST(NoteSearch, NotesWithLowerCaseNamesAreSearched) {
+    ScratchDirectory dir;
+    dir.Write("jan627.not", "Dentist\r\n");
+    dir.Write("JAN727.NOT", "dentist again\r\n");
+    const SearchRun run = Search(dir, "dentist", 2027);
+    EXPECT_EQ(run.result.error, "");
+    EXPECT_EQ(run.text, "JAN627.NOT  daily, Wednesday 6 January 2027\n"
+                        "    1  Dentist\n"
+                        "JAN727.NOT  daily, Thursday 7 January 2027\n"
+                        "    1  dentist again\n");
+    EXPECT_EQ(run.result.notes, 2);
+}
+
 TEST(NoteSearch, TextsInUtf8) {
     ScratchDirectory dir;
     dir.Write("JAN593.NOT", "Caf\x82 au lait\r\n\xC9\xCD\xBB\r\n");
