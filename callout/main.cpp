@@ -1,15 +1,14 @@
 // CALLOUT's entry: the machine settings; the console of the program that started it (the
 // note screen's F7=Dial), or else an SDL2 window of its own; the suite's data folder beside
-// the program; the program; and the one place where the ways the program ends are caught.
+// the program; and the program, run through the suite's program entry.
 #include "callout.h"
 #include "callout_program.h"
 #include "child/child_console_machine.h"
 #include "child/console_link.h"
 #include "desktop/sdl_desktop_machine.h"
 #include "host/data_folder.h"
-#include "host/host_restore.h"
-#include "host/program_end.h"
 #include "machine_settings.h"
+#include "program_entry.h"
 
 #include <iostream>
 #include <memory>
@@ -39,8 +38,7 @@ int main(int argc, char** argv) {
         std::cout << "callout (quillbook) " QUILLBOOK_VERSION "\n";
         return 0;
     }
-    int status = 0;
-    try {
+    return qb::RunProgramEntry("callout", [&] {
         qb::MachineSettings settings = qb::LoadMachineSettings(std::cerr);
         std::unique_ptr<qb::Machine> pc;
         if (const auto console = qb::TakeParentConsole()) {
@@ -49,13 +47,6 @@ int main(int argc, char** argv) {
             pc = std::make_unique<qb::DesktopMachine>(std::move(settings));
         }
         qb::Callout co(*pc, qb::DataFolderFor(qb::ExecutablePath()));
-        status = qb::RunCallout(co, args);
-    } catch (const qb::ProgramExit& exit) {
-        status = exit.status;
-    } catch (const qb::FatalError& error) {
-        std::cerr << "callout: " << error.what() << "\n";
-        status = 1;
-    }
-    qb::HostRestore::EndBySignalIfAsked();
-    return status;
+        return qb::RunCallout(co, args);
+    });
 }

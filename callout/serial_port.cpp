@@ -140,6 +140,147 @@ void AbandonOpen(SerialModule& m, ComSlot& slot, int16_t code) {
     m.claimedIrq[static_cast<size_t>(m.currentSlot - 1)] = 0;
 }
 
+// The interrupt line a slot's vector belongs to.
+uint8_t IrqOf(const ComSlot& slot) {
+    return static_cast<uint8_t>(slot.vector - kIrqVectorBase);
+}
+
+// What an open keeps of its settings text, whether or not the open then succeeds: the line
+// format module-wide, a handshake word and a buffer size only when the text has them.
+void KeepSettings(SerialModule& m, ComSlot& slot, const ComSettings& parsed) {
+    m.speed = parsed.speed;
+    m.parity = parsed.parity;
+    m.dataBits = parsed.dataBits;
+    m.stopBits = parsed.stopBits;
+    if (parsed.handshakeWord) {
+        m.handshakeWord = *parsed.handshakeWord;
+    }
+    if (parsed.bufferSize) {
+        slot.bufferSize = *parsed.bufferSize;
+    }
+}
+
+// The port's base address from the BIOS words (COM3 and COM4 where they usually are when the
+// BIOS does not say) and its interrupt line: IRQ 4 for COM1 and COM3, IRQ 3 for COM2 and COM4,
+// and IRQ 3 for a COM1 the BIOS has at COM2's address. A port out of range refuses the open
+// (code 5), and so does a line another slot holds (code 52); otherwise the slot claims the
+// line, and a port the BIOS has not got gives it back (code 5). The slot then gets the port's
+// vector and register addresses. False when the open ends here.
+bool ChoosePortAndInterrupt(SerialModule& m, ComSlot& slot, int port) {
+    std::array<uint16_t, 4> bases = m.pc.io().comBase;
+    if (bases[2] == 0) {
+        bases[2] = kDefaultCom3Base;
+    }
+    if (bases[3] == 0) {
+        bases[3] = kDefaultCom4Base;
+    }
+    if (port < 1 || port > 4) {
+        m.result = kComBadArgument;
+        return false;
+    }
+    const uint16_t base = bases[static_cast<size_t>(port - 1)];
+    uint8_t irq = (port == 1 || port == 3) ? kIrq4 : kIrq3;
+    if (port == 1 && base == kCom2Base) {
+        irq = kIrq3;
+    }
+    for (const uint8_t claimed : m.claimedIrq) {
+        if (claimed == irq) {
+            m.result = kComNotOpen;
+            return false;
+        }
+    }
+    m.claimedIrq[static_cast<size_t>(m.currentSlot - 1)] = irq;
+    if (base == 0) {
+        AbandonOpen(m, slot, kComBadArgument);
+        return false;
+    }
+
+    slot.port = static_cast<int16_t>(port);
+    slot.vector = static_cast<uint8_t>(kIrqVectorBase + irq);
+    slot.data = static_cast<uint16_t>(base + uart_reg::kData);
+    slot.interruptEnable = static_cast<uint16_t>(base + uart_reg::kInterruptEnable);
+    slot.lineControl = static_cast<uint16_t>(base + uart_reg::kLineControl);
+    slot.modemControl = static_cast<uint16_t>(base + uart_reg::kModemControl);
+    slot.lineStatus = static_cast<uint16_t>(base + uart_reg::kLineStatus);
+    slot.modemStatus = static_cast<uint16_t>(base + uart_reg::kModemStatus);
+    return true;
+}
+
+// The receive buffer and its flow control: at least kMinReceiveBuffer bytes, at most one
+// segment and what far memory has (else code 7), with its high- and low-water marks and the
+// slot's handshake. False when the open ends here.
+bool SetUpBuffer(SerialModule& m, ComSlot& slot) {
+    if (slot.bufferSize < kMinReceiveBuffer) {
+        slot.bufferSize = kMinReceiveBuffer;
+    }
+    if (slot.bufferSize > kMaxReceiveBuffer || slot.bufferSize > m.pc.freeFarMemory) {
+        AbandonOpen(m, slot, kComNoMemory);
+        return false;
+    }
+    slot.buffer.assign(static_cast<size_t>(slot.bufferSize), 0);
+    slot.highWater = slot.bufferSize - kHighWaterGap;
+    slot.lowWater = kLowWater;
+
+    slot.handshake = HandshakeOf(m.handshakeWord);
+    return true;
+}
+
+// Keeps the UART's interrupt enable, line control and modem control for the close, opens the
+// slot with an empty buffer and no flow-control state of an earlier open, then programs the
+// divisor and the line format. A line format the settings cannot have gives code 5, a divisor
+// that does not read back (nothing answers at that address) code 54. False when the open
+// ends here.
+bool ProgramUart(SerialModule& m, ComSlot& slot, const ComSettings& parsed) {
+    slot.savedInterruptEnable = In(m, slot.interruptEnable);
+    slot.savedLineControl = In(m, slot.lineControl);
+    slot.savedModemControl = In(m, slot.modemControl);
+
+    slot.open = -1;
+    slot.receiveStopped = 0;
+    slot.transmitPaused = 0;
+    ComFlush(m);
+
+    if (!ValidLine(parsed)) {
+        AbandonOpen(m, slot, kComBadArgument);
+        return false;
+    }
+    const uint16_t divisor = DivisorFor(m.speed);
+    const uint8_t lineControl = LineControlFor(m.parity, m.dataBits, m.stopBits);
+    Cli(m);
+    Out(m, slot.lineControl, static_cast<uint8_t>(lineControl | Lcr::kDivisorLatch));
+    Out(m, slot.data, static_cast<uint8_t>(divisor & 0xFF));
+    if (In(m, slot.data) != static_cast<uint8_t>(divisor & 0xFF)) {
+        // The processor gets its interrupts back; the registers are left as they are, there
+        // is no UART to put back.
+        Sti(m);
+        AbandonOpen(m, slot, kComNoUart);
+        return false;
+    }
+    Out(m, slot.interruptEnable, static_cast<uint8_t>(divisor >> 8));
+    Out(m, slot.lineControl, lineControl);
+    Sti(m);
+    return true;
+}
+
+// Puts the receive interrupt on the slot's vector (keeping the one that was there), turns on
+// DTR, RTS and OUT2, reads away a pending status and byte, unmasks the line at the 8259
+// (keeping whether it was masked) and enables the received-data interrupt.
+void HookInterrupt(SerialModule& m, ComSlot& slot) {
+    slot.previousVector = m.pc.io().Vector(slot.vector);
+    m.pc.io().SetVector(slot.vector, InterruptHandler{ReceiveInterrupt, &slot});
+
+    const uint8_t irq = IrqOf(slot);
+    Cli(m);
+    Out(m, slot.modemControl, kOpenModemControl);
+    In(m, slot.lineStatus);
+    In(m, slot.data);
+    const uint8_t mask = In(m, pic_port::kData);
+    slot.picMaskBitBefore = mask & IrqBit(irq);
+    Out(m, pic_port::kData, static_cast<uint8_t>(mask & ~IrqBit(irq)));
+    Out(m, slot.interruptEnable, kOpenInterruptEnable);
+    Sti(m);
+}
+
 } // namespace
 
 SerialModule::SerialModule(Machine& machine) : pc(machine) {
@@ -166,7 +307,6 @@ void ComSelect(SerialModule& m, int16_t slot) {
 void ComOpen(SerialModule& m, const std::string& settings) {
     m.result = kComOk;
     ComSlot& slot = m.current();
-    const auto slotIndex = static_cast<size_t>(m.currentSlot - 1);
     if (IsOpen(slot)) {
         m.result = kComNotOpen;
         return;
@@ -175,117 +315,17 @@ void ComOpen(SerialModule& m, const std::string& settings) {
         m.result = kComBadArgument;
         return;
     }
-
-    std::array<uint16_t, 4> bases = m.pc.io().comBase;
-    if (bases[2] == 0) {
-        bases[2] = kDefaultCom3Base;
-    }
-    if (bases[3] == 0) {
-        bases[3] = kDefaultCom4Base;
-    }
-
     const std::optional<ComSettings> parsed = ParseComSettings(settings);
     if (!parsed) {
         m.result = kComBadArgument;
         return;
     }
-    m.speed = parsed->speed;
-    m.parity = parsed->parity;
-    m.dataBits = parsed->dataBits;
-    m.stopBits = parsed->stopBits;
-    if (parsed->handshakeWord) {
-        m.handshakeWord = *parsed->handshakeWord;
-    }
-    if (parsed->bufferSize) {
-        slot.bufferSize = *parsed->bufferSize;
-    }
-
-    if (parsed->port < 1 || parsed->port > 4) {
-        m.result = kComBadArgument;
+    KeepSettings(m, slot, *parsed);
+    if (!ChoosePortAndInterrupt(m, slot, parsed->port) || !SetUpBuffer(m, slot) ||
+        !ProgramUart(m, slot, *parsed)) {
         return;
     }
-    const int port = parsed->port;
-    const uint16_t base = bases[static_cast<size_t>(port - 1)];
-    uint8_t irq = (port == 1 || port == 3) ? kIrq4 : kIrq3;
-    if (port == 1 && base == kCom2Base) {
-        irq = kIrq3;
-    }
-    for (const uint8_t claimed : m.claimedIrq) {
-        if (claimed == irq) {
-            m.result = kComNotOpen;
-            return;
-        }
-    }
-    m.claimedIrq[slotIndex] = irq;
-    if (base == 0) {
-        AbandonOpen(m, slot, kComBadArgument);
-        return;
-    }
-
-    slot.port = static_cast<int16_t>(port);
-    slot.vector = static_cast<uint8_t>(kIrqVectorBase + irq);
-    slot.data = static_cast<uint16_t>(base + uart_reg::kData);
-    slot.interruptEnable = static_cast<uint16_t>(base + uart_reg::kInterruptEnable);
-    slot.lineControl = static_cast<uint16_t>(base + uart_reg::kLineControl);
-    slot.modemControl = static_cast<uint16_t>(base + uart_reg::kModemControl);
-    slot.lineStatus = static_cast<uint16_t>(base + uart_reg::kLineStatus);
-    slot.modemStatus = static_cast<uint16_t>(base + uart_reg::kModemStatus);
-    if (slot.bufferSize < kMinReceiveBuffer) {
-        slot.bufferSize = kMinReceiveBuffer;
-    }
-    if (slot.bufferSize > kMaxReceiveBuffer || slot.bufferSize > m.pc.freeFarMemory) {
-        AbandonOpen(m, slot, kComNoMemory);
-        return;
-    }
-    slot.buffer.assign(static_cast<size_t>(slot.bufferSize), 0);
-    slot.highWater = slot.bufferSize - kHighWaterGap;
-    slot.lowWater = kLowWater;
-
-    slot.handshake = HandshakeOf(m.handshakeWord);
-
-    slot.savedInterruptEnable = In(m, slot.interruptEnable);
-    slot.savedLineControl = In(m, slot.lineControl);
-    slot.savedModemControl = In(m, slot.modemControl);
-
-    // Flow-control states of an earlier open do not carry over.
-    slot.open = -1;
-    slot.receiveStopped = 0;
-    slot.transmitPaused = 0;
-    ComFlush(m);
-
-    if (!ValidLine(*parsed)) {
-        AbandonOpen(m, slot, kComBadArgument);
-        return;
-    }
-    const uint16_t divisor = DivisorFor(m.speed);
-    const uint8_t lineControl = LineControlFor(m.parity, m.dataBits, m.stopBits);
-    Cli(m);
-    Out(m, slot.lineControl, static_cast<uint8_t>(lineControl | Lcr::kDivisorLatch));
-    Out(m, slot.data, static_cast<uint8_t>(divisor & 0xFF));
-    if (In(m, slot.data) != static_cast<uint8_t>(divisor & 0xFF)) {
-        // Nothing answers at that address. The processor gets its interrupts back; the
-        // registers are left as they are, there is no UART to put back.
-        Sti(m);
-        AbandonOpen(m, slot, kComNoUart);
-        return;
-    }
-    Out(m, slot.interruptEnable, static_cast<uint8_t>(divisor >> 8));
-    Out(m, slot.lineControl, lineControl);
-    Sti(m);
-
-    slot.previousVector = m.pc.io().Vector(slot.vector);
-    m.pc.io().SetVector(slot.vector, InterruptHandler{ReceiveInterrupt, &slot});
-
-    Cli(m);
-    Out(m, slot.modemControl, kOpenModemControl);
-    In(m, slot.lineStatus);
-    In(m, slot.data);
-    const uint8_t mask = In(m, pic_port::kData);
-    slot.picMaskBitBefore = mask & IrqBit(irq);
-    Out(m, pic_port::kData, static_cast<uint8_t>(mask & ~IrqBit(irq)));
-    Out(m, slot.interruptEnable, kOpenInterruptEnable);
-    Sti(m);
-
+    HookInterrupt(m, slot);
     m.closeAllAtEnd = true;
 }
 
@@ -295,7 +335,7 @@ void ComClose(SerialModule& m) {
     if (!IsOpen(slot)) {
         return;
     }
-    const uint8_t irq = static_cast<uint8_t>(slot.vector - kIrqVectorBase);
+    const uint8_t irq = IrqOf(slot);
     Cli(m);
     if (slot.picMaskBitBefore != 0) {
         Out(m, pic_port::kData, static_cast<uint8_t>(In(m, pic_port::kData) | IrqBit(irq)));

@@ -1,29 +1,32 @@
 // The datebook command: reads the options, prints what the printing options ask for, and
 // otherwise hands the note's name to the window program, which it becomes (exec). The window
 // program alone links SDL, so that `datebook --agenda` starts and ends without loading the
-// desktop's libraries.
+// desktop's libraries. Like the window program, it runs through the suite's program entry.
 #include "command_line.h"
 #include "host/data_folder.h"
 #include "host/host_process.h"
+#include "program_entry.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const qb::DatebookOptions options =
-        qb::ParseDatebookOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.action != qb::DatebookAction::Window) {
-        return qb::RunTerminalCommand(options, std::cout, std::cerr);
-    }
-    if (options.desktop) {
-        if (const auto error = qb::EnterNotesFolder()) {
-            std::cerr << "datebook: " << *error << "\n";
-            return 1;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return qb::RunProgramEntry("datebook", [&] {
+        const qb::DatebookOptions options = qb::ParseDatebookOptions(args);
+        if (options.action != qb::DatebookAction::Window) {
+            return qb::RunTerminalCommand(options, std::cout, std::cerr);
         }
-    }
-    const std::string window = qb::SuiteProgramFor(qb::ExecutablePath(), "datebook-window");
-    const qb::HostStatus status = qb::ReplaceProcess(window, options.noteWords);
-    std::cerr << "datebook: cannot start " << window << ": " << status.Reason() << "\n";
-    return 1;
+        if (options.desktop) {
+            if (const auto error = qb::EnterNotesFolder()) {
+                std::cerr << "datebook: " << *error << "\n";
+                return 1;
+            }
+        }
+        const std::string window = qb::SuiteProgramFor(qb::ExecutablePath(), "datebook-window");
+        const qb::HostStatus status = qb::ReplaceProcess(window, options.noteWords);
+        std::cerr << "datebook: cannot start " << window << ": " << status.Reason() << "\n";
+        return 1;
+    });
 }

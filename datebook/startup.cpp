@@ -7,6 +7,7 @@
 #include "main_screen.h"
 #include "note_dialogs.h"
 #include "note_files.h"
+#include "program_entry.h"
 #include "support.h"
 #include "windows.h"
 

@@ -34,9 +34,6 @@ inline constexpr int kRefusedStatus = 2;
 // message that says which and why; nullopt when they name none or one that can.
 std::optional<std::string> SingleNoteRefusal(DosFiles& files, const std::vector<std::string>& args);
 
-// What the program says when it ends for want of memory.
-inline constexpr const char* kOutOfMemoryText = "There is not enough memory to go on";
-
 // The whole program on a machine, with the suite's data folder: start-up, then the note screen on
 // the command-line file (single-note mode, returning 0 when it closes) or the main screen and the
 // main loop, which end the program through ProgramExit.

@@ -2,6 +2,7 @@
 #include "com/sim_modem.h"
 
 #include <cctype>
+#include <string_view>
 
 namespace qb {
 
@@ -111,6 +112,54 @@ void SimModem::Send(uint8_t byte) {
     }
 }
 
+// Upper-cased and without blanks, as the modem reads them.
+class SimModem::CommandLetters {
+public:
+    explicit CommandLetters(std::string_view afterAt) {
+        for (const char c : afterAt) {
+            if (c != ' ') {
+                letters_.push_back(Upper(c));
+            }
+        }
+    }
+
+    bool AtEnd() const { return next_ >= letters_.size(); }
+    char Take() { return letters_[next_++]; }
+    // Takes `c` when it comes next.
+    bool TakeIf(char c) {
+        if (AtEnd() || letters_[next_] != c) {
+            return false;
+        }
+        ++next_;
+        return true;
+    }
+    // A command letter's number: the digits that come next (none counts as 0).
+    int Number() {
+        int value = 0;
+        while (!AtEnd() && IsDigit(letters_[next_])) {
+            value = value * 10 + (letters_[next_] - '0');
+            ++next_;
+        }
+        return value;
+    }
+    // A dial string: up to a ";", which is taken too and leaves `toSemicolon` set, or to the
+    // end of the line.
+    std::string TakeDialString(bool& toSemicolon) {
+        size_t end = letters_.find(';', next_);
+        toSemicolon = end != std::string::npos;
+        if (!toSemicolon) {
+            end = letters_.size();
+        }
+        std::string dial = letters_.substr(next_, end - next_);
+        next_ = toSemicolon ? end + 1 : end;
+        return dial;
+    }
+
+private:
+    std::string letters_;
+    size_t next_ = 0;
+};
+
 void SimModem::Execute(const std::string& line) {
     // The command starts at "AT" (either case); what comes before it is noise.
     size_t at = std::string::npos;
@@ -124,107 +173,17 @@ void SimModem::Execute(const std::string& line) {
         return;
     }
     commands_.push_back(line.substr(at));
-    std::string rest;
-    for (size_t i = at + 2; i < line.size(); ++i) {
-        if (line[i] != ' ') {
-            rest.push_back(Upper(line[i]));
-        }
-    }
+    CommandLetters letters(std::string_view(line).substr(at + 2));
 
-    // A command letter's number: the digits after it (none counts as 0).
-    size_t i = 0;
-    const auto number = [&]() {
-        int value = 0;
-        while (i < rest.size() && IsDigit(rest[i])) {
-            value = value * 10 + (rest[i] - '0');
-            ++i;
-        }
-        return value;
-    };
+    // The line's answer comes once every command has been taken, unless one ends it early; a
+    // dial's comes when the dialling is done.
     std::optional<Result> dialling;
-    while (i < rest.size()) {
-        const char command = rest[i++];
-        switch (command) {
-        case 'D': {
-            // The dial string runs to ";" (stay in command mode: "OK" once dialled) or to the
-            // end of the line (wait for a carrier).
-            size_t end = rest.find(';', i);
-            const bool commandMode = end != std::string::npos;
-            if (!commandMode) {
-                end = rest.size();
-            }
-            lastDial_ = rest.substr(i, end - i);
-            int digits = 0;
-            for (const char c : lastDial_) {
-                digits += IsDialDigit(c) ? 1 : 0;
-            }
-            offHook_ = true;
-            dialling = commandMode ? Result::Ok : Result::NoCarrier;
-            dialDoneAt_ = now_ + kDialToneMicros + digits * kDigitMicros +
-                          (commandMode ? 0 : kCarrierWaitMicros);
-            i = commandMode ? end + 1 : end;
-            break;
-        }
-        case 'E':
-            echo_ = number() != 0;
-            break;
-        case 'H':
-            offHook_ = number() == 1;
-            break;
-        case 'Q':
-            quiet_ = number() != 0;
-            break;
-        case 'V':
-            verbose_ = number() != 0;
-            break;
-        case 'Z':
-            number();
-            Reset();
-            break;
-        case 'A':
-        case 'O':
-            // Answering or going on line needs a carrier, and there never is one.
-            number();
-            Answer(Result::NoCarrier);
-            return;
-        case 'I':
-            number();
-            Output("\r\nquillbook simulated modem\r\n");
-            break;
-        case 'S':
-            number();
-            if (i < rest.size() && rest[i] == '=') {
-                ++i;
-                number();
-            } else if (i < rest.size() && rest[i] == '?') {
-                ++i;
-                Output("\r\n000\r\n");
-            }
-            break;
-        case '&':
-        case '\\':
-        case '%':
-            if (i >= rest.size()) {
-                Answer(Result::Error);
-                return;
-            }
-            ++i;
-            number();
-            break;
-        case 'B':
-        case 'C':
-        case 'L':
-        case 'M':
-        case 'N':
-        case 'P':
-        case 'T':
-        case 'X':
-        case 'Y':
-            // Speaker, dialling mode, result set and the like: taken and of no consequence.
-            number();
-            break;
-        default:
-            Answer(Result::Error);
+    while (!letters.AtEnd()) {
+        const char command = letters.Take();
+        if (command == 'D') {
+            dialling = Dial(letters);
+        } else if (const std::optional<Result> ending = Command(command, letters)) {
+            Answer(*ending);
             return;
         }
     }
@@ -233,6 +192,85 @@ void SimModem::Execute(const std::string& line) {
         return;
     }
     Answer(Result::Ok);
+}
+
+// Goes off-hook and dials: a dial string that runs to ";" stays in command mode and answers
+// "OK" once dialled, one that runs to the end of the line waits for a carrier. Returns the
+// result the dial will have; the time it comes is set.
+SimModem::Result SimModem::Dial(CommandLetters& letters) {
+    bool commandMode = false;
+    lastDial_ = letters.TakeDialString(commandMode);
+    int digits = 0;
+    for (const char c : lastDial_) {
+        digits += IsDialDigit(c) ? 1 : 0;
+    }
+    offHook_ = true;
+    dialDoneAt_ =
+        now_ + kDialToneMicros + digits * kDigitMicros + (commandMode ? 0 : kCarrierWaitMicros);
+    return commandMode ? Result::Ok : Result::NoCarrier;
+}
+
+// Every command but the dial, with what follows it; nullopt when the line goes on, else the
+// result that ends the line.
+std::optional<SimModem::Result> SimModem::Command(char command, CommandLetters& letters) {
+    switch (command) {
+    case 'E':
+        echo_ = letters.Number() != 0;
+        return std::nullopt;
+    case 'H':
+        offHook_ = letters.Number() == 1;
+        return std::nullopt;
+    case 'Q':
+        quiet_ = letters.Number() != 0;
+        return std::nullopt;
+    case 'V':
+        verbose_ = letters.Number() != 0;
+        return std::nullopt;
+    case 'Z':
+        letters.Number();
+        Reset();
+        return std::nullopt;
+    case 'A':
+    case 'O':
+        // Answering or going on line needs a carrier, and there never is one.
+        letters.Number();
+        return Result::NoCarrier;
+    case 'I':
+        letters.Number();
+        Output("\r\nquillbook simulated modem\r\n");
+        return std::nullopt;
+    case 'S':
+        letters.Number();
+        if (letters.TakeIf('=')) {
+            letters.Number();
+        } else if (letters.TakeIf('?')) {
+            Output("\r\n000\r\n");
+        }
+        return std::nullopt;
+    case '&':
+    case '\\':
+    case '%':
+        if (letters.AtEnd()) {
+            return Result::Error;
+        }
+        letters.Take();
+        letters.Number();
+        return std::nullopt;
+    case 'B':
+    case 'C':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'T':
+    case 'X':
+    case 'Y':
+        // Speaker, dialling mode, result set and the like: taken and of no consequence.
+        letters.Number();
+        return std::nullopt;
+    default:
+        return Result::Error;
+    }
 }
 
 std::optional<uint8_t> SimModem::Receive() {

@@ -42,8 +42,12 @@ public:
 
 private:
     enum class Result { Ok, NoCarrier, Error };
+    // The letters of a command line after its "AT", read from the front.
+    class CommandLetters;
 
     void Execute(const std::string& line);
+    Result Dial(CommandLetters& letters);
+    std::optional<Result> Command(char command, CommandLetters& letters);
     void Answer(Result result);
     void Output(const std::string& text);
     void Reset();

@@ -1,10 +1,12 @@
 // CALLOUT and the serial module on a real host line: a pseudo-terminal pair whose slave is
 // COM1, with the test playing the modem on the master. The dial sequence as the modem hears
-// it, the lock that keeps a second program off a line in use, and the receive path at
-// 115,200 bit/s losing no byte.
+// it, the lock that keeps a second program off a line in use, the line put back when the
+// program ends by an exception nobody expected, and the receive path at 115,200 bit/s losing
+// no byte.
 #include "callout_fixture.h"
 #include "platform/com/pty_modem.h"
 #include "platform/com/pty_pair.h"
+#include "program_entry.h"
 #include "serial_port.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,17 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -70,6 +80,130 @@ TEST(PtyDial, ALineInUseIsRefusedToTheSecondProgram) {
     ref.pc.vga().FillBox(140, 210, 500, 250, 4);
     DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
     EXPECT_EQ(DifferingPixels(second.pc.vga(), ref.pc.vga(), 140, 210, 500, 250), 0);
+}
+
+// The slave's settings as another opener of it sees them; nullopt when they cannot be read.
+std::optional<termios> LineSettings(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    termios t{};
+    const bool read = tcgetattr(fd, &t) == 0;
+    close(fd);
+    return read ? std::optional<termios>(t) : std::nullopt;
+}
+
+std::string ReadToEnd(int fd) {
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return got;
+}
+
+// A wait status in words: "exit status N" or "signal N".
+std::string HowItEnded(int waitStatus) {
+    if (WIFEXITED(waitStatus)) {
+        return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+    }
+    if (WIFSIGNALED(waitStatus)) {
+        return "signal " + std::to_string(WTERMSIG(waitStatus));
+    }
+    return "still running";
+}
+
+// How a program run in a child process ended: its wait status, what it wrote on stderr, and
+// what it told the test through the descriptor `program` is given.
+struct ChildEnd {
+    int waitStatus = 0;
+    std::string err;
+    std::string told;
+};
+
+template <typename Program> ChildEnd RunInChild(Program program) {
+    ChildEnd end;
+    int err[2];
+    int told[2];
+    if (pipe(err) != 0 || pipe(told) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return end;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(err[0]);
+        close(told[0]);
+        dup2(err[1], STDERR_FILENO);
+        close(err[1]);
+        // On a thread of its own no handler waits above the program, as above a main: an
+        // exception that got past it ends the process through std::terminate, which need not
+        // unwind, instead of reaching the test's own handlers.
+        int status = 0;
+        std::thread([&] { status = program(told[1]); }).join();
+        _exit(status);
+    }
+    close(err[1]);
+    close(told[1]);
+    end.told = ReadToEnd(told[0]);
+    end.err = ReadToEnd(err[0]);
+    EXPECT_EQ(waitpid(child, &end.waitStatus, 0), child);
+    return end;
+}
+
+// An exception no part of the dialer expects, thrown while it tests the modem on an open line
+// in raw mode: the program ends as every program of the suite does (status 1 and one line on
+// stderr), and the stack has unwound through the line's owner first, which gave the line back
+// the settings it had. Each run is a process of its own, as the dialer is.
+TEST(PtyDial, AStrayExceptionEndsTheProgramWithTheLinePutBack) {
+    struct Case {
+        const char* what;
+        void (*fail)();
+        const char* message;
+    };
+    static const Case kCases[] = {
+        {.what = "std::runtime_error",
+         .fail = [] { throw std::runtime_error("the modem went away"); },
+         .message = "callout: the modem went away\n"},
+        {.what = "a throw of no exception class",
+         .fail = [] { throw 42; },
+         .message = "callout: ended by an unexpected error\n"},
+        {.what = "std::bad_alloc",
+         .fail = [] { throw std::bad_alloc(); },
+         .message = "callout: There is not enough memory to go on\n"},
+        {.what = "FatalError",
+         .fail = [] { throw FatalError("COM1 failed"); },
+         .message = "callout: COM1 failed\n"},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        const std::optional<termios> before = LineSettings(pty.slavePath());
+        ASSERT_TRUE(before) << c.what;
+        ASSERT_NE(before->c_lflag & ICANON, 0u) << "a fresh pty starts in canonical mode";
+        const ChildEnd end = RunInChild([&](int tell) {
+            return RunProgramEntry("callout", [&] {
+                CalloutRun run(pty.slavePath());
+                run.pc.At(3 * kSecond).Do([&] {
+                    const std::optional<termios> during = LineSettings(pty.slavePath());
+                    const bool raw = during && (during->c_lflag & ICANON) == 0;
+                    (void)!write(tell, raw ? "raw" : "not raw", raw ? 3 : 7);
+                    c.fail();
+                });
+                return RunCallout(run.co, {"123"});
+            });
+        });
+        EXPECT_EQ(end.told, "raw") << c.what << ": the line was open when the exception came";
+        EXPECT_EQ(HowItEnded(end.waitStatus), "exit status 1") << c.what;
+        EXPECT_EQ(end.err, c.message) << c.what;
+        const std::optional<termios> after = LineSettings(pty.slavePath());
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->c_iflag, before->c_iflag) << c.what;
+        EXPECT_EQ(after->c_oflag, before->c_oflag) << c.what;
+        EXPECT_EQ(after->c_cflag, before->c_cflag) << c.what;
+        EXPECT_EQ(after->c_lflag, before->c_lflag) << c.what;
+        EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before)) << c.what;
+    }
 }
 
 // 80-byte lines (78 characters, CR, LF) written by the far end at 11,520 bytes a second, as a
