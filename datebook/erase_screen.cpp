@@ -2,7 +2,7 @@
 // the confirmation.
 #include "erase_screen.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "cell_text.h"
 #include "dos/trash.h"
 #include "main_loop.h"
@@ -28,10 +28,6 @@ constexpr int64_t kHeldRepeatMicros = HeldClick::kRepeatMicros;
 
 // Width of a listed name (8.3 with the dot).
 constexpr size_t kNameWidth = 12;
-
-const std::string kEscKey = CharacterKey(control::Esc);
-const std::string kEnterKey = CharacterKey(control::Enter);
-const std::string kTabKey = CharacterKey(control::Tab);
 
 bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return x > x1 && x < x2 && y > y1 && y < y2;
@@ -221,7 +217,7 @@ void ConfirmAndErase(EraseSession& s) {
         MouseState(tk, x, y, buttons);
         if (buttons == 1) {
             if (InTabArea(x, y)) {
-                key = kTabKey;
+                key = keys::Tab;
             } else if (Inside(x, y, kYesRect.x1, kYesRect.y1, kYesRect.x2, kYesRect.y2)) {
                 key = "Y";
             } else if (Inside(x, y, kNoRect.x1, kNoRect.y1, kNoRect.x2, kNoRect.y2)) {
@@ -229,7 +225,7 @@ void ConfirmAndErase(EraseSession& s) {
             }
         }
         RefreshClock(db);
-        if (key == kTabKey) {
+        if (key == keys::Tab) {
             MouseHide(tk);
             ExitProgram(db, 2);
         }
@@ -296,7 +292,10 @@ void ErasePageDown(ErasePage& page, int16_t n) {
     page.top = static_cast<int16_t>(page.top + kErasePageLines);
     if (page.top + kErasePageLines > n) {
         page.top = static_cast<int16_t>(n - (kErasePageLines - 1));
-        page.selected = std::min<int16_t>(static_cast<int16_t>(page.selected + 12), 13);
+        // The last page is full: the selection moves down by a page's lines less one, to
+        // the page's last line at most.
+        page.selected = std::min<int16_t>(static_cast<int16_t>(page.selected + kErasePageLines - 1),
+                                          kErasePageLines);
     }
 }
 
@@ -365,7 +364,8 @@ void EraseScreen(Datebook& db) {
     EraseSession s{db, list, EraseGeometryFor(list.n)};
     Machine& pc = db.pc();
     const int16_t n = list.n;
-    const bool paging = n > 12;
+    // PgUp and PgDn are there once the notes fill a page.
+    const bool paging = n >= kErasePageLines;
     for (;;) {
         std::string key = pc.ReadKey();
         int16_t x = 0;
@@ -384,13 +384,13 @@ void EraseScreen(Datebook& db) {
                 list.page.selected = static_cast<int16_t>(y / 16 - kEraseTop + 2);
                 Tag(s);
             } else if (InTabArea(x, y)) {
-                key = kTabKey;
+                key = keys::Tab;
             } else if (OnButton(s, EraseButton::Delete, x, y)) {
                 key = "D";
             } else if (OnButton(s, EraseButton::Esc, x, y)) {
-                key = kEscKey;
+                key = keys::Esc;
             } else if (OnButton(s, EraseButton::Tag, x, y)) {
-                key = kEnterKey;
+                key = keys::Enter;
             } else if (OnButton(s, EraseButton::Up, x, y)) {
                 held = EraseButton::Up;
             } else if (OnButton(s, EraseButton::Down, x, y)) {
@@ -403,7 +403,7 @@ void EraseScreen(Datebook& db) {
             s.heldSteps = 0;
         }
 
-        if (key == kEnterKey) {
+        if (key == keys::Enter) {
             Tag(s);
         } else if (key == "D" || key == "d") {
             MouseHide(db.tk);
@@ -411,19 +411,19 @@ void EraseScreen(Datebook& db) {
             WaitForRelease(db);
             ConfirmAndErase(s);
             return;
-        } else if (key == kEscKey) {
+        } else if (key == keys::Esc) {
             MouseHide(db.tk);
             DrawButton(s, EraseButton::Esc, true);
             return;
-        } else if (paging && key == ExtendedKey(scan::PgDn)) {
+        } else if (paging && key == keys::PgDn) {
             Step(s, EraseButton::PageDown);
-        } else if (paging && key == ExtendedKey(scan::PgUp)) {
+        } else if (paging && key == keys::PgUp) {
             Step(s, EraseButton::PageUp);
-        } else if (key == ExtendedKey(scan::Down)) {
+        } else if (key == keys::Down) {
             Step(s, EraseButton::Down);
-        } else if (key == ExtendedKey(scan::Up)) {
+        } else if (key == keys::Up) {
             Step(s, EraseButton::Up);
-        } else if (key == kTabKey) {
+        } else if (key == keys::Tab) {
             MouseHide(db.tk);
             ExitProgram(db, 2);
         }

@@ -1,7 +1,7 @@
 // The calendar's main loop, its command dispatch and the way out of the program.
 #include "main_loop.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "erase_screen.h"
 #include "main_screen.h"
 #include "note_files.h"
@@ -47,19 +47,19 @@ std::string KeyOfButton(MainButton button) {
     case MainButton::NextYear:
         return "+";
     case MainButton::PrevMonth:
-        return ExtendedKey(scan::Left);
+        return keys::Left;
     case MainButton::NextMonth:
-        return ExtendedKey(scan::Right);
+        return keys::Right;
     case MainButton::PrevDay:
-        return ExtendedKey(scan::Up);
+        return keys::Up;
     case MainButton::NextDay:
-        return ExtendedKey(scan::Down);
+        return keys::Down;
     case MainButton::Print:
         return "P";
     case MainButton::Erase:
         return "E";
     case MainButton::Esc:
-        return CharacterKey(control::Esc);
+        return keys::Esc;
     }
     return {};
 }
@@ -204,13 +204,13 @@ void DispatchCommand(Datebook& db) {
         Navigate(db, MainButton::PrevYear, PrevYear);
     } else if (key == "+") {
         Navigate(db, MainButton::NextYear, NextYear);
-    } else if (key == ExtendedKey(scan::Left)) {
+    } else if (key == keys::Left) {
         Navigate(db, MainButton::PrevMonth, PrevMonth);
-    } else if (key == ExtendedKey(scan::Right)) {
+    } else if (key == keys::Right) {
         Navigate(db, MainButton::NextMonth, NextMonth);
-    } else if (key == ExtendedKey(scan::Up)) {
+    } else if (key == keys::Up) {
         Navigate(db, MainButton::PrevDay, PrevDay);
-    } else if (key == ExtendedKey(scan::Down)) {
+    } else if (key == keys::Down) {
         Navigate(db, MainButton::NextDay, NextDay);
     } else if (key == "D" || key == "M" || key == "Y") {
         OpenNoteScreen(db, NoteFileForCommand(db, key));
@@ -232,7 +232,7 @@ void MainCommand(Datebook& db, const std::string& command) {
         // The clock's place was just drawn empty: have the main loop draw the time at once.
         db.lastShownTime.clear();
         RequireFreshPress(db);
-    } else if (command == CharacterKey(control::Esc)) {
+    } else if (command == keys::Esc) {
         ExitProgram(db, 1);
     }
 }

@@ -1,7 +1,7 @@
 // The note screen's print choice, Print All and Print Buffer.
 #include "note_printing.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "note_screen.h"
 #include "printing.h"
 #include "support.h"
@@ -16,9 +16,8 @@ using namespace colours;
 
 namespace {
 
-const std::string kEscKey = CharacterKey(control::Esc);
 // The editor's command to print its copy buffer.
-const std::string kPrintBufferKey = ExtendedKey(FunctionKey(10));
+const std::string kPrintBufferKey = keys::F(10);
 
 bool Inside(int16_t x, int16_t y, const Rect& r) {
     return x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2;
@@ -103,7 +102,7 @@ void NotePrintChoice(Datebook& db, const std::string& name, const NoteLines& lin
     MouseShow(tk);
 
     std::string key;
-    while (key != "A" && key != "B" && key != kEscKey) {
+    while (key != "A" && key != "B" && key != keys::Esc) {
         key = pc.ReadKey();
         UpperCase(key);
         int16_t x = 0;
@@ -143,7 +142,7 @@ void PrintAll(Datebook& db, const std::string& name, const NoteLines& lines) {
     job.Line(kSeparatorLine);
     const int16_t last = db.editorRecord.LastLine;
     for (int16_t i = 1; i <= last && static_cast<size_t>(i) < lines.size(); ++i) {
-        if (pc.ReadKey() == kEscKey || job.failed()) {
+        if (pc.ReadKey() == keys::Esc || job.failed()) {
             break;
         }
         job.Line(lines[static_cast<size_t>(i)]);

@@ -2,7 +2,7 @@
 // and the way back to the main screen.
 #include "note_screen.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "host/host_file.h"
 #include "host/host_restore.h"
 #include "host/program_end.h"
@@ -22,8 +22,8 @@ namespace {
 
 // The keys the screen places in the keyboard buffer for the editor: F9 makes it copy a
 // marking in progress, F8 comes back from it as the dial command once the block is copied.
-const std::string kCopyKey = ExtendedKey(scan::F9);
-const std::string kDialKey = ExtendedKey(scan::F8);
+const std::string kCopyKey = keys::F(9);
+const std::string kDialKey = keys::F(8);
 
 // A command-bar button: all lie between y 6 and 27, with the caption in the look's light
 // colour at y 13.
@@ -60,10 +60,10 @@ void DrawNameField(Datebook& db, const std::string& name) {
 
 // The command keys: Esc and F1-F8, as the function-key table has them.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
-    if (key == CharacterKey(control::Esc)) {
+    if (key == keys::Esc) {
         return true;
     }
-    for (size_t k = 1; k <= 8; ++k) {
+    for (size_t k = 1; k <= kFunctionKeyEntries; ++k) {
         if (key == db.functionKeys[k]) {
             return true;
         }
@@ -118,7 +118,7 @@ void DialCopiedText(Datebook& db) {
 bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string& key) {
     EditorRecord& record = db.editorRecord;
     const auto& fk = db.functionKeys;
-    if (key == fk[1]) {
+    if (key == fk[note_key::kSave]) {
         DrawNoteButton(db, NoteButton::Save, true);
         db.pc().ShowFrame();
         if (Save(db, note, lines)) {
@@ -128,7 +128,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         DrawNoteButton(db, NoteButton::Save, false);
         return false;
     }
-    if (key == fk[2]) {
+    if (key == fk[note_key::kClear]) {
         // Only the text goes, the lines after the 159th too: Changed stays as it was, so
         // clearing alone asks nothing on Esc.
         WithButtonPressed(db, NoteButton::Clear, [&] {
@@ -137,7 +137,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         });
         return false;
     }
-    if (key == fk[3]) {
+    if (key == fk[note_key::kDelete]) {
         bool deleted = false;
         WithButtonPressed(db, NoteButton::Delete, [&] {
             if (DeleteNoteDialog(db) != kAnswerYes) {
@@ -155,29 +155,29 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         });
         return deleted;
     }
-    if (key == fk[4]) {
+    if (key == fk[note_key::kCopy]) {
         WithButtonPressed(db, NoteButton::Copy, [&] {
             FlushKeys(db.pc());
             StuffKeys(db.pc(), kCopyKey);
         });
         return false;
     }
-    if (key == fk[5]) {
+    if (key == fk[note_key::kPaste]) {
         WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
         return false;
     }
-    if (key == fk[6]) {
+    if (key == fk[note_key::kPrint]) {
         NotePrintChoice(db, note.name, lines);
         return false;
     }
-    if (key == fk[7]) {
+    if (key == fk[note_key::kDial]) {
         // F8 goes to the editor as its next key: the editor copies a marking in progress when
         // it reads it and hands it back as the dial command.
         FlushKeys(db.pc());
         StuffKeys(db.pc(), kDialKey);
         return false;
     }
-    if (key == fk[8]) {
+    if (key == fk[note_key::kDialCopied]) {
         WithButtonPressed(db, NoteButton::Dial, [&] { DialCopiedText(db); });
         return false;
     }

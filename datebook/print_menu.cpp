@@ -1,7 +1,7 @@
 // The print menu, the range confirmation window and the date and range prints.
 #include "print_menu.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "calendar_dates.h"
 #include "main_screen.h"
 #include "note_files.h"
@@ -17,9 +17,6 @@ namespace qb {
 using namespace colours;
 
 namespace {
-
-const std::string kEscKey = CharacterKey(control::Esc);
-const std::string kEnterKey = CharacterKey(control::Enter);
 
 bool Inside(int16_t x, int16_t y, const Rect& r) {
     return x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2;
@@ -114,7 +111,7 @@ void DrawConfirmButton(Datebook& db, const ConfirmButton& b, bool pressed) {
 }
 
 bool IsEsc(const std::string& key) {
-    return key == kEscKey;
+    return key == keys::Esc;
 }
 
 // The two year characters of a daily note name: the two before its ".".
@@ -157,7 +154,7 @@ bool ConfirmRange(Datebook& db, PrintRange range, const RangeTexts& texts) {
     MouseShow(tk);
 
     std::string key;
-    while (key != kEnterKey && !IsEsc(key)) {
+    while (key != keys::Enter && !IsEsc(key)) {
         RefreshClock(db);
         key = pc.ReadKey();
         int16_t x = 0;
@@ -166,14 +163,14 @@ bool ConfirmRange(Datebook& db, PrintRange range, const RangeTexts& texts) {
         MouseState(tk, x, y, buttons);
         if (buttons == 1) {
             if (Inside(x, y, kEscButton.rect)) {
-                key = kEscKey;
+                key = keys::Esc;
             } else if (Inside(x, y, kEnterButton.rect)) {
-                key = kEnterKey;
+                key = keys::Enter;
             }
         }
     }
     MouseHide(tk);
-    const bool enter = key == kEnterKey;
+    const bool enter = key == keys::Enter;
     DrawConfirmButton(db, enter ? kEnterButton : kEscButton, true);
     return enter;
 }
