@@ -7,6 +7,7 @@
 #include "dos/trash.h"
 #include "main_loop.h"
 #include "main_screen.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -29,14 +30,8 @@ constexpr int64_t kHeldRepeatMicros = HeldClick::kRepeatMicros;
 // Width of a listed name (8.3 with the dot).
 constexpr size_t kNameWidth = 12;
 
-bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x > x1 && x < x2 && y > y1 && y < y2;
-}
-
 // The area right of the header strip that counts as Tab, on the list and on the confirmation.
-bool InTabArea(int16_t x, int16_t y) {
-    return Inside(x, y, 566, 21, 602, 44);
-}
+constexpr Rect kTabArea{566, 21, 602, 44};
 
 enum class EraseButton { Up, Down, PageUp, PageDown, Tag, Esc, Delete };
 
@@ -83,6 +78,13 @@ constexpr Caption kNoCaption{"No", 457, 223, 1, kBrightRed, 8, 1};
 constexpr Caption kYesCaption{"Yes", 412, 223, 1, kWhite, 8, 1};
 constexpr Rect kDeletedWindow{65, 195, 565, 260};
 
+// The confirmation's answers: Tab first, as on the list, then Yes and No.
+const std::array<KeyArea, 3> kConfirmAreas = {{
+    {kTabArea, keys::Tab},
+    {kYesRect, "Y"},
+    {kNoRect, "N"},
+}};
+
 // The state of the screen while it is open.
 struct EraseSession {
     Datebook& db;
@@ -92,20 +94,28 @@ struct EraseSession {
     int64_t heldDueMicros = 0; // when a fast held step may come
 };
 
-void DrawButton(EraseSession& s, EraseButton button, bool pressed) {
+// A bar button's box, also its mouse area.
+Rect ButtonRect(const EraseSession& s, EraseButton button) {
     const BarButton& b = ButtonOf(button);
     const int16_t y = s.geometry.barY;
-    DrawWindow(s.db.tk, {b.x1, static_cast<int16_t>(y + 10), b.x2, static_cast<int16_t>(y + 35)},
-               pressed ? Pressed(b.look) : b.look);
-    DrawText(s.db.tk, b.caption, b.textX, static_cast<int16_t>(y + b.textDy), 1, b.look.light,
-             b.spacing, b.underline, pressed ? 1 : 0);
+    return {b.x1, static_cast<int16_t>(y + 10), b.x2, static_cast<int16_t>(y + 35)};
 }
 
-bool OnButton(const EraseSession& s, EraseButton button, int16_t x, int16_t y) {
+void DrawButton(EraseSession& s, EraseButton button, bool pressed) {
     const BarButton& b = ButtonOf(button);
-    const int16_t barY = s.geometry.barY;
-    return Inside(x, y, b.x1, static_cast<int16_t>(barY + 10), b.x2,
-                  static_cast<int16_t>(barY + 35));
+    DrawWindow(s.db.tk, ButtonRect(s, button), pressed ? Pressed(b.look) : b.look);
+    DrawText(s.db.tk, b.caption, b.textX, static_cast<int16_t>(s.geometry.barY + b.textDy), 1,
+             b.look.light, b.spacing, b.underline, pressed ? 1 : 0);
+}
+
+bool OnButton(const EraseSession& s, EraseButton button, const MouseReading& mouse) {
+    return ButtonRect(s, button).Contains(mouse.x, mouse.y);
+}
+
+// The list's mouse area: a click in it selects the line under the pointer and tags it.
+Rect ListArea(const EraseSession& s) {
+    return {8 * kEraseLeft - 5, 16 * kEraseTop - 17, 8 * (kEraseLeft + kEraseWidth) + 5,
+            static_cast<int16_t>(s.geometry.barY - 16)};
 }
 
 void DrawLine(EraseSession& s, int16_t entry, int16_t row, int16_t background) {
@@ -131,18 +141,6 @@ void DrawPage(EraseSession& s) {
     }
     MouseShow(s.db.tk);
     FlushKeys(s.db.pc());
-}
-
-void WaitForRelease(Datebook& db) {
-    for (;;) {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
-        if (buttons == 0) {
-            return;
-        }
-    }
 }
 
 // Up, Down, PgUp and PgDn: the button pressed, the move, the page again.
@@ -172,7 +170,7 @@ void Step(EraseSession& s, EraseButton button) {
 void Tag(EraseSession& s) {
     MouseHide(s.db.tk);
     DrawButton(s, EraseButton::Tag, true);
-    WaitForRelease(s.db);
+    WaitForButtonRelease(s.db.tk);
     MouseShow(s.db.tk);
     std::string& tag = s.list.tags[static_cast<size_t>(s.list.page.top + s.list.page.selected - 1)];
     tag = tag == "*" ? " " : "*";
@@ -207,31 +205,14 @@ void ConfirmAndErase(EraseSession& s) {
     DrawText(tk, "Delete All Tagged Notes ?", 152, 218, 2, kBrightRed, 9, 0, 0);
     MouseShow(tk);
 
-    std::string key;
-    while (key != "Y" && key != "N") {
-        key = pc.ReadKey();
-        UpperCase(key);
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1) {
-            if (InTabArea(x, y)) {
-                key = keys::Tab;
-            } else if (Inside(x, y, kYesRect.x1, kYesRect.y1, kYesRect.x2, kYesRect.y2)) {
-                key = "Y";
-            } else if (Inside(x, y, kNoRect.x1, kNoRect.y1, kNoRect.x2, kNoRect.y2)) {
-                key = "N";
-            }
-        }
-        RefreshClock(db);
-        if (key == keys::Tab) {
-            MouseHide(tk);
-            ExitProgram(db, 2);
-        }
-    }
+    // Y, N or Tab, typed in either case or clicked; the clock is polled last in each pass.
+    const std::string key =
+        WaitForKeyOrArea(tk, kConfirmAreas, {[&db] { RefreshClock(db); }, ClockTurn::AfterMouse});
     MouseHide(tk);
-    WaitForRelease(db);
+    if (key == keys::Tab) {
+        ExitProgram(db, 2);
+    }
+    WaitForButtonRelease(tk);
 
     if (key == "N") {
         DrawWindow(tk, kNoRect, Pressed(looks::kRedButton));
@@ -366,34 +347,32 @@ void EraseScreen(Datebook& db) {
     const int16_t n = list.n;
     // PgUp and PgDn are there once the notes fill a page.
     const bool paging = n >= kErasePageLines;
+    // The list's own loop rather than WaitForKeyOrArea: every pass acts on what it read (a
+    // held button steps again, a click in the list tags the line under the pointer) and polls
+    // the clock last; only the ends of the screen leave it.
     for (;;) {
         std::string key = pc.ReadKey();
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
+        const MouseReading mouse = ReadMouse(db.tk);
         std::optional<EraseButton> held;
-        if (buttons == 1) {
-            if (paging && OnButton(s, EraseButton::PageDown, x, y)) {
+        if (mouse.LeftAlone()) {
+            if (paging && OnButton(s, EraseButton::PageDown, mouse)) {
                 held = EraseButton::PageDown;
-            } else if (paging && OnButton(s, EraseButton::PageUp, x, y)) {
+            } else if (paging && OnButton(s, EraseButton::PageUp, mouse)) {
                 held = EraseButton::PageUp;
-            } else if (Inside(x, y, 8 * kEraseLeft - 5, 16 * kEraseTop - 17,
-                              8 * (kEraseLeft + kEraseWidth) + 5,
-                              static_cast<int16_t>(s.geometry.barY - 16))) {
-                list.page.selected = static_cast<int16_t>(y / 16 - kEraseTop + 2);
+            } else if (ListArea(s).Contains(mouse.x, mouse.y)) {
+                list.page.selected = static_cast<int16_t>(mouse.y / 16 - kEraseTop + 2);
                 Tag(s);
-            } else if (InTabArea(x, y)) {
+            } else if (kTabArea.Contains(mouse.x, mouse.y)) {
                 key = keys::Tab;
-            } else if (OnButton(s, EraseButton::Delete, x, y)) {
+            } else if (OnButton(s, EraseButton::Delete, mouse)) {
                 key = "D";
-            } else if (OnButton(s, EraseButton::Esc, x, y)) {
+            } else if (OnButton(s, EraseButton::Esc, mouse)) {
                 key = keys::Esc;
-            } else if (OnButton(s, EraseButton::Tag, x, y)) {
+            } else if (OnButton(s, EraseButton::Tag, mouse)) {
                 key = keys::Enter;
-            } else if (OnButton(s, EraseButton::Up, x, y)) {
+            } else if (OnButton(s, EraseButton::Up, mouse)) {
                 held = EraseButton::Up;
-            } else if (OnButton(s, EraseButton::Down, x, y)) {
+            } else if (OnButton(s, EraseButton::Down, mouse)) {
                 held = EraseButton::Down;
             }
         }
@@ -408,7 +387,7 @@ void EraseScreen(Datebook& db) {
         } else if (key == "D" || key == "d") {
             MouseHide(db.tk);
             DrawButton(s, EraseButton::Delete, true);
-            WaitForRelease(db);
+            WaitForButtonRelease(db.tk);
             ConfirmAndErase(s);
             return;
         } else if (key == keys::Esc) {

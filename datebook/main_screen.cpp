@@ -271,6 +271,15 @@ void DrawDayNumberPressed(Datebook& db, size_t entry) {
     DrawText(db.tk, " " + std::to_string(db.cells.day[entry]), x + 28, y + 8, 2, kWhite, 6, 0, 1);
 }
 
+Rect DayCellRect(const Datebook& db, size_t entry) {
+    return InCell(db.cells.x[entry], db.cells.y[entry], kCellPanel);
+}
+
+Rect IndicatorRect(const Datebook& db, size_t entry, Indicator indicator) {
+    return InCell(db.cells.x[entry], db.cells.y[entry],
+                  kIndicators[static_cast<size_t>(indicator)].rect);
+}
+
 void DrawIndicatorPressed(Datebook& db, size_t entry, Indicator indicator) {
     DrawIndicator(db, db.cells.x[entry], db.cells.y[entry],
                   kIndicators[static_cast<size_t>(indicator)], looks::kSunkenGreyPanel, kWhite, 1);

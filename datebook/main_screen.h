@@ -6,6 +6,7 @@
 #pragma once
 
 #include "datebook.h"
+#include "rect.h"
 
 #include <cstdint>
 #include <string>
@@ -59,6 +60,11 @@ void RefreshClock(Datebook& db);
 
 // An option button as DrawMainScreen draws it (up) or as its command shows it running.
 void DrawMainButton(Datebook& db, MainButton button, bool pressed);
+
+// Where day cell `entry` of the day-cell table and its indicators lie on the screen, as drawn;
+// the main loop takes them as the mouse areas of the day and of its three notes.
+Rect DayCellRect(const Datebook& db, size_t entry);
+Rect IndicatorRect(const Datebook& db, size_t entry, Indicator indicator);
 
 // The sunken looks of a day cell's number panel and of one of its indicators, drawn while the
 // left button is on them. `entry` is an index into the day-cell table.

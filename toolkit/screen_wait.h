@@ -8,6 +8,8 @@
 #include "rect.h"
 #include "toolkit.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -37,6 +39,17 @@ struct KeyArea {
     Rect rect;
     std::string_view key;
 };
+
+// The areas of a screen's table of elements whose rows have a `rect` and a `key`, in its
+// order: the table keeps its rows, and the wait gets its areas.
+template <typename Row, size_t n>
+constexpr std::array<KeyArea, n> KeyAreasOf(const std::array<Row, n>& rows) {
+    std::array<KeyArea, n> areas{};
+    for (size_t i = 0; i < n; ++i) {
+        areas[i] = {rows[i].rect, rows[i].key};
+    }
+    return areas;
+}
 
 // The key of the first area, in table order, that contains (x, y); empty when none does.
 std::string_view AreaKeyAt(std::span<const KeyArea> areas, int16_t x, int16_t y);
