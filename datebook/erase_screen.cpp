@@ -5,7 +5,6 @@
 #include "bios/key_texts.h"
 #include "cell_text.h"
 #include "dos/trash.h"
-#include "main_loop.h"
 #include "main_screen.h"
 #include "screen_wait.h"
 #include "support.h"

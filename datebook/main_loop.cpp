@@ -1,4 +1,4 @@
-// The calendar's main loop, its command dispatch and the way out of the program.
+// The calendar's main loop and its command dispatch.
 #include "main_loop.h"
 
 #include "bios/key_texts.h"
@@ -192,14 +192,6 @@ void MainCommand(Datebook& db, const std::string& command) {
     } else if (command == keys::Esc) {
         ExitProgram(db, 1);
     }
-}
-
-void ExitProgram(Datebook& db, int16_t mode) {
-    if (mode == 1) {
-        DrawMainButton(db, MainButton::Esc, true);
-        db.pc().ShowFrame();
-    }
-    throw ProgramExit{0};
 }
 
 } // namespace qb

@@ -1,8 +1,9 @@
-// The calendar's main screen: frame, month grid, clock and button looks.
+// The calendar's main screen: frame, month grid, clock, button looks and the way out.
 #include "main_screen.h"
 
 #include "colours.h"
 #include "font_text.h"
+#include "host/program_end.h"
 #include "note_files.h"
 #include "support.h"
 #include "windows.h"
@@ -262,6 +263,14 @@ void RefreshClock(Datebook& db) {
 
 void DrawMainButton(Datebook& db, MainButton button, bool pressed) {
     DrawOptionButton(db, kOptionButtons[static_cast<size_t>(button)], pressed);
+}
+
+void ExitProgram(Datebook& db, int16_t mode) {
+    if (mode == 1) {
+        DrawMainButton(db, MainButton::Esc, true);
+        db.pc().ShowFrame();
+    }
+    throw ProgramExit{0};
 }
 
 void DrawDayNumberPressed(Datebook& db, size_t entry) {

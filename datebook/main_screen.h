@@ -1,8 +1,9 @@
 // The calendar's main screen: the fixed frame with today's date, the option buttons and the
 // title strip (DrawMainScreen), the month grid of the selected date with its lit note
 // indicators (DrawMonthGrid, which also records where each day's cell lies), the running
-// clock (ShowClock), and the pressed and raised looks of the option buttons and day cells
-// that the main loop draws while a command runs.
+// clock (ShowClock), the pressed and raised looks of the option buttons and day cells
+// that the main loop draws while a command runs, and the end of the program from it
+// (ExitProgram), which shows its Esc button pressed.
 #pragma once
 
 #include "datebook.h"
@@ -57,6 +58,10 @@ void ShowClock(Datebook& db, std::string& text);
 // Calls ShowClock when the time of day differs from the one last shown (and remembers it), as
 // every screen that shows the clock does in each round of its wait.
 void RefreshClock(Datebook& db);
+
+// Ends the program (ProgramExit, status 0); mode 1 first shows the main screen's Esc button
+// pressed, as the main loop's Esc does. The erase screen's Tab ends it with mode 2.
+[[noreturn]] void ExitProgram(Datebook& db, int16_t mode);
 
 // An option button as DrawMainScreen draws it (up) or as its command shows it running.
 void DrawMainButton(Datebook& db, MainButton button, bool pressed);

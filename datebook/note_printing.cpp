@@ -2,7 +2,7 @@
 #include "note_printing.h"
 
 #include "bios/key_texts.h"
-#include "note_screen.h"
+#include "note_bar.h"
 #include "printing.h"
 #include "screen_wait.h"
 #include "support.h"
