@@ -204,7 +204,7 @@ void ConfirmAndErase(EraseSession& s) {
     DrawText(tk, "Delete All Tagged Notes ?", 152, 218, 2, kBrightRed, 9, 0, 0);
     MouseShow(tk);
 
-    // Y, N or Tab, typed in either case or clicked; the clock is polled last in each pass.
+    // Y or N in either case, or Tab, typed or clicked; the clock is polled last in each pass.
     const std::string key =
         WaitForKeyOrArea(tk, kConfirmAreas, {[&db] { RefreshClock(db); }, ClockTurn::AfterMouse});
     MouseHide(tk);
