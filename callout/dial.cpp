@@ -9,6 +9,7 @@
 #include "font_text.h"
 #include "host/program_end.h"
 #include "looks.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -143,73 +144,76 @@ private:
     bool armed_ = true;
 };
 
-} // namespace
-
-std::optional<std::string> ExpandDialMacros(Callout& co, const std::string& number) {
-    return ExpandMacros(number,
-                        [&](int k) { return ReadMacro(co.pc().files(), co.dataPrefix, k); });
+// The macro error's window, for a while; nothing is dialled.
+void ShowMacroError(Callout& co) {
+    DrawWindow(co.tk, kMacroErrorWindow, looks::kRedMessage);
+    DrawText(co.tk, kMacroError, 0);
+    co.log.Event("macro error, not dialled");
+    PauseTicks(co.pc(), kMacroErrorTicks);
 }
 
-void Dial(Callout& co, std::string& number) {
-    Machine& pc = co.pc();
-    Toolkit& tk = co.tk;
-    SerialModule& serial = co.serial;
-
-    WriteLastNumber(pc.files(), number);
-    const std::string received = number;
-    co.log.Event("number " + WithoutTrailingBlanks(received));
-
-    const std::optional<std::string> working = ExpandDialMacros(co, TrimBlanks(received));
-    if (!working) {
-        DrawWindow(tk, kMacroErrorWindow, looks::kRedMessage);
-        DrawText(tk, kMacroError, 0);
-        co.log.Event("macro error, not dialled");
-        number = received;
-        PauseTicks(pc, kMacroErrorTicks);
-        return;
-    }
-
+// The dial window: "Initializing Modem !!" above the bar that hangs up.
+void DrawDialWindow(Toolkit& tk) {
     DrawWindow(tk, kDialWindow, looks::kRedMessage);
     DrawText(tk, kInitializing, 0);
     DrawWindow(tk, kBarPanel, kBarPanelLook);
     DrawWindow(tk, kBar, looks::kGreyButton);
     DrawText(tk, kBarCaption, 0);
+}
 
-    const ModemSettings modem = ReadModemSettings(pc.files(), co.dataPrefix);
-    const std::string hangUp = modem.hangUp + kCr;
+// Opens serial slot 1 on the modem's port. A port that cannot be opened is told for a while
+// and ends the program.
+void OpenModemPort(Callout& co, const ModemSettings& modem) {
+    SerialModule& serial = co.serial;
     const std::string settings = "COM" + modem.port + ":" + modem.speed + ",N,8,1,128,NON";
-
     ComSelect(serial, 1);
     ComClose(serial);
     ComOpen(serial, settings);
     co.log.Event("port " + settings);
-    if (ComResult(serial) != kComOk) {
-        LoadFont(tk, co.fontNumber);
-        Fill(tk, kPortFailureArea, kMessageAreaColour);
-        DrawText(tk, kPortFailure, 0);
-        co.log.Event("port not opened (code " + std::to_string(ComResult(serial)) + ")");
-        PauseTicks(pc, kPortFailureTicks);
-        throw ProgramExit{1};
+    if (ComResult(serial) == kComOk) {
+        return;
     }
+    LoadFont(co.tk, co.fontNumber);
+    Fill(co.tk, kPortFailureArea, kMessageAreaColour);
+    DrawText(co.tk, kPortFailure, 0);
+    co.log.Event("port not opened (code " + std::to_string(ComResult(serial)) + ")");
+    PauseTicks(co.pc(), kPortFailureTicks);
+    throw ProgramExit{1};
+}
 
+// Drops what the modem sent before, then asks it for OK with the hang-up command. A modem
+// that does not answer is warned about for a while and dialled all the same.
+void TestModem(Callout& co, const std::string& hangUp) {
     DiscardWaiting(co);
-    if (!ModemAnswers(co, hangUp)) {
-        LoadFont(tk, co.fontNumber);
-        Fill(tk, kWarningArea, kMessageAreaColour);
-        DrawText(tk, kWarning, 0);
-        co.log.Event("modem not recognized");
-        PauseTicks(pc, kWarningTicks);
-        Fill(tk, kWarningArea, kMessageAreaColour);
+    if (ModemAnswers(co, hangUp)) {
+        return;
     }
+    LoadFont(co.tk, co.fontNumber);
+    Fill(co.tk, kWarningArea, kMessageAreaColour);
+    DrawText(co.tk, kWarning, 0);
+    co.log.Event("modem not recognized");
+    PauseTicks(co.pc(), kWarningTicks);
+    Fill(co.tk, kWarningArea, kMessageAreaColour);
+}
 
-    LoadFont(tk, co.fontNumber);
-    Fill(tk, kDiallingArea, kMessageAreaColour);
-    DrawText(tk, kDialling, 0);
-    TallText(tk, received, kNumberPen);
-
-    ComSend(serial, modem.dialPrefix + *working + modem.dialSuffix + kCr);
+// "Dialing:" with the number as it was received, then the dial command with the number as
+// the macros made it.
+void SendDialCommand(Callout& co, const ModemSettings& modem, const std::string& received,
+                     const std::string& working) {
+    LoadFont(co.tk, co.fontNumber);
+    Fill(co.tk, kDiallingArea, kMessageAreaColour);
+    DrawText(co.tk, kDialling, 0);
+    TallText(co.tk, received, kNumberPen);
+    ComSend(co.serial, modem.dialPrefix + working + modem.dialSuffix + kCr);
     co.log.Event("dialling");
-    HangUpIfLeftEarly hangUpIfLeftEarly(co, hangUp);
+}
+
+// After the dial's pause, "Send:" and every further key of the dial set, each dialled as it
+// is typed, until Space or a click on the bar. Its own loop rather than WaitForKeyOrArea:
+// each pass acts on its key, and a click on the bar ends it before the key is looked at.
+void DialFurtherKeys(Callout& co, const ModemSettings& modem) {
+    Machine& pc = co.pc();
+    Toolkit& tk = co.tk;
     MouseShow(tk);
     std::string sendLine;
     PauseTicks(pc, kAfterDialTicks);
@@ -220,12 +224,9 @@ void Dial(Callout& co, std::string& number) {
 
     for (;;) {
         const std::string key = pc.ReadKey();
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1 && x > kBar.x1 && x < kBar.x2 && y > kBar.y1 && y < kBar.y2) {
-            break;
+        const MouseReading mouse = ReadMouse(tk);
+        if (mouse.LeftAlone() && kBar.Contains(mouse.x, mouse.y)) {
+            return;
         }
         const auto code = key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0;
         if (code >= kFirstDialKey && code <= kLastDialKey) {
@@ -238,34 +239,65 @@ void Dial(Callout& co, std::string& number) {
             if (sendLine.size() > kSendLineLength) {
                 sendLine.clear();
             }
-            ComSend(serial, modem.dialPrefix + key + modem.dialSuffix + kCr);
+            ComSend(co.serial, modem.dialPrefix + key + modem.dialSuffix + kCr);
             PauseTicks(pc, kAfterDigitTicks);
         }
         if (key == " ") {
-            break;
+            return;
         }
     }
+}
 
+// The bar pressed, held so until the mouse's buttons are up.
+void ShowBarPressed(Toolkit& tk) {
     MouseHide(tk);
     DrawWindow(tk, kBar, Pressed(looks::kGreyButton));
     DrawText(tk, kBarCaption, 1);
-    for (;;) {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 0) {
-            break;
-        }
+    WaitForButtonRelease(tk);
+}
+
+// The hang-up command, the modem's answer dropped, and the port closed.
+void HangUp(Callout& co, const std::string& hangUp) {
+    ComSend(co.serial, hangUp);
+    co.log.Event("hang-up");
+    PauseTicks(co.pc(), kAfterHangUpTicks);
+    DiscardWaiting(co);
+    ComClose(co.serial);
+}
+
+} // namespace
+
+std::optional<std::string> ExpandDialMacros(Callout& co, const std::string& number) {
+    return ExpandMacros(number,
+                        [&](int k) { return ReadMacro(co.pc().files(), co.dataPrefix, k); });
+}
+
+void Dial(Callout& co, std::string& number) {
+    Machine& pc = co.pc();
+    WriteLastNumber(pc.files(), number);
+    const std::string received = number;
+    co.log.Event("number " + WithoutTrailingBlanks(received));
+
+    const std::optional<std::string> working = ExpandDialMacros(co, TrimBlanks(received));
+    if (!working) {
+        ShowMacroError(co);
+        number = received;
+        return;
     }
 
+    DrawDialWindow(co.tk);
+    const ModemSettings modem = ReadModemSettings(pc.files(), co.dataPrefix);
+    const std::string hangUp = modem.hangUp + kCr;
+    OpenModemPort(co, modem);
+    TestModem(co, hangUp);
+    SendDialCommand(co, modem, received, *working);
+
+    HangUpIfLeftEarly hangUpIfLeftEarly(co, hangUp);
+    DialFurtherKeys(co, modem);
+    ShowBarPressed(co.tk);
     DiscardWaiting(co);
     hangUpIfLeftEarly.Disarm();
-    ComSend(serial, hangUp);
-    co.log.Event("hang-up");
-    PauseTicks(pc, kAfterHangUpTicks);
-    DiscardWaiting(co);
-    ComClose(serial);
+    HangUp(co, hangUp);
     number = received;
 }
 

@@ -5,8 +5,8 @@
 #include "colours.h"
 #include "dial.h"
 #include "looks.h"
+#include "screen_wait.h"
 #include "scroll_input.h"
-#include "support.h"
 #include "windows.h"
 
 namespace qb {
@@ -30,10 +30,6 @@ constexpr int16_t kFieldRow = 16;
 constexpr int16_t kFieldColumn = 21;
 constexpr int16_t kFieldWidth = 46;
 constexpr int16_t kNumberLength = 80;
-
-bool Inside(const Rect& r, int16_t x, int16_t y) {
-    return x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2;
-}
 
 ScrollField NumberField(const std::string& text) {
     ScrollField f;
@@ -64,6 +60,8 @@ void NumberEntry(Callout& co) {
     DrawText(tk, kLabel, 0);
     DrawText(tk, kPrompt, 0);
 
+    // No WaitForKeyOrArea here: the field does the waiting, and hands back a click outside
+    // it, whose place then decides between the buttons.
     co.numberText.clear();
     int16_t key = 0;
     do {
@@ -74,13 +72,10 @@ void NumberEntry(Callout& co) {
         co.numberText = field.text;
         key = field.key;
         if (key == kClickOutside) {
-            int16_t x = 0;
-            int16_t y = 0;
-            int16_t buttons = 0;
-            MouseState(tk, x, y, buttons);
-            if (Inside(kEnterButton, x, y)) {
+            const MouseReading mouse = ReadMouse(tk);
+            if (kEnterButton.Contains(mouse.x, mouse.y)) {
                 key = control::Enter;
-            } else if (Inside(kEscButton, x, y)) {
+            } else if (kEscButton.Contains(mouse.x, mouse.y)) {
                 key = control::Esc;
             }
         }

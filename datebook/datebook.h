@@ -36,6 +36,21 @@ struct HeldClick {
     int repeats = 0;       // repeats taken since the press
 };
 
+// The function-key table's entries by the note screen's command each one is (entry k is Fk).
+inline constexpr size_t kFunctionKeyEntries = 8;
+namespace note_key {
+inline constexpr size_t kSave = 1;
+inline constexpr size_t kClear = 2;
+inline constexpr size_t kDelete = 3;
+inline constexpr size_t kCopy = 4;
+inline constexpr size_t kPaste = 5;
+inline constexpr size_t kPrint = 6;
+// F7=Dial has the editor copy a marking in progress; the editor then hands back F8, which
+// dials the copied text.
+inline constexpr size_t kDial = 7;
+inline constexpr size_t kDialCopied = 8;
+} // namespace note_key
+
 struct Datebook {
     // dataDir: the suite's data folder (Toolkit::dataDir).
     Datebook(Machine& machine, std::string dataDir) : tk(machine, std::move(dataDir)) {}
@@ -48,8 +63,8 @@ struct Datebook {
     int16_t fontNumber = 1;
     // Put in front of every note file name; empty, so notes live in the current directory.
     std::string notesPrefix;
-    // Entry k (1-8): the key text of Fk, ExtendedKey(FunctionKey(k)).
-    std::array<std::string, 9> functionKeys;
+    // Entry k (1-8): the key text of Fk, keys::F(k); note_key names the entries.
+    std::array<std::string, kFunctionKeyEntries + 1> functionKeys;
     // The command line from its first non-blank byte, upper-cased: the note file of
     // single-note mode.
     std::string commandLine;

@@ -2,11 +2,11 @@
 // the confirmation.
 #include "erase_screen.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "cell_text.h"
 #include "dos/trash.h"
-#include "main_loop.h"
 #include "main_screen.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -29,18 +29,8 @@ constexpr int64_t kHeldRepeatMicros = HeldClick::kRepeatMicros;
 // Width of a listed name (8.3 with the dot).
 constexpr size_t kNameWidth = 12;
 
-const std::string kEscKey = CharacterKey(control::Esc);
-const std::string kEnterKey = CharacterKey(control::Enter);
-const std::string kTabKey = CharacterKey(control::Tab);
-
-bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x > x1 && x < x2 && y > y1 && y < y2;
-}
-
 // The area right of the header strip that counts as Tab, on the list and on the confirmation.
-bool InTabArea(int16_t x, int16_t y) {
-    return Inside(x, y, 566, 21, 602, 44);
-}
+constexpr Rect kTabArea{566, 21, 602, 44};
 
 enum class EraseButton { Up, Down, PageUp, PageDown, Tag, Esc, Delete };
 
@@ -87,6 +77,13 @@ constexpr Caption kNoCaption{"No", 457, 223, 1, kBrightRed, 8, 1};
 constexpr Caption kYesCaption{"Yes", 412, 223, 1, kWhite, 8, 1};
 constexpr Rect kDeletedWindow{65, 195, 565, 260};
 
+// The confirmation's answers: Tab first, as on the list, then Yes and No.
+const std::array<KeyArea, 3> kConfirmAreas = {{
+    {kTabArea, keys::Tab},
+    {kYesRect, "Y"},
+    {kNoRect, "N"},
+}};
+
 // The state of the screen while it is open.
 struct EraseSession {
     Datebook& db;
@@ -96,20 +93,28 @@ struct EraseSession {
     int64_t heldDueMicros = 0; // when a fast held step may come
 };
 
-void DrawButton(EraseSession& s, EraseButton button, bool pressed) {
+// A bar button's box, also its mouse area.
+Rect ButtonRect(const EraseSession& s, EraseButton button) {
     const BarButton& b = ButtonOf(button);
     const int16_t y = s.geometry.barY;
-    DrawWindow(s.db.tk, {b.x1, static_cast<int16_t>(y + 10), b.x2, static_cast<int16_t>(y + 35)},
-               pressed ? Pressed(b.look) : b.look);
-    DrawText(s.db.tk, b.caption, b.textX, static_cast<int16_t>(y + b.textDy), 1, b.look.light,
-             b.spacing, b.underline, pressed ? 1 : 0);
+    return {b.x1, static_cast<int16_t>(y + 10), b.x2, static_cast<int16_t>(y + 35)};
 }
 
-bool OnButton(const EraseSession& s, EraseButton button, int16_t x, int16_t y) {
+void DrawButton(EraseSession& s, EraseButton button, bool pressed) {
     const BarButton& b = ButtonOf(button);
-    const int16_t barY = s.geometry.barY;
-    return Inside(x, y, b.x1, static_cast<int16_t>(barY + 10), b.x2,
-                  static_cast<int16_t>(barY + 35));
+    DrawWindow(s.db.tk, ButtonRect(s, button), pressed ? Pressed(b.look) : b.look);
+    DrawText(s.db.tk, b.caption, b.textX, static_cast<int16_t>(s.geometry.barY + b.textDy), 1,
+             b.look.light, b.spacing, b.underline, pressed ? 1 : 0);
+}
+
+bool OnButton(const EraseSession& s, EraseButton button, const MouseReading& mouse) {
+    return ButtonRect(s, button).Contains(mouse.x, mouse.y);
+}
+
+// The list's mouse area: a click in it selects the line under the pointer and tags it.
+Rect ListArea(const EraseSession& s) {
+    return {8 * kEraseLeft - 5, 16 * kEraseTop - 17, 8 * (kEraseLeft + kEraseWidth) + 5,
+            static_cast<int16_t>(s.geometry.barY - 16)};
 }
 
 void DrawLine(EraseSession& s, int16_t entry, int16_t row, int16_t background) {
@@ -135,18 +140,6 @@ void DrawPage(EraseSession& s) {
     }
     MouseShow(s.db.tk);
     FlushKeys(s.db.pc());
-}
-
-void WaitForRelease(Datebook& db) {
-    for (;;) {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
-        if (buttons == 0) {
-            return;
-        }
-    }
 }
 
 // Up, Down, PgUp and PgDn: the button pressed, the move, the page again.
@@ -176,7 +169,7 @@ void Step(EraseSession& s, EraseButton button) {
 void Tag(EraseSession& s) {
     MouseHide(s.db.tk);
     DrawButton(s, EraseButton::Tag, true);
-    WaitForRelease(s.db);
+    WaitForButtonRelease(s.db.tk);
     MouseShow(s.db.tk);
     std::string& tag = s.list.tags[static_cast<size_t>(s.list.page.top + s.list.page.selected - 1)];
     tag = tag == "*" ? " " : "*";
@@ -211,31 +204,14 @@ void ConfirmAndErase(EraseSession& s) {
     DrawText(tk, "Delete All Tagged Notes ?", 152, 218, 2, kBrightRed, 9, 0, 0);
     MouseShow(tk);
 
-    std::string key;
-    while (key != "Y" && key != "N") {
-        key = pc.ReadKey();
-        UpperCase(key);
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1) {
-            if (InTabArea(x, y)) {
-                key = kTabKey;
-            } else if (Inside(x, y, kYesRect.x1, kYesRect.y1, kYesRect.x2, kYesRect.y2)) {
-                key = "Y";
-            } else if (Inside(x, y, kNoRect.x1, kNoRect.y1, kNoRect.x2, kNoRect.y2)) {
-                key = "N";
-            }
-        }
-        RefreshClock(db);
-        if (key == kTabKey) {
-            MouseHide(tk);
-            ExitProgram(db, 2);
-        }
-    }
+    // Y or N in either case, or Tab, typed or clicked; the clock is polled last in each pass.
+    const std::string key =
+        WaitForKeyOrArea(tk, kConfirmAreas, {[&db] { RefreshClock(db); }, ClockTurn::AfterMouse});
     MouseHide(tk);
-    WaitForRelease(db);
+    if (key == keys::Tab) {
+        ExitProgram(db, 2);
+    }
+    WaitForButtonRelease(tk);
 
     if (key == "N") {
         DrawWindow(tk, kNoRect, Pressed(looks::kRedButton));
@@ -296,7 +272,10 @@ void ErasePageDown(ErasePage& page, int16_t n) {
     page.top = static_cast<int16_t>(page.top + kErasePageLines);
     if (page.top + kErasePageLines > n) {
         page.top = static_cast<int16_t>(n - (kErasePageLines - 1));
-        page.selected = std::min<int16_t>(static_cast<int16_t>(page.selected + 12), 13);
+        // The last page is full: the selection moves down by a page's lines less one, to
+        // the page's last line at most.
+        page.selected = std::min<int16_t>(static_cast<int16_t>(page.selected + kErasePageLines - 1),
+                                          kErasePageLines);
     }
 }
 
@@ -365,35 +344,34 @@ void EraseScreen(Datebook& db) {
     EraseSession s{db, list, EraseGeometryFor(list.n)};
     Machine& pc = db.pc();
     const int16_t n = list.n;
-    const bool paging = n > 12;
+    // PgUp and PgDn are there once the notes fill a page.
+    const bool paging = n >= kErasePageLines;
+    // The list's own loop rather than WaitForKeyOrArea: every pass acts on what it read (a
+    // held button steps again, a click in the list tags the line under the pointer) and polls
+    // the clock last; only the ends of the screen leave it.
     for (;;) {
         std::string key = pc.ReadKey();
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
+        const MouseReading mouse = ReadMouse(db.tk);
         std::optional<EraseButton> held;
-        if (buttons == 1) {
-            if (paging && OnButton(s, EraseButton::PageDown, x, y)) {
+        if (mouse.LeftAlone()) {
+            if (paging && OnButton(s, EraseButton::PageDown, mouse)) {
                 held = EraseButton::PageDown;
-            } else if (paging && OnButton(s, EraseButton::PageUp, x, y)) {
+            } else if (paging && OnButton(s, EraseButton::PageUp, mouse)) {
                 held = EraseButton::PageUp;
-            } else if (Inside(x, y, 8 * kEraseLeft - 5, 16 * kEraseTop - 17,
-                              8 * (kEraseLeft + kEraseWidth) + 5,
-                              static_cast<int16_t>(s.geometry.barY - 16))) {
-                list.page.selected = static_cast<int16_t>(y / 16 - kEraseTop + 2);
+            } else if (ListArea(s).Contains(mouse.x, mouse.y)) {
+                list.page.selected = static_cast<int16_t>(mouse.y / 16 - kEraseTop + 2);
                 Tag(s);
-            } else if (InTabArea(x, y)) {
-                key = kTabKey;
-            } else if (OnButton(s, EraseButton::Delete, x, y)) {
+            } else if (kTabArea.Contains(mouse.x, mouse.y)) {
+                key = keys::Tab;
+            } else if (OnButton(s, EraseButton::Delete, mouse)) {
                 key = "D";
-            } else if (OnButton(s, EraseButton::Esc, x, y)) {
-                key = kEscKey;
-            } else if (OnButton(s, EraseButton::Tag, x, y)) {
-                key = kEnterKey;
-            } else if (OnButton(s, EraseButton::Up, x, y)) {
+            } else if (OnButton(s, EraseButton::Esc, mouse)) {
+                key = keys::Esc;
+            } else if (OnButton(s, EraseButton::Tag, mouse)) {
+                key = keys::Enter;
+            } else if (OnButton(s, EraseButton::Up, mouse)) {
                 held = EraseButton::Up;
-            } else if (OnButton(s, EraseButton::Down, x, y)) {
+            } else if (OnButton(s, EraseButton::Down, mouse)) {
                 held = EraseButton::Down;
             }
         }
@@ -403,27 +381,27 @@ void EraseScreen(Datebook& db) {
             s.heldSteps = 0;
         }
 
-        if (key == kEnterKey) {
+        if (key == keys::Enter) {
             Tag(s);
         } else if (key == "D" || key == "d") {
             MouseHide(db.tk);
             DrawButton(s, EraseButton::Delete, true);
-            WaitForRelease(db);
+            WaitForButtonRelease(db.tk);
             ConfirmAndErase(s);
             return;
-        } else if (key == kEscKey) {
+        } else if (key == keys::Esc) {
             MouseHide(db.tk);
             DrawButton(s, EraseButton::Esc, true);
             return;
-        } else if (paging && key == ExtendedKey(scan::PgDn)) {
+        } else if (paging && key == keys::PgDn) {
             Step(s, EraseButton::PageDown);
-        } else if (paging && key == ExtendedKey(scan::PgUp)) {
+        } else if (paging && key == keys::PgUp) {
             Step(s, EraseButton::PageUp);
-        } else if (key == ExtendedKey(scan::Down)) {
+        } else if (key == keys::Down) {
             Step(s, EraseButton::Down);
-        } else if (key == ExtendedKey(scan::Up)) {
+        } else if (key == keys::Up) {
             Step(s, EraseButton::Up);
-        } else if (key == kTabKey) {
+        } else if (key == keys::Tab) {
             MouseHide(db.tk);
             ExitProgram(db, 2);
         }

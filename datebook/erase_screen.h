@@ -19,8 +19,8 @@ inline constexpr int16_t kEraseLeft = 16;
 inline constexpr int16_t kEraseTop = 7;
 inline constexpr int16_t kEraseLimit = 20;
 inline constexpr int16_t kEraseWidth = 14;
-// The lines one page shows at most (kEraseLimit - kEraseTop).
-inline constexpr int16_t kErasePageLines = 13;
+// The lines one page shows at most.
+inline constexpr int16_t kErasePageLines = kEraseLimit - kEraseTop;
 
 // Where the screen's parts lie for n notes: the number of lines shown and Yb, the pixel row
 // under the list (16 times the text row under it, which is n + kEraseTop but at most
@@ -41,7 +41,8 @@ struct ErasePage {
 
 // The moves of the page for n notes. Down and Up move the selection a line, scrolling the page
 // at its ends but never past entry n or above entry 1; PgDn and PgUp move the page by a page
-// (the screen offers them only above 12 notes), PgDn stopping with the last page full.
+// (the screen offers them only from kErasePageLines notes on), PgDn stopping with the last page
+// full.
 void EraseDown(ErasePage& page, int16_t n);
 void EraseUp(ErasePage& page, int16_t n);
 void ErasePageDown(ErasePage& page, int16_t n);

@@ -1,12 +1,13 @@
-// The calendar's main loop, its command dispatch and the way out of the program.
+// The calendar's main loop and its command dispatch.
 #include "main_loop.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "erase_screen.h"
 #include "main_screen.h"
 #include "note_files.h"
 #include "note_screen.h"
 #include "print_menu.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -17,52 +18,19 @@ namespace qb {
 
 namespace {
 
-// A point strictly inside the bounds: on the border does not count.
-bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x > x1 && x < x2 && y > y1 && y < y2;
-}
-
-struct OptionArea {
-    int16_t y1, y2;
-    MainButton button;
-};
-
-// The option buttons' areas, all between x 443 and 580, in table order; they do not overlap.
-constexpr std::array<OptionArea, 9> kOptionAreas = {{
-    {100, 122, MainButton::PrevYear},
-    {123, 145, MainButton::NextYear},
-    {146, 168, MainButton::PrevMonth},
-    {169, 191, MainButton::NextMonth},
-    {192, 214, MainButton::PrevDay},
-    {215, 237, MainButton::NextDay},
-    {238, 271, MainButton::Print},
-    {272, 306, MainButton::Erase},
-    {307, 348, MainButton::Esc},
+// The option buttons' areas, all between x 443 and 580, top to bottom in MainButton order, and
+// the command key each stands for; they do not overlap.
+const std::array<KeyArea, 9> kOptionAreas = {{
+    {{443, 100, 580, 122}, "-"},         // PrevYear
+    {{443, 123, 580, 145}, "+"},         // NextYear
+    {{443, 146, 580, 168}, keys::Left},  // PrevMonth
+    {{443, 169, 580, 191}, keys::Right}, // NextMonth
+    {{443, 192, 580, 214}, keys::Up},    // PrevDay
+    {{443, 215, 580, 237}, keys::Down},  // NextDay
+    {{443, 238, 580, 271}, "P"},         // Print
+    {{443, 272, 580, 306}, "E"},         // Erase
+    {{443, 307, 580, 348}, keys::Esc},   // Esc
 }};
-
-std::string KeyOfButton(MainButton button) {
-    switch (button) {
-    case MainButton::PrevYear:
-        return "-";
-    case MainButton::NextYear:
-        return "+";
-    case MainButton::PrevMonth:
-        return ExtendedKey(scan::Left);
-    case MainButton::NextMonth:
-        return ExtendedKey(scan::Right);
-    case MainButton::PrevDay:
-        return ExtendedKey(scan::Up);
-    case MainButton::NextDay:
-        return ExtendedKey(scan::Down);
-    case MainButton::Print:
-        return "P";
-    case MainButton::Erase:
-        return "E";
-    case MainButton::Esc:
-        return CharacterKey(control::Esc);
-    }
-    return {};
-}
 
 // A left click at (x, y): an option button's key, or a day cell selecting its day (key " ")
 // and, on one of its indicators, that indicator's note command. Returns whether the click
@@ -76,10 +44,8 @@ bool TakeClick(Datebook& db, int16_t x, int16_t y) {
     }
     const int16_t length = MonthLength(db.selected.month, db.selected.year);
     for (size_t i = 0; i < DayCells::kEntries; ++i) {
-        const int16_t cx = db.cells.x[i];
-        const int16_t cy = db.cells.y[i];
         const int16_t day = db.cells.day[i];
-        if (day <= 0 || day > length || !Inside(x, y, cx, cy, cx + 53, cy + 34)) {
+        if (day <= 0 || day > length || !DayCellRect(db, i).Contains(x, y)) {
             continue;
         }
         hit = true;
@@ -87,13 +53,13 @@ bool TakeClick(Datebook& db, int16_t x, int16_t y) {
         db.keyText = " ";
         MouseHide(db.tk);
         DrawDayNumberPressed(db, i);
-        if (Inside(x, y, cx + 2, cy + 3, cx + 30, cy + 17)) {
+        if (IndicatorRect(db, i, Indicator::Daily).Contains(x, y)) {
             DrawIndicatorPressed(db, i, Indicator::Daily);
             db.keyText = "D";
-        } else if (Inside(x, y, cx + 2, cy + 17, cx + 16, cy + 31)) {
+        } else if (IndicatorRect(db, i, Indicator::Monthly).Contains(x, y)) {
             DrawIndicatorPressed(db, i, Indicator::Monthly);
             db.keyText = "M";
-        } else if (Inside(x, y, cx + 17, cy + 17, cx + 30, cy + 31)) {
+        } else if (IndicatorRect(db, i, Indicator::Yearly).Contains(x, y)) {
             DrawIndicatorPressed(db, i, Indicator::Yearly);
             db.keyText = "Y";
         }
@@ -120,30 +86,21 @@ void Navigate(Datebook& db, MainButton button, void (*step)(Date&)) {
 } // namespace
 
 std::string OptionKeyAt(int16_t x, int16_t y) {
-    for (const OptionArea& area : kOptionAreas) {
-        if (Inside(x, y, 443, area.y1, 580, area.y2)) {
-            return KeyOfButton(area.button);
-        }
-    }
-    return {};
+    return std::string(AreaKeyAt(kOptionAreas, x, y));
 }
 
 void WaitForCommand(Datebook& db) {
     Machine& pc = db.pc();
     HeldClick& held = db.heldClick;
+    // The main screen's own loop rather than WaitForKeyOrArea: any key is a command, a click
+    // may fall on a day cell as well as on a button, and a held button repeats its command.
     while (db.keyText.empty()) {
-        const std::string time = pc.TimeText();
-        if (time != db.lastShownTime) {
-            db.lastShownTime = time;
-            ShowClock(db, db.clockText);
-        }
+        RefreshClock(db);
         db.keyText = pc.ReadKey();
         UpperCase(db.keyText);
 
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
+        const MouseReading mouse = ReadMouse(db.tk);
+        const int16_t buttons = mouse.buttons;
         if ((buttons & 1) == 0) {
             held.armed = false;
         }
@@ -156,7 +113,7 @@ void WaitForCommand(Datebook& db) {
             }
             continue;
         }
-        if (TakeClick(db, x, y)) {
+        if (TakeClick(db, mouse.x, mouse.y)) {
             if (held.armed) {
                 // Keep the cadence from the time the step was due; a pass that came later
                 // than a whole period starts it again instead of catching up in a burst.
@@ -204,13 +161,13 @@ void DispatchCommand(Datebook& db) {
         Navigate(db, MainButton::PrevYear, PrevYear);
     } else if (key == "+") {
         Navigate(db, MainButton::NextYear, NextYear);
-    } else if (key == ExtendedKey(scan::Left)) {
+    } else if (key == keys::Left) {
         Navigate(db, MainButton::PrevMonth, PrevMonth);
-    } else if (key == ExtendedKey(scan::Right)) {
+    } else if (key == keys::Right) {
         Navigate(db, MainButton::NextMonth, NextMonth);
-    } else if (key == ExtendedKey(scan::Up)) {
+    } else if (key == keys::Up) {
         Navigate(db, MainButton::PrevDay, PrevDay);
-    } else if (key == ExtendedKey(scan::Down)) {
+    } else if (key == keys::Down) {
         Navigate(db, MainButton::NextDay, NextDay);
     } else if (key == "D" || key == "M" || key == "Y") {
         OpenNoteScreen(db, NoteFileForCommand(db, key));
@@ -232,17 +189,9 @@ void MainCommand(Datebook& db, const std::string& command) {
         // The clock's place was just drawn empty: have the main loop draw the time at once.
         db.lastShownTime.clear();
         RequireFreshPress(db);
-    } else if (command == CharacterKey(control::Esc)) {
+    } else if (command == keys::Esc) {
         ExitProgram(db, 1);
     }
-}
-
-void ExitProgram(Datebook& db, int16_t mode) {
-    if (mode == 1) {
-        DrawMainButton(db, MainButton::Esc, true);
-        db.pc().ShowFrame();
-    }
-    throw ProgramExit{0};
 }
 
 } // namespace qb

@@ -11,7 +11,8 @@
 
 namespace qb {
 
-// The passes of the main loop. Never returns: the program ends through ExitProgram.
+// The passes of the main loop. Never returns: the program ends through ExitProgram
+// (main_screen.h).
 [[noreturn]] void MainLoop(Datebook& db);
 
 // The wait of one pass: polls until db.keyText holds a command. The clock is redrawn whenever
@@ -36,8 +37,5 @@ std::string NoteFileForCommand(const Datebook& db, const std::string& key);
 // "P" prints, "E" erases, Esc ends the program (ExitProgram with mode 1); any other command
 // does nothing.
 void MainCommand(Datebook& db, const std::string& command);
-
-// Ends the program (ProgramExit, status 0); mode 1 first shows the Esc button pressed.
-[[noreturn]] void ExitProgram(Datebook& db, int16_t mode);
 
 } // namespace qb

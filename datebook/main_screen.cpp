@@ -1,8 +1,9 @@
-// The calendar's main screen: frame, month grid, clock and button looks.
+// The calendar's main screen: frame, month grid, clock, button looks and the way out.
 #include "main_screen.h"
 
 #include "colours.h"
 #include "font_text.h"
+#include "host/program_end.h"
 #include "note_files.h"
 #include "support.h"
 #include "windows.h"
@@ -264,11 +265,28 @@ void DrawMainButton(Datebook& db, MainButton button, bool pressed) {
     DrawOptionButton(db, kOptionButtons[static_cast<size_t>(button)], pressed);
 }
 
+void ExitProgram(Datebook& db, int16_t mode) {
+    if (mode == 1) {
+        DrawMainButton(db, MainButton::Esc, true);
+        db.pc().ShowFrame();
+    }
+    throw ProgramExit{0};
+}
+
 void DrawDayNumberPressed(Datebook& db, size_t entry) {
     const int16_t x = db.cells.x[entry];
     const int16_t y = db.cells.y[entry];
     DrawBevel(db.tk, InCell(x, y, kDayNumberPanel), looks::kSunkenGreyPanel);
     DrawText(db.tk, " " + std::to_string(db.cells.day[entry]), x + 28, y + 8, 2, kWhite, 6, 0, 1);
+}
+
+Rect DayCellRect(const Datebook& db, size_t entry) {
+    return InCell(db.cells.x[entry], db.cells.y[entry], kCellPanel);
+}
+
+Rect IndicatorRect(const Datebook& db, size_t entry, Indicator indicator) {
+    return InCell(db.cells.x[entry], db.cells.y[entry],
+                  kIndicators[static_cast<size_t>(indicator)].rect);
 }
 
 void DrawIndicatorPressed(Datebook& db, size_t entry, Indicator indicator) {

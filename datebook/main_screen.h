@@ -1,11 +1,13 @@
 // The calendar's main screen: the fixed frame with today's date, the option buttons and the
 // title strip (DrawMainScreen), the month grid of the selected date with its lit note
 // indicators (DrawMonthGrid, which also records where each day's cell lies), the running
-// clock (ShowClock), and the pressed and raised looks of the option buttons and day cells
-// that the main loop draws while a command runs.
+// clock (ShowClock), the pressed and raised looks of the option buttons and day cells
+// that the main loop draws while a command runs, and the end of the program from it
+// (ExitProgram), which shows its Esc button pressed.
 #pragma once
 
 #include "datebook.h"
+#include "rect.h"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +59,17 @@ void ShowClock(Datebook& db, std::string& text);
 // every screen that shows the clock does in each round of its wait.
 void RefreshClock(Datebook& db);
 
+// Ends the program (ProgramExit, status 0); mode 1 first shows the main screen's Esc button
+// pressed, as the main loop's Esc does. The erase screen's Tab ends it with mode 2.
+[[noreturn]] void ExitProgram(Datebook& db, int16_t mode);
+
 // An option button as DrawMainScreen draws it (up) or as its command shows it running.
 void DrawMainButton(Datebook& db, MainButton button, bool pressed);
+
+// Where day cell `entry` of the day-cell table and its indicators lie on the screen, as drawn;
+// the main loop takes them as the mouse areas of the day and of its three notes.
+Rect DayCellRect(const Datebook& db, size_t entry);
+Rect IndicatorRect(const Datebook& db, size_t entry, Indicator indicator);
 
 // The sunken looks of a day cell's number panel and of one of its indicators, drawn while the
 // left button is on them. `entry` is an index into the day-cell table.

@@ -2,9 +2,11 @@
 #include "note_dialogs.h"
 
 #include "cell_text.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
+#include <array>
 #include <vector>
 
 namespace qb {
@@ -13,10 +15,6 @@ namespace {
 
 // The widest message line that fits the message window at the saving window's spacing.
 constexpr size_t kMessageChars = 38;
-
-bool Inside(int16_t x, int16_t y, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x > x1 && x < x2 && y > y1 && y < y2;
-}
 
 // A dialog button: where it lies, its look up, with the frame line in the light colour, and
 // its caption. Pressed, light and dark are exchanged and the caption is inverse.
@@ -32,6 +30,12 @@ constexpr DialogButton kYes{.rect = {330, 120, 370, 150},
 constexpr DialogButton kEsc{.rect = {371, 120, 411, 150},
                             .up = WithFrame(looks::kRedButton, colours::kBrightRed),
                             .caption = {"Esc", 379, 131, 1, colours::kBrightRed, 8, 0}};
+
+// The answers' mouse areas: Yes is its button, Esc's area reaches up to the panel's top.
+const std::array<KeyArea, 2> kAnswerAreas = {{
+    {kYes.rect, kAnswerYes},
+    {{371, 110, 411, 150}, kAnswerEsc},
+}};
 
 void DrawDialogButton(Datebook& db, const DialogButton& b, bool pressed) {
     DrawWindow(db.tk, b.rect, pressed ? Pressed(b.up) : b.up);
@@ -103,22 +107,7 @@ std::string YesOrEscDialog(Datebook& db, const char* message, int16_t x, int16_t
     DrawEsc(db, false);
     MouseShow(db.tk);
 
-    std::string answer;
-    while (answer != kAnswerYes && answer != kAnswerEsc) {
-        answer = pc.ReadKey();
-        UpperCase(answer);
-        int16_t mx = 0;
-        int16_t my = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, mx, my, buttons);
-        if (buttons == 1) {
-            if (Inside(mx, my, 330, 120, 370, 150)) {
-                answer = kAnswerYes;
-            } else if (Inside(mx, my, 371, 110, 411, 150)) {
-                answer = kAnswerEsc;
-            }
-        }
-    }
+    const std::string answer = WaitForKeyOrArea(db.tk, kAnswerAreas);
 
     MouseHide(db.tk);
     if (answer == kAnswerYes) {

@@ -4,7 +4,7 @@
 // whoever opens the editor next repaints it.
 #pragma once
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "datebook.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace qb {
 
 // The answers of the dialogs: "Y" or the Esc character.
 inline constexpr const char* kAnswerYes = "Y";
-inline const std::string kAnswerEsc = CharacterKey(control::Esc);
+inline const std::string kAnswerEsc = keys::Esc;
 
 // Both dialogs draw their window with its message, Yes and Esc up, show the pointer and wait
 // for y, Y or Esc (other keys are dropped) or for a left click strictly inside Yes

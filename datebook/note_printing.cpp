@@ -1,9 +1,10 @@
 // The note screen's print choice, Print All and Print Buffer.
 #include "note_printing.h"
 
-#include "bios/bios_keys.h"
-#include "note_screen.h"
+#include "bios/key_texts.h"
+#include "note_bar.h"
 #include "printing.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -16,13 +17,8 @@ using namespace colours;
 
 namespace {
 
-const std::string kEscKey = CharacterKey(control::Esc);
 // The editor's command to print its copy buffer.
-const std::string kPrintBufferKey = ExtendedKey(FunctionKey(10));
-
-bool Inside(int16_t x, int16_t y, const Rect& r) {
-    return x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2;
-}
+const std::string kPrintBufferKey = keys::F(10);
 
 // A choice: its key, its box (also its mouse area), its letter in bright red and its text in
 // white beside it, and, chosen, both together at the letter's place.
@@ -55,6 +51,9 @@ const std::array<Choice, 3> kChoices = {{
      {"", 0, 0, 1, kWhite, 8},
      {"Esc", 369, 141, 1, kBrightRed, 8}},
 }};
+
+// The choices' boxes are the window's mouse areas, and their keys its choices.
+const std::array<KeyArea, kChoices.size()> kChoiceAreas = KeyAreasOf(kChoices);
 
 constexpr size_t kPrintAllChoice = 0;
 constexpr size_t kPrintBufferChoice = 1;
@@ -93,7 +92,6 @@ std::string JobTitle(const std::string& name) {
 
 void NotePrintChoice(Datebook& db, const std::string& name, const NoteLines& lines) {
     Toolkit& tk = db.tk;
-    Machine& pc = db.pc();
     DrawNoteButton(db, NoteButton::Print, true);
     DrawWindow(tk, kChoiceFrame, looks::kRedMessage);
     DrawWindow(tk, kChoicePanel, looks::BlackPanel(kBlue));
@@ -102,22 +100,8 @@ void NotePrintChoice(Datebook& db, const std::string& name, const NoteLines& lin
     }
     MouseShow(tk);
 
-    std::string key;
-    while (key != "A" && key != "B" && key != kEscKey) {
-        key = pc.ReadKey();
-        UpperCase(key);
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1) {
-            for (const Choice& choice : kChoices) {
-                if (Inside(x, y, choice.rect)) {
-                    key = std::string(choice.key);
-                }
-            }
-        }
-    }
+    // A, B or Esc, typed in either case or clicked; this window shows no clock.
+    const std::string key = WaitForKeyOrArea(tk, kChoiceAreas);
     MouseHide(tk);
 
     if (key == "A") {
@@ -143,7 +127,7 @@ void PrintAll(Datebook& db, const std::string& name, const NoteLines& lines) {
     job.Line(kSeparatorLine);
     const int16_t last = db.editorRecord.LastLine;
     for (int16_t i = 1; i <= last && static_cast<size_t>(i) < lines.size(); ++i) {
-        if (pc.ReadKey() == kEscKey || job.failed()) {
+        if (pc.ReadKey() == keys::Esc || job.failed()) {
             break;
         }
         job.Line(lines[static_cast<size_t>(i)]);

@@ -1,19 +1,19 @@
-// The note screen: its command bar and name field, the cycle of editor calls and commands,
-// and the way back to the main screen.
+// The note screen: its name field, the cycle of editor calls and commands, and the way back
+// to the main screen.
 #include "note_screen.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "host/host_file.h"
 #include "host/host_restore.h"
 #include "host/program_end.h"
 #include "main_screen.h"
+#include "note_bar.h"
 #include "note_dialogs.h"
 #include "note_editor.h"
 #include "note_printing.h"
 #include "support.h"
 #include "windows.h"
 
-#include <array>
 #include <exception>
 
 namespace qb {
@@ -22,35 +22,8 @@ namespace {
 
 // The keys the screen places in the keyboard buffer for the editor: F9 makes it copy a
 // marking in progress, F8 comes back from it as the dial command once the block is copied.
-const std::string kCopyKey = ExtendedKey(scan::F9);
-const std::string kDialKey = ExtendedKey(scan::F8);
-
-// A command-bar button: all lie between y 6 and 27, with the caption in the look's light
-// colour at y 13.
-struct BarButton {
-    int16_t x1, x2;
-    WindowLook look;
-    const char* caption;
-    int16_t textX;
-};
-
-constexpr std::array<BarButton, 8> kBarButtons = {{
-    {.x1 = 8, .x2 = 45, .look = looks::kRedButton, .caption = "Esc", .textX = 14},
-    {.x1 = 46, .x2 = 112, .look = looks::kGreyButton, .caption = "F1=Save", .textX = 51},
-    {.x1 = 113, .x2 = 188, .look = looks::kGreyButton, .caption = "F2=Clear", .textX = 118},
-    {.x1 = 189, .x2 = 271, .look = looks::kGreyButton, .caption = "F3=Delete", .textX = 194},
-    {.x1 = 272, .x2 = 339, .look = looks::kCyanButton, .caption = "F4=Copy", .textX = 277},
-    {.x1 = 340, .x2 = 414, .look = looks::kCyanButton, .caption = "F5=Paste", .textX = 345},
-    {.x1 = 415, .x2 = 489, .look = looks::kCyanButton, .caption = "F6=Print", .textX = 420},
-    {.x1 = 490, .x2 = 555, .look = looks::kMagentaButton, .caption = "F7=Dial", .textX = 495},
-}};
-
-void DrawCommandBar(Datebook& db) {
-    DrawBevel(db.tk, {1, 1, 640, 32}, looks::kBluePanel);
-    for (size_t i = 0; i < kBarButtons.size(); ++i) {
-        DrawNoteButton(db, static_cast<NoteButton>(i), false);
-    }
-}
+const std::string kCopyKey = keys::F(9);
+const std::string kDialKey = keys::F(8);
 
 void DrawNameField(Datebook& db, const std::string& name) {
     DrawBevel(db.tk, {557, 6, 635, 28}, looks::kGreyPanel);
@@ -60,10 +33,10 @@ void DrawNameField(Datebook& db, const std::string& name) {
 
 // The command keys: Esc and F1-F8, as the function-key table has them.
 bool IsCommandKey(const Datebook& db, const std::string& key) {
-    if (key == CharacterKey(control::Esc)) {
+    if (key == keys::Esc) {
         return true;
     }
-    for (size_t k = 1; k <= 8; ++k) {
+    for (size_t k = 1; k <= kFunctionKeyEntries; ++k) {
         if (key == db.functionKeys[k]) {
             return true;
         }
@@ -118,7 +91,7 @@ void DialCopiedText(Datebook& db) {
 bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string& key) {
     EditorRecord& record = db.editorRecord;
     const auto& fk = db.functionKeys;
-    if (key == fk[1]) {
+    if (key == fk[note_key::kSave]) {
         DrawNoteButton(db, NoteButton::Save, true);
         db.pc().ShowFrame();
         if (Save(db, note, lines)) {
@@ -128,7 +101,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         DrawNoteButton(db, NoteButton::Save, false);
         return false;
     }
-    if (key == fk[2]) {
+    if (key == fk[note_key::kClear]) {
         // Only the text goes, the lines after the 159th too: Changed stays as it was, so
         // clearing alone asks nothing on Esc.
         WithButtonPressed(db, NoteButton::Clear, [&] {
@@ -137,7 +110,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         });
         return false;
     }
-    if (key == fk[3]) {
+    if (key == fk[note_key::kDelete]) {
         bool deleted = false;
         WithButtonPressed(db, NoteButton::Delete, [&] {
             if (DeleteNoteDialog(db) != kAnswerYes) {
@@ -155,29 +128,29 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
         });
         return deleted;
     }
-    if (key == fk[4]) {
+    if (key == fk[note_key::kCopy]) {
         WithButtonPressed(db, NoteButton::Copy, [&] {
             FlushKeys(db.pc());
             StuffKeys(db.pc(), kCopyKey);
         });
         return false;
     }
-    if (key == fk[5]) {
+    if (key == fk[note_key::kPaste]) {
         WithButtonPressed(db, NoteButton::Paste, [&] { record.PasteRequest = -1; });
         return false;
     }
-    if (key == fk[6]) {
+    if (key == fk[note_key::kPrint]) {
         NotePrintChoice(db, note.name, lines);
         return false;
     }
-    if (key == fk[7]) {
+    if (key == fk[note_key::kDial]) {
         // F8 goes to the editor as its next key: the editor copies a marking in progress when
         // it reads it and hands it back as the dial command.
         FlushKeys(db.pc());
         StuffKeys(db.pc(), kDialKey);
         return false;
     }
-    if (key == fk[8]) {
+    if (key == fk[note_key::kDialCopied]) {
         WithButtonPressed(db, NoteButton::Dial, [&] { DialCopiedText(db); });
         return false;
     }
@@ -194,12 +167,6 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
 }
 
 } // namespace
-
-void DrawNoteButton(Datebook& db, NoteButton button, bool pressed) {
-    const BarButton& b = kBarButtons[static_cast<size_t>(button)];
-    DrawWindow(db.tk, {b.x1, 6, b.x2, 27}, pressed ? Pressed(b.look) : b.look);
-    DrawText(db.tk, b.caption, b.textX, 13, 1, b.look.light, 8, 0, pressed ? 1 : 0);
-}
 
 std::string NoteFieldText(const Datebook& db, const std::string& name) {
     if (db.singleNote != 0) {

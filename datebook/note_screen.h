@@ -39,12 +39,6 @@ void NoteScreen(Datebook& db, NoteFile& note, NoteLines& lines);
 // machine's messages and in db.rescueMessage.
 void RescueNote(Datebook& db, const NoteFile& note, const NoteLines& lines);
 
-// The buttons of the command bar, left to right.
-enum class NoteButton { Esc, Save, Clear, Delete, Copy, Paste, Print, Dial };
-
-// A command-bar button up, or pressed (light and dark exchanged, caption inverse).
-void DrawNoteButton(Datebook& db, NoteButton button, bool pressed);
-
 // The text the name field shows: the first 8 characters of the command line in single-note
 // mode, otherwise the note file name without its extension (JAN593 for JAN593.NOT).
 std::string NoteFieldText(const Datebook& db, const std::string& name);

@@ -1,11 +1,12 @@
 // The print menu, the range confirmation window and the date and range prints.
 #include "print_menu.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "calendar_dates.h"
 #include "main_screen.h"
 #include "note_files.h"
 #include "printing.h"
+#include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
 
@@ -17,13 +18,6 @@ namespace qb {
 using namespace colours;
 
 namespace {
-
-const std::string kEscKey = CharacterKey(control::Esc);
-const std::string kEnterKey = CharacterKey(control::Enter);
-
-bool Inside(int16_t x, int16_t y, const Rect& r) {
-    return x > r.x1 && x < r.x2 && y > r.y1 && y < r.y2;
-}
 
 // The menu's option boxes have a white frame line; Esc's is bright red.
 constexpr WindowLook kOptionLook = WithFrame(looks::kGreyButton, kWhite);
@@ -73,6 +67,9 @@ const std::array<MenuOption, 5> kMenuOptions = {{
      {"Esc", 230, 301, 1, kBrightRed, 8}},
 }};
 
+// The options' boxes are the menu's mouse areas, and their keys its choices.
+const std::array<KeyArea, kMenuOptions.size()> kMenuAreas = KeyAreasOf(kMenuOptions);
+
 constexpr Rect kMenuFrame{200, 150, 400, 339};
 constexpr Rect kMenuPanel{210, 160, 390, 329};
 
@@ -108,13 +105,19 @@ constexpr ConfirmButton kEscButton{{241, 241, 388, 270},
                                    WithFrame(looks::kRedButton, kBrightRed),
                                    {"Esc", 305, 252, 1, kBrightRed, 10}};
 
+// Esc's area is looked at before Enter's; they do not overlap.
+const std::array<KeyArea, 2> kConfirmAreas = {{
+    {kEscButton.rect, keys::Esc},
+    {kEnterButton.rect, keys::Enter},
+}};
+
 void DrawConfirmButton(Datebook& db, const ConfirmButton& b, bool pressed) {
     DrawWindow(db.tk, b.rect, pressed ? Pressed(b.look) : b.look);
     DrawText(db.tk, b.caption, pressed ? 1 : 0);
 }
 
 bool IsEsc(const std::string& key) {
-    return key == kEscKey;
+    return key == keys::Esc;
 }
 
 // The two year characters of a daily note name: the two before its ".".
@@ -130,23 +133,9 @@ std::string UpperAbbreviation(int16_t month) {
     return text;
 }
 
-// Waits until the mouse reports no button down.
-void WaitForRelease(Datebook& db) {
-    for (;;) {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(db.tk, x, y, buttons);
-        if (buttons == 0) {
-            return;
-        }
-    }
-}
-
 // The confirmation window of a range print: true for Enter, false for Esc.
 bool ConfirmRange(Datebook& db, PrintRange range, const RangeTexts& texts) {
     Toolkit& tk = db.tk;
-    Machine& pc = db.pc();
     const bool week = range == PrintRange::Week;
     DrawWindow(tk, kConfirmWindow, kConfirmLook);
     DrawText(tk, texts.from, week ? 80 : 75, kConfirmTextY, 2, kBrightCyan, 8, 0, 0);
@@ -156,24 +145,10 @@ bool ConfirmRange(Datebook& db, PrintRange range, const RangeTexts& texts) {
     DrawConfirmButton(db, kEscButton, false);
     MouseShow(tk);
 
-    std::string key;
-    while (key != kEnterKey && !IsEsc(key)) {
-        RefreshClock(db);
-        key = pc.ReadKey();
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1) {
-            if (Inside(x, y, kEscButton.rect)) {
-                key = kEscKey;
-            } else if (Inside(x, y, kEnterButton.rect)) {
-                key = kEnterKey;
-            }
-        }
-    }
+    // The key is taken upper-cased, which leaves Enter and Esc as they are.
+    const std::string key = WaitForKeyOrArea(tk, kConfirmAreas, {[&db] { RefreshClock(db); }});
     MouseHide(tk);
-    const bool enter = key == kEnterKey;
+    const bool enter = key == keys::Enter;
     DrawConfirmButton(db, enter ? kEnterButton : kEscButton, true);
     return enter;
 }
@@ -276,7 +251,6 @@ std::vector<RangeDay> RangeDays(PrintRange range, const std::string& name, int16
 
 void PrintMenu(Datebook& db) {
     Toolkit& tk = db.tk;
-    Machine& pc = db.pc();
     const Date& date = db.selected;
     const std::string file =
         NoteFileName(NoteKind::Daily, date.month, date.day, date.year, db.notesPrefix);
@@ -289,29 +263,10 @@ void PrintMenu(Datebook& db) {
     }
     MouseShow(tk);
 
-    // Esc, or a text from "A" to "D": an extended key starts with a zero byte and is below.
-    const auto chosen = [](const std::string& key) {
-        return IsEsc(key) || (key.size() == 1 && key[0] >= 'A' && key[0] <= 'D');
-    };
-    std::string key;
-    while (!chosen(key)) {
-        RefreshClock(db);
-        key = pc.ReadKey();
-        UpperCase(key);
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons == 1) {
-            for (const MenuOption& option : kMenuOptions) {
-                if (Inside(x, y, option.rect)) {
-                    key = std::string(option.key);
-                }
-            }
-        }
-    }
+    // A to D or Esc, typed in either case or clicked.
+    const std::string key = WaitForKeyOrArea(tk, kMenuAreas, {[&db] { RefreshClock(db); }});
     MouseHide(tk);
-    WaitForRelease(db);
+    WaitForButtonRelease(tk);
 
     for (const MenuOption& option : kMenuOptions) {
         if (key == option.key) {

@@ -2,7 +2,7 @@
 // block.
 #include "printing.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "dos/dos_text.h"
 #include "host/program_end.h"
 #include "support.h"
@@ -148,7 +148,7 @@ bool PrintNoteBlock(Machine& pc, PrintJob& job, const std::string& file, int16_t
     }
     const DosLines split = SplitDosLines(contents.bytes);
     for (const std::string& line : split.lines) {
-        if (pollEsc && pc.ReadKey() == CharacterKey(control::Esc)) {
+        if (pollEsc && pc.ReadKey() == keys::Esc) {
             return true;
         }
         if (job.failed()) {

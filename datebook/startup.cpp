@@ -1,7 +1,7 @@
 // Start-up of the calendar program.
 #include "startup.h"
 
-#include "bios/bios_keys.h"
+#include "bios/key_texts.h"
 #include "dos/text_file.h"
 #include "main_loop.h"
 #include "main_screen.h"
@@ -39,8 +39,8 @@ std::string CommandLineText(const std::string& tail) {
 void StartUp(Datebook& db, const std::string& commandTail) {
     Machine& pc = db.pc();
     db.cells = DayCells{};
-    for (int k = 1; k <= 8; ++k) {
-        db.functionKeys[static_cast<size_t>(k)] = ExtendedKey(FunctionKey(k));
+    for (size_t k = 1; k <= kFunctionKeyEntries; ++k) {
+        db.functionKeys[k] = keys::F(static_cast<int>(k));
     }
 
     db.fontNumber = ReadSuiteSettings(db.tk);

@@ -4,6 +4,7 @@
 #include "bios/bios_keys.h"
 #include "colours.h"
 #include "font_text.h"
+#include "screen_wait.h"
 #include "support.h"
 
 namespace qb {
@@ -145,22 +146,17 @@ struct Field {
 
     // The mouse part of a pass; may turn the pass into Enter after a click outside.
     void Mouse(int16_t& key) {
-        int16_t x = 0;
-        int16_t y = 0;
-        int16_t buttons = 0;
-        MouseState(tk, x, y, buttons);
-        if (buttons != 1) {
+        const MouseReading mouse = ReadMouse(tk);
+        if (!mouse.LeftAlone()) {
             outside = false;
             repeat = false;
             held = false;
             return;
         }
-        const auto column = static_cast<int16_t>(x / 8 + 1);
-        const auto row = static_cast<int16_t>(y / 16 + 1);
+        const auto column = static_cast<int16_t>(mouse.x / 8 + 1);
+        const auto row = static_cast<int16_t>(mouse.y / 16 + 1);
         if (row != f.row || column < left || column > right) {
-            do {
-                MouseState(tk, x, y, buttons);
-            } while (buttons != 0);
+            WaitForButtonRelease(tk);
             outside = true;
             key = control::Enter;
             return;
@@ -180,13 +176,57 @@ struct Field {
         }
     }
 
-    // Acts on a key; true when the field ends.
+    // Acts on a key; true when the field ends. The keys of the steps below are all different.
     bool Act(int16_t key, const std::string& original) {
-        const int16_t p = Position();
         if (key == 0) {
             return false;
         }
-        if (key == control::Backspace) {
+        if (key == control::Esc) {
+            Cancel(original);
+            return true;
+        }
+        if (TakesText(key)) {
+            Accept(key);
+            return true;
+        }
+        if (!Edit(key, original) && !Move(key)) {
+            Type(key);
+        }
+        return false;
+    }
+
+    // Esc: the text as it came in, in the exit colours.
+    void Cancel(const std::string& original) {
+        Finish();
+        Fill(original);
+        Redraw();
+        MouseHide(tk);
+        f.key = control::Esc;
+    }
+
+    // The keys that accept the text: Tab, Enter, Up, Down, PgUp, PgDn.
+    static bool TakesText(int16_t key) {
+        return key == control::Tab || key == control::Enter || key == Ext(scan::Up) ||
+               key == Ext(scan::Down) || key == Ext(scan::PgUp) || key == Ext(scan::PgDn);
+    }
+
+    // The text taken, with the key that took it (a click outside the field for its Enter) and
+    // where the cursor stands.
+    void Accept(int16_t key) {
+        Finish();
+        f.text = buffer;
+        Redraw();
+        f.key = outside ? kClickOutside : key;
+        f.scroll = static_cast<int16_t>(cursor - left + 1);
+        f.cursorColumn = cursor;
+        MouseHide(tk);
+    }
+
+    // The keys that change the text other than by typing, and Ins; false for any other key.
+    bool Edit(int16_t key, const std::string& original) {
+        const int16_t p = Position();
+        switch (key) {
+        case control::Backspace:
             if (p > 1) {
                 if (insert) {
                     buffer.erase(static_cast<size_t>(p - 2), 1);
@@ -198,103 +238,98 @@ struct Field {
                 step = 1;
                 Redraw();
             }
-            return false;
-        }
-        if (key == control::Esc) {
-            Finish();
+            return true;
+        case kAltR:
             Fill(original);
             Redraw();
-            MouseHide(tk);
-            f.key = key;
             return true;
-        }
-        if (key == control::Tab || key == control::Enter || key == Ext(scan::Up) ||
-            key == Ext(scan::Down) || key == Ext(scan::PgUp) || key == Ext(scan::PgDn)) {
-            Finish();
-            f.text = buffer;
-            Redraw();
-            f.key = outside ? kClickOutside : key;
-            f.scroll = static_cast<int16_t>(cursor - left + 1);
-            f.cursorColumn = cursor;
-            MouseHide(tk);
-            return true;
-        }
-        if (key == kAltR) {
-            Fill(original);
-            Redraw();
-            return false;
-        }
-        if (key == kAltC) {
+        case kAltC:
             Fill("");
             Redraw();
-            return false;
-        }
-        if (key == Ext(scan::Left) || key == Ext(scan::Right)) {
-            cursor = static_cast<int16_t>(cursor + (key == Ext(scan::Left) ? -1 : 1));
-            step = 1;
-            return false;
-        }
-        if (key == Ext(scan::Home)) {
-            f.scroll = 1;
-            cursor = -1;
-            step = 1;
-            return false;
-        }
-        if (key == Ext(scan::End)) {
-            const size_t last = buffer.find_last_not_of(' ');
-            const auto i = static_cast<int16_t>(last == std::string::npos ? 0 : last + 1);
-            const int16_t before = f.scroll;
-            if (i > f.width) {
-                f.scroll = static_cast<int16_t>(i - f.width);
-                cursor = static_cast<int16_t>(right + 1);
-            } else {
-                f.scroll = 1;
-                cursor = static_cast<int16_t>(left + i);
-            }
-            step = 1;
-            if (f.scroll != before && cursor <= right) {
-                // The view moved back to the start without the cursor leaving the field.
-                Redraw();
-            }
-            return false;
-        }
-        if (key == Ext(scan::Ins)) {
+            return true;
+        case Ext(scan::Ins):
             insert = !insert;
             cursorColour = insert ? kInsertCursorColour : kOverwriteCursorColour;
-            return false;
-        }
-        if (key == Ext(scan::Del)) {
+            return true;
+        case Ext(scan::Del):
             buffer.erase(static_cast<size_t>(p - 1), 1);
             buffer.push_back(' ');
             Redraw();
+            return true;
+        default:
             return false;
         }
-        if (key == Ext(scan::CtrlRight)) {
+    }
+
+    // The cursor keys. They only move the cursor, which may leave the field: KeepCursorInField
+    // then scrolls the view by `step`.
+    bool Move(int16_t key) {
+        switch (key) {
+        case Ext(scan::Left):
+        case Ext(scan::Right):
+            cursor = static_cast<int16_t>(cursor + (key == Ext(scan::Left) ? -1 : 1));
+            step = 1;
+            return true;
+        case Ext(scan::Home):
+            f.scroll = 1;
+            cursor = -1;
+            step = 1;
+            return true;
+        case Ext(scan::End):
+            MoveToEnd();
+            return true;
+        case Ext(scan::CtrlRight):
             cursor = static_cast<int16_t>(cursor + f.width - 1);
             step = static_cast<int16_t>(f.width - 1);
-            return false;
-        }
-        if (key == Ext(scan::CtrlLeft)) {
+            return true;
+        case Ext(scan::CtrlLeft):
             cursor = static_cast<int16_t>(cursor - f.width + 1);
             step = static_cast<int16_t>(f.width + 1);
+            return true;
+        default:
             return false;
         }
-        if (key >= 32 && key <= 255) {
-            char c = static_cast<char>(key);
-            if (!Accepts(f.charSet, c)) {
-                return false;
-            }
-            if (insert) {
-                buffer.insert(static_cast<size_t>(p - 1), 1, c);
-                buffer.pop_back();
-            } else {
-                At(p) = c;
-            }
-            Redraw();
-            ++cursor;
-            step = 1;
+    }
+
+    // End: just past the text's last non-blank character.
+    void MoveToEnd() {
+        const size_t last = buffer.find_last_not_of(' ');
+        const auto i = static_cast<int16_t>(last == std::string::npos ? 0 : last + 1);
+        const int16_t before = f.scroll;
+        if (i > f.width) {
+            f.scroll = static_cast<int16_t>(i - f.width);
+            cursor = static_cast<int16_t>(right + 1);
+        } else {
+            f.scroll = 1;
+            cursor = static_cast<int16_t>(left + i);
         }
-        return false;
+        step = 1;
+        if (f.scroll != before && cursor <= right) {
+            // The view moved back to the start without the cursor leaving the field.
+            Redraw();
+        }
+    }
+
+    // A character typed at the cursor, inserted or over the one there, when the field's
+    // character set takes it.
+    void Type(int16_t key) {
+        if (key < 32 || key > 255) {
+            return;
+        }
+        char c = static_cast<char>(key);
+        if (!Accepts(f.charSet, c)) {
+            return;
+        }
+        const int16_t p = Position();
+        if (insert) {
+            buffer.insert(static_cast<size_t>(p - 1), 1, c);
+            buffer.pop_back();
+        } else {
+            At(p) = c;
+        }
+        Redraw();
+        ++cursor;
+        step = 1;
     }
 
     void KeepCursorInField() {

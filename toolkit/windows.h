@@ -10,6 +10,7 @@
 #pragma once
 
 #include "looks.h"
+#include "rect.h"
 #include "toolkit.h"
 #include "video/vga.h"
 
@@ -18,11 +19,6 @@
 #include <string_view>
 
 namespace qb {
-
-// A rectangle of pixels, both corners inclusive.
-struct Rect {
-    int16_t x1, y1, x2, y2;
-};
 
 // A caption as DrawText draws it, all but the inverse flag: a button's caption is inverse
 // exactly while the button shows pressed, so each drawing says which.

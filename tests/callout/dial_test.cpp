@@ -3,11 +3,11 @@
 // through DMACRO.DAT, VMODEM.DAT and its defaults, the modem test, the warning, the port
 // failure, the extra digits after dialling, hanging up by Space and by the bar, and the dial
 // log. Screens are compared with drawings made from the window tables' numbers.
+#include "bios/key_texts.h"
 #include "callout_fixture.h"
 #include "colours.h"
 #include "com/uart.h"
 #include "font_text.h"
-#include "key_texts.h"
 #include "platform/com/scripted_line.h"
 #include "support.h"
 

@@ -1,9 +1,9 @@
 // The calendar program run whole on the headless machine, with a virtual date and scripted
 // keys and mouse: start-up and its two modes, the commands of the main loop by key and by
 // click, a held button's pace, the date limits, and Esc.
+#include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "main_loop.h"
 #include "main_screen.h"
 #include "startup.h"

@@ -4,9 +4,9 @@
 // reaches the modem (a pty played by the test) as a number, whatever it holds; closing the
 // window while the child runs ends the child first, hanging up and putting its port back; and
 // without a dialer the note screen says so and goes on.
+#include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "note_dialogs.h"
 #include "platform/com/pty_modem.h"
 #include "platform/com/pty_pair.h"

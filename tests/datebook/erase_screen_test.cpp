@@ -2,12 +2,12 @@
 // whole on the headless machine: the drawing, paging with 12, 13 and 14 notes, tagging by key
 // and mouse, held buttons, the confirmation both ways, Tab, read-only notes, and the erased
 // files in the trash with their records.
+#include "bios/key_texts.h"
 #include "cell_text.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "erase_screen.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "temp_directory.h"
 #include "windows.h"
 

@@ -2,11 +2,11 @@
 // machine: Shift+Down then a letter, Ctrl+Y in one note and F5 in the next, a drag then F4
 // (with the desktop clipboard), a click on F1=Save while marking, a margin drag before F1,
 // and the held down arrow of the vertical bar.
+#include "bios/key_texts.h"
 #include "colours.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 
 #include <gtest/gtest.h>
 

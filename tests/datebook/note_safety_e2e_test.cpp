@@ -3,11 +3,11 @@
 // long paths, links, hard links and read-only files; a file another program changed while it
 // was open; a long file's tail and the empty lines before it; the rescue copy when the
 // program must end (a signal, a fatal error); two close requests; a font that went bad.
+#include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "headless_machine.h"
 #include "host/program_end.h"
-#include "key_texts.h"
 #include "note_dialogs.h"
 #include "startup.h"
 #include "toolkit.h"

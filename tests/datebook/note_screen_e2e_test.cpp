@@ -3,10 +3,10 @@
 // with and without changes and its dialog, clear, delete and its dialog, the commands that
 // keep the screen open, the dial text, the cursor carried to the next note, and a save that
 // fails.
+#include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "note_dialogs.h"
 #include "note_screen.h"
 #include "startup.h"

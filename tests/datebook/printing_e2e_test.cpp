@@ -3,9 +3,9 @@
 // Buffer; what reaches LPT1 (LPT1.TXT in the working folder) is compared byte for byte with
 // the printout written out. Also the windows as they are drawn, and a printer that is not
 // ready.
+#include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "main_screen.h"
 #include "print_menu.h"
 #include "printing.h"

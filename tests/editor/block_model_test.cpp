@@ -9,9 +9,9 @@
 //
 // Wrap is off, so that cut and paste change lines in ways the model can tell exactly, and the
 // array is short (N = 39), so that pastes meet line N and a full text.
+#include "bios/key_texts.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 #include "marking.h"
 #include "temp_directory.h"
 

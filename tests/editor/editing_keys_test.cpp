@@ -2,9 +2,9 @@
 // (a full note's refusals included), Backspace and Del with their joins, Enter's split, Tab stops,
 // Home, End, the word keys, the arrows, paging, the line keys, the typing mode, trailing-blank
 // removal, unknown keys and the low-memory check.
+#include "bios/key_texts.h"
 #include "editing_keys.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the text rows after edits and scrolling (against the line display buffer's shortcuts) and
 // after a hard line end was taken out, the flash bars being overdrawn, and the cursor bar shown
 // while the machine polls.
+#include "bios/key_texts.h"
 #include "editing_keys.h"
 #include "editor_display.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 
 #include <gtest/gtest.h>
 

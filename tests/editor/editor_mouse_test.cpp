@@ -2,11 +2,11 @@
 // click that places the cursor, a drag that marks and a click that ends a marking, a
 // command-bar click during a marking, the thumbs, the arrows with their repeat times, the
 // tracks, a drag beyond the text area, the margin mark and the wheel.
+#include "bios/key_texts.h"
 #include "colours.h"
 #include "editor_mouse.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 
 #include <gtest/gtest.h>
 

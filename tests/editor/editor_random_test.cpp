@@ -12,11 +12,11 @@
 // refused with the bell (one that would have carried a line past 256 characters) leaves the
 // text, the cursor, the view and Changed as they were. Every 97 keys the window must show
 // exactly the text, unless a marking outline is shown.
+#include "bios/key_texts.h"
 #include "colours.h"
 #include "editing_keys.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 #include "temp_directory.h"
 
 #include <gtest/gtest.h>

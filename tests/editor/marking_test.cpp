@@ -5,11 +5,11 @@
 // dropped at line N, a full text, the line limit), Ctrl+Y's copy, Esc and F1 during a marking,
 // the memory checks, PasteRequest, F10's printing, the outline on screen and its wipe, and the
 // desktop clipboard (F4=Copy's F9, Ctrl+V).
+#include "bios/key_texts.h"
 #include "clipboard_text.h"
 #include "editor_display.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 #include "marking.h"
 #include "temp_directory.h"
 

@@ -1,10 +1,10 @@
 // Tests of EditNote's call protocol: Open's corrections of the record, the margin clamp, the
 // key handed back by Step, Release, the typing mode written back, an empty array, Redraw and
 // RedrawFromCursor reflowing, and a whole Modal run.
+#include "bios/key_texts.h"
 #include "editing_keys.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "key_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // (a click in the field, outside it and on another row, an edge column held down), the cursor
 // mark in its place and colour, the exit colours, the double quote that cannot be typed, and
 // the clock hook.
+#include "bios/key_texts.h"
 #include "colours.h"
 #include "font_text.h"
 #include "headless_machine.h"
-#include "key_texts.h"
 #include "scroll_input.h"
 #include "support.h"
 #include "windows.h"

@@ -10,11 +10,11 @@
 // the pointer draws in black and white or inverts the picture. The window is read back after
 // every input until it matches or a time limit passes, so the test never depends on how fast
 // the program answers.
+#include "bios/key_texts.h"
 #include "datebook.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "host/host_clock.h"
-#include "key_texts.h"
 #include "machine_settings.h"
 #include "note_files.h"
 #include "processes.h"

@@ -1,5 +1,6 @@
-// The key texts that the tests script and compare, by name: one byte for a key with a character
-// code, a zero byte and the scan code for an extended key, as the key read gives them.
+// The key texts of the keys the programs take by name, as the key read gives them: one byte for
+// a key with a character code, a zero byte and the scan code for an extended key. The screens
+// compare with these, and the tests script them; each is made once from bios_keys.h's codes.
 #pragma once
 
 #include "bios/bios_keys.h"
