@@ -1,8 +1,8 @@
 #include "desktop/sdl_desktop_machine.h"
 
+#include "desktop/presenter.h"
 #include "desktop/sdl_key_table.h"
 #include "desktop/sdl_mouse_events.h"
-#include "desktop/x11_frame.h"
 #include "host/host_clock.h"
 #include "host/host_restore.h"
 #include "video/screen_changes.h"
@@ -86,32 +86,12 @@ private:
     int saved_ = -1;
 };
 
-// Where the 640x480 picture sits in an output of the given size: the largest whole-number
-// scale that fits (at least 1), centred.
-struct Placement {
-    int scale = 1;
-    int x = 0;
-    int y = 0;
-};
-
-Placement PlaceIn(int width, int height) {
-    Placement p;
-    p.scale = std::max(1, std::min(width / Vga::kWidth, height / Vga::kHeight));
-    p.x = std::max(0, (width - Vga::kWidth * p.scale) / 2);
-    p.y = std::max(0, (height - Vga::kHeight * p.scale) / 2);
-    return p;
-}
-
 } // namespace
 
 struct DesktopMachine::Impl {
     SDL_Window* window = nullptr;
-    // The software path on X11: frames sent without a round trip.
-    std::unique_ptr<X11Frame> x11;
-    // The accelerated path only (renderer = gpu).
-    bool gpu = false;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    // How frames reach the window, picked when it opens; none once the window is closed.
+    std::unique_ptr<Presenter> presenter;
 
     SDL_AudioDeviceID audio = 0;
     bool audioFailed = false;
@@ -147,15 +127,7 @@ struct DesktopMachine::Impl {
 
     void Close() {
         CloseAudio();
-        x11.reset();
-        if (texture != nullptr) {
-            SDL_DestroyTexture(texture);
-            texture = nullptr;
-        }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
-        }
+        presenter.reset();
         if (window != nullptr) {
             SDL_DestroyWindow(window);
             window = nullptr;
@@ -207,15 +179,6 @@ struct DesktopMachine::Impl {
         }
     }
 
-    // The output's size in pixels: the window surface or the renderer's output.
-    void OutputSize(int& width, int& height) const {
-        if (gpu) {
-            SDL_GetRendererOutputSize(renderer, &width, &height);
-        } else {
-            SDL_GetWindowSizeInPixels(window, &width, &height);
-        }
-    }
-
     // A window position (in window units) as a point of the 640x480 screen.
     void ToScreen(int wx, int wy, int& x, int& y) const {
         int winW = 1;
@@ -223,7 +186,9 @@ struct DesktopMachine::Impl {
         SDL_GetWindowSize(window, &winW, &winH);
         int outW = 1;
         int outH = 1;
-        OutputSize(outW, outH);
+        if (presenter) {
+            presenter->OutputSize(outW, outH);
+        }
         const int64_t px = static_cast<int64_t>(wx) * outW / std::max(winW, 1);
         const int64_t py = static_cast<int64_t>(wy) * outH / std::max(winH, 1);
         x = static_cast<int>((px - placement.x) / placement.scale);
@@ -235,8 +200,7 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     : Machine(std::move(settings)), impl_(std::make_unique<Impl>()) {
     // The platform restores the host itself on signals; SDL must not turn them into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    impl_->gpu = settings_.renderer == MachineSettings::Renderer::Gpu;
-    if (!impl_->gpu) {
+    if (settings_.renderer != MachineSettings::Renderer::Gpu) {
         // The window surface stays in memory the program paints; without this hint SDL would
         // put it behind an accelerated renderer and load a GL stack for it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -293,31 +257,7 @@ void DesktopMachine::OpenWindow() {
         throw FatalError(SdlError("Cannot open a window"));
     }
     SDL_SetWindowMinimumSize(impl_->window, Vga::kWidth, Vga::kHeight);
-    if (impl_->gpu) {
-        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
-        if (impl_->renderer == nullptr) {
-            impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (impl_->renderer == nullptr) {
-            throw FatalError(SdlError("Cannot draw into the window"));
-        }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, Vga::kWidth, Vga::kHeight);
-        if (impl_->texture == nullptr) {
-            throw FatalError(SdlError("Cannot create the screen texture"));
-        }
-    } else if ((impl_->x11 = X11Frame::ForWindow(impl_->window)) == nullptr) {
-        const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
-        if (surface == nullptr) {
-            throw FatalError(SdlError("Cannot draw into the window"));
-        }
-        if (surface->format->BytesPerPixel < 2) {
-            throw FatalError("Cannot draw into the window: the display has only " +
-                             std::to_string(surface->format->BitsPerPixel) +
-                             " bits a pixel (renderer = gpu in quillbook.ini may help)");
-        }
-    }
+    impl_->presenter = OpenPresenter(impl_->window, settings_.renderer);
     if (settings_.fullScreen) {
         SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         impl_->fullScreen = true;
@@ -480,28 +420,14 @@ void DesktopMachine::PresentFrame() {
     m.lastFrameAt = SteadyMicros();
     ++counters_.frames;
 
-    SDL_Surface* surface = nullptr;
     int outW = 0;
     int outH = 0;
-    if (m.gpu || m.x11) {
-        m.OutputSize(outW, outH);
-    } else {
-        surface = SDL_GetWindowSurface(m.window);
-        if (surface == nullptr) {
-            return;
-        }
-        outW = surface->w;
-        outH = surface->h;
+    if (!m.presenter || !m.presenter->StartFrame(outW, outH)) {
+        return;
     }
     if (m.wholeWindow) {
         m.placement = PlaceIn(outW, outH);
         m.shown.Forget();
-        if (surface != nullptr) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        }
-        if (m.x11) {
-            m.x11->Clear(0, 0, outW, outH);
-        }
     }
     std::vector<ScreenRect> rects = m.shown.TakeChanges(vga_);
     std::optional<std::array<int, 2>> pointer;
@@ -519,85 +445,7 @@ void DesktopMachine::PresentFrame() {
     m.presentedGeneration = vga_.generation();
     m.presentedPointer = pointer;
 
-    if (m.x11) {
-        const int s = m.placement.scale;
-        for (const ScreenRect& r : rects) {
-            if (r.width <= 0 || r.height <= 0) {
-                continue;
-            }
-            m.x11->Send(m.placement.x + r.x * s, m.placement.y + r.y * s, r.width * s, r.height * s,
-                        16 * s, [&](const PaintTarget& target, int firstRow, int rows) {
-                            const ScreenRect band{r.x, r.y + firstRow / s, r.width, rows / s};
-                            PaintScaled(vga_, band, pointer, m.x11->colours(), s, target);
-                        });
-        }
-        m.x11->Flush();
-        m.wholeWindow = false;
-        return;
-    }
-
-    PaintColours colours;
-    if (m.gpu) {
-        for (size_t i = 0; i < colours.palette.size(); ++i) {
-            colours.palette[i] = 0xFF000000u | kDefaultPalette[i];
-        }
-        colours.pointerOutline = 0xFF000000u;
-        colours.pointerBody = 0xFFFFFFFFu;
-        for (const ScreenRect& r : rects) {
-            const SDL_Rect area{r.x, r.y, r.width, r.height};
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (r.width > 0 && r.height > 0 &&
-                SDL_LockTexture(m.texture, &area, &pixels, &pitch) == 0) {
-                PaintScaled(vga_, r, pointer, colours, 1,
-                            PaintTarget{static_cast<uint8_t*>(pixels), pitch, 4});
-                SDL_UnlockTexture(m.texture);
-            }
-        }
-        const SDL_Rect target{m.placement.x, m.placement.y, Vga::kWidth * m.placement.scale,
-                              Vga::kHeight * m.placement.scale};
-        SDL_SetRenderDrawColor(m.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m.renderer);
-        SDL_RenderCopy(m.renderer, m.texture, nullptr, &target);
-        SDL_RenderPresent(m.renderer);
-        m.wholeWindow = false;
-        return;
-    }
-
-    for (size_t i = 0; i < colours.palette.size(); ++i) {
-        const uint32_t rgb = kDefaultPalette[i];
-        colours.palette[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
-                                        static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-    }
-    colours.pointerOutline = SDL_MapRGB(surface->format, 0, 0, 0);
-    colours.pointerBody = SDL_MapRGB(surface->format, 255, 255, 255);
-    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    std::vector<SDL_Rect> sent;
-    const int s = m.placement.scale;
-    for (const ScreenRect& r : rects) {
-        if (r.width <= 0 || r.height <= 0) {
-            continue;
-        }
-        const SDL_Rect target{m.placement.x + r.x * s, m.placement.y + r.y * s, r.width * s,
-                              r.height * s};
-        if (target.x + target.w > surface->w || target.y + target.h > surface->h) {
-            continue; // the window is smaller than the picture for a moment
-        }
-        const int bpp = surface->format->BytesPerPixel;
-        uint8_t* at = static_cast<uint8_t*>(surface->pixels) +
-                      static_cast<ptrdiff_t>(target.y) * surface->pitch +
-                      static_cast<ptrdiff_t>(target.x) * bpp;
-        PaintScaled(vga_, r, pointer, colours, s, PaintTarget{at, surface->pitch, bpp});
-        sent.push_back(target);
-    }
-    if (locked) {
-        SDL_UnlockSurface(surface);
-    }
-    if (m.wholeWindow) {
-        SDL_UpdateWindowSurface(m.window);
-    } else if (!sent.empty()) {
-        SDL_UpdateWindowSurfaceRects(m.window, sent.data(), static_cast<int>(sent.size()));
-    }
+    m.presenter->Present(vga_, rects, pointer, m.placement, m.wholeWindow);
     m.wholeWindow = false;
 }
 

@@ -3,8 +3,9 @@
 //
 // Presenting. By default the picture is painted in software (no GL stack is loaded): on X11
 // straight into the window with XPutImage (x11_frame.h), elsewhere into SDL's window surface;
-// `renderer = gpu` in quillbook.ini chooses SDL's accelerated renderer instead. Only the parts of
-// the picture that changed since the last frame are painted and sent. A frame goes out when the
+// `renderer = gpu` in quillbook.ini chooses SDL's accelerated renderer instead. The way is
+// picked once, when the window opens (presenter.h). Only the parts of the picture that changed
+// since the last frame are painted and sent. A frame goes out when the
 // program is about to rest, at most once a display refresh while it is busy, and at once for
 // ShowFrame; a frame shown by ShowFrame stays for a whole refresh.
 //
@@ -46,9 +47,10 @@ protected:
     std::optional<int64_t> DeviceDeadline() override;
 
 private:
-    // Checks the display and opens the window, its surface or renderer and the signal watch.
+    // Checks the display and opens the window, its presenter and the signal watch.
     void OpenWindow();
-    // Sends the changed parts of the picture and the pointer to the window.
+    // Works out the changed parts of the picture and the pointer, and has the presenter send
+    // them to the window.
     void PresentFrame();
     // Whether the picture or the pointer differ from the last frame.
     bool FramePending() const;

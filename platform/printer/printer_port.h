@@ -7,9 +7,14 @@
 // closed. A job nobody ends goes out once output has paused for kSpoolerIdleMicros, and at
 // the program's end. The port remembers whether every byte of a job reached its destination,
 // so that a print command can tell the user when part of its output was lost.
+//
+// The room's users include this header alone: it brings the sink interface and the status
+// bits (printer_sink.h) and the spooler's text (spooler_sink.h) with it.
 #pragma once
 
 #include "dos/dos_files.h"
+#include "printer/printer_sink.h"
+#include "printer/spooler_sink.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,34 +23,6 @@
 #include <string_view>
 
 namespace qb {
-
-// Bits of the BIOS printer status byte.
-namespace printer_status {
-inline constexpr uint8_t kNotBusy = 0x80;
-inline constexpr uint8_t kAcknowledge = 0x40;
-inline constexpr uint8_t kOutOfPaper = 0x20;
-inline constexpr uint8_t kSelected = 0x10;
-inline constexpr uint8_t kIoError = 0x08;
-inline constexpr uint8_t kTimeOut = 0x01;
-
-// Selected and not busy: the destination takes output.
-inline constexpr uint8_t kReady = kNotBusy | kSelected;
-// Not selected, I/O error: the destination cannot be reached or written.
-inline constexpr uint8_t kUnavailable = kIoError;
-// Not selected: a spooler destination that does not exist or is stopped.
-inline constexpr uint8_t kNotSelected = kNotBusy;
-// Selected with an I/O error: a spooler destination that does not accept jobs.
-inline constexpr uint8_t kRefusing = kNotBusy | kSelected | kIoError;
-// Selected, but the byte was not taken in time.
-inline constexpr uint8_t kTimedOut = kSelected | kTimeOut;
-} // namespace printer_status
-
-// Whether a status byte means the printer can print: busy and acknowledge do not count,
-// everything else must read selected with no error, paper or time-out bit.
-constexpr bool PrinterStatusGood(uint8_t status) {
-    using namespace printer_status;
-    return ((status | kNotBusy) & ~kAcknowledge & 0xFF) == kReady;
-}
 
 struct PrinterDestination {
     enum class Kind { File, Device, Spooler };
@@ -59,28 +36,6 @@ std::optional<PrinterDestination> ParsePrinterDestination(std::string_view text)
 
 // Quiet time after which the output of a job that nobody ended goes out as one job.
 inline constexpr int64_t kSpoolerIdleMicros = 2'000'000;
-
-// The title of a job that was not given one.
-inline constexpr const char* kDefaultJobTitle = "quillbook";
-
-// A spooler job's text from the code page 437 bytes sent to the printer: UTF-8, lines ended
-// by LF alone (a CR before an LF is dropped), the hard line end (code 255) dropped, a zero
-// byte as a blank; backspace, tab, LF, form feed and a lone CR stay the control characters
-// they are, every other code becomes the character it shows.
-std::string SpoolerText(std::string_view cp437);
-
-// Where output actually goes; one implementation per destination kind.
-class PrinterSink {
-public:
-    virtual ~PrinterSink() = default;
-    // The status without sending anything.
-    virtual uint8_t Status() = 0;
-    // Sends one byte; the status after it.
-    virtual uint8_t Put(uint8_t byte) = 0;
-    // The job is complete: everything pending goes out (the spooler gets the job under
-    // `title`) and the destination is let go. Returns whether it all reached the destination.
-    virtual bool EndJob(const std::string& title) = 0;
-};
 
 class PrinterPort {
 public:

@@ -1,0 +1,51 @@
+// A CUPS destination behind LPT1, the named one or the default. Its state is asked for at the
+// first byte of every job, and every byte of the job is answered with it: a stopped or unknown
+// destination reads not selected, one that does not accept jobs reads an I/O error. The job's
+// bytes are collected and handed over whole at its end, as one text/plain document in UTF-8.
+//
+// The CUPS client library is this sink's alone: spooler_sink.cpp is the one file of the
+// product that includes its headers.
+#pragma once
+
+#include "printer/printer_sink.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qb {
+
+// A spooler job's text from the code page 437 bytes sent to the printer: UTF-8, lines ended
+// by LF alone (a CR before an LF is dropped), the hard line end (code 255) dropped, a zero
+// byte as a blank; backspace, tab, LF, form feed and a lone CR stay the control characters
+// they are, every other code becomes the character it shows.
+std::string SpoolerText(std::string_view cp437);
+
+class SpoolerSink final : public PrinterSink {
+public:
+    // `destination` is the CUPS destination's name, "" for the default one.
+    explicit SpoolerSink(std::string destination) : destination_(std::move(destination)) {}
+    // Hands over the job being collected, untitled.
+    ~SpoolerSink() override;
+    SpoolerSink(const SpoolerSink&) = delete;
+    SpoolerSink& operator=(const SpoolerSink&) = delete;
+
+    uint8_t Status() override;
+    uint8_t Put(uint8_t byte) override;
+    bool EndJob(const std::string& title) override;
+
+private:
+    // The destination's state as a status byte; notes the destination's own name.
+    uint8_t Query();
+    // Hands `text` to the destination as one job; false when any of it did not go.
+    bool Submit(const std::string& title, const std::string& text);
+
+    std::string destination_;
+    std::string queue_; // the destination's own name, as the last query found it
+    std::string job_;
+    bool collecting_ = false;
+    uint8_t jobStatus_ = printer_status::kReady;
+};
+
+} // namespace qb
