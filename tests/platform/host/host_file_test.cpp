@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,18 @@ using testing::ReadBytes;
 using testing::TempDirectory;
 using testing::WriteBytes;
 
-// Every entry of a folder, hidden ones too, sorted and joined by blanks; folders end in "/".
-std::string EntriesOf(const std::string& path) {
-    std::vector<std::string> names;
+// Every entry of a folder, hidden ones too; folders end in "/".
+std::set<std::string> EntrySetOf(const std::string& path) {
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+        names.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
     }
-    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The same, sorted and joined by blanks.
+std::string EntriesOf(const std::string& path) {
+    const std::set<std::string> names = EntrySetOf(path);
     std::string text;
     for (const std::string& name : names) {
         text += (text.empty() ? "" : " ") + name;
@@ -393,9 +398,14 @@ TEST(HostFile, TheNextSaveRemovesFreshFilesOfDeadSaves) {
         WriteBytes(dir / name, "half a save");
     }
     ASSERT_TRUE(ReplaceHostFile(dir / "NOTE.TXT", "new").ok());
-    EXPECT_EQ(EntriesOf(dir.path()), ".NOTE.TXT.~save" + alive + "-0 .NOTE.TXT.~save" + dead +
-                                         "-0x .NOTE.TXT.~savenotanumber .OTHER.TXT.~save" + dead +
-                                         "-0 NOTE.TXT OTHER.TXT");
+    // A set: the two ids' texts sort in either order (9998 after 10000).
+    const std::set<std::string> left = {".NOTE.TXT.~save" + alive + "-0",
+                                        ".NOTE.TXT.~save" + dead + "-0x",
+                                        ".NOTE.TXT.~savenotanumber",
+                                        ".OTHER.TXT.~save" + dead + "-0",
+                                        "NOTE.TXT",
+                                        "OTHER.TXT"};
+    EXPECT_EQ(EntrySetOf(dir.path()), left);
 }
 
 TEST(HostFile, DeleteRemovesExactlyOneFile) {
