@@ -10,6 +10,8 @@
 // was, so such a listing is read again until the directory has been quiet.
 #include "dos/dos_files.h"
 
+#include "host/host_clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -32,10 +34,6 @@ char UpperByte(char c) {
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-int64_t Nanoseconds(const timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 bool EqualUpper(std::string_view a, std::string_view b) {

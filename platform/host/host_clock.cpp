@@ -33,4 +33,8 @@ std::string HostUtcStamp() {
     return text;
 }
 
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 } // namespace qb

@@ -1,9 +1,11 @@
 // The host's own clock, for the code that runs without a machine (the programs' terminal
 // commands), and the local date and time that every clock of the suite is read as: the local
-// date and time now, and the UTC time stamp that iCalendar files carry.
+// date and time now, and the UTC time stamp that iCalendar files carry. Host times (a clock
+// reading, a file's time stamp) compare as nanoseconds.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace qb {
@@ -24,5 +26,8 @@ LocalTime HostLocalTime();
 
 // UTC now as an iCalendar date-time: "19930105T093000Z".
 std::string HostUtcStamp();
+
+// A host time as nanoseconds since the epoch.
+int64_t Nanoseconds(const timespec& t);
 
 } // namespace qb

@@ -2,6 +2,8 @@
 // place, deleting, rescue copies.
 #include "host/host_file.h"
 
+#include "host/host_clock.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -48,10 +50,6 @@ std::string LeafOf(const std::string& path) {
 
 std::string Join(const std::string& directory, const std::string& leaf) {
     return directory == "/" ? "/" + leaf : directory + "/" + leaf;
-}
-
-int64_t Nanoseconds(const timespec& t) {
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 FileStamp StampOf(const struct stat& st) {

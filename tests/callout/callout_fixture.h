@@ -8,7 +8,7 @@
 #include "com/sim_modem.h"
 #include "headless_machine.h"
 #include "host/program_end.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 #include "video/vga.h"
 #include "windows.h"
 
@@ -91,7 +91,7 @@ struct CalloutRun {
     void Write(const std::string& name, const std::string& bytes) { WriteBytes(dir / name, bytes); }
     std::string Read(const std::string& name) { return ReadBytes(dir / name); }
 
-    TempDirectory dir;
+    ScratchDirectory dir;
     CurrentDirectoryGuard cwd;
     std::ostringstream warnings;
     WatchedMachine pc;

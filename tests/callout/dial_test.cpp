@@ -331,7 +331,7 @@ TEST(Dial, AClickOutsideTheBarDoesNotHangUp) {
 }
 
 TEST(Dial, TheLogHasTheCallButNeverTheDigitsDialled) {
-    testing::TempDirectory logDir;
+    testing::ScratchDirectory logDir;
     const std::string log = logDir / "dial.log";
     CalloutRun run("sim", log);
     run.Write("DMACRO.DAT", "card:     0800123456789\r\n");

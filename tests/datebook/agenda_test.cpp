@@ -12,7 +12,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 struct AgendaRun {
     std::string text;

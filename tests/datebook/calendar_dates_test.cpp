@@ -235,7 +235,7 @@ TEST(CalendarDates, StepsAtTheirLimits) {
     for (const Case& c : kCases) {
         Date d = c.before;
         c.step(d);
-        EXPECT_EQ(d, c.after) << c.stepName << " from " << testing::PrintToString(c.before);
+        EXPECT_EQ(d, c.after) << c.stepName << " from " << ::testing::PrintToString(c.before);
     }
 }
 

@@ -16,7 +16,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
@@ -173,7 +173,7 @@ TEST_F(WaitTest, KeysAreUpperCasedInEveryByte) {
     };
     for (const Case& c : kCases) {
         pc.Wait(10000).Key(c.key);
-        EXPECT_EQ(Wait(), c.command) << testing::PrintToString(c.key);
+        EXPECT_EQ(Wait(), c.command) << ::testing::PrintToString(c.key);
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(DatebookRun, PrevMonthInJanuary1900AndNextMonthInDecember2100ChangeNothin
         } catch (const ProgramExit&) {
         }
         EXPECT_EQ(db.selected, c.end)
-            << testing::PrintToString(c.start) << " " << testing::PrintToString(c.key);
+            << ::testing::PrintToString(c.start) << " " << ::testing::PrintToString(c.key);
     }
 }
 

@@ -20,7 +20,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 struct ProcessRun {
     int status = -1; // the exit status, or -1 when the program did not exit
@@ -32,8 +32,8 @@ struct ProcessRun {
 // WAYLAND_DISPLAY removed and `env` ("NAME=value") added.
 ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
                               const std::vector<std::string>& env = {}) {
-    const std::string outPath = folder.File(".stdout");
-    const std::string errPath = folder.File(".stderr");
+    const std::string outPath = folder / ".stdout";
+    const std::string errPath = folder / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -148,18 +148,18 @@ TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
     ScratchDirectory folder;
     folder.Write("JAN593.NOT", "in the current directory\r\n");
     folder.Write("blocker", "a file");
-    const std::string notes = folder.File("data/quillbook/notes");
+    const std::string notes = folder / "data/quillbook/notes";
 
     // Without --desktop: the current directory.
     EXPECT_EQ(RunDatebookProgram(folder, {"--search", "current"}).status, 0);
     // With it: the notes folder, made when missing, with XDG_DATA_HOME or QUILLBOOK_NOTES.
     ProcessRun run = RunDatebookProgram(folder, {"--desktop", "--search", "current"},
-                                        {"XDG_DATA_HOME=" + folder.File("data")});
+                                        {"XDG_DATA_HOME=" + folder / "data"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(std::filesystem::is_directory(notes));
     { std::ofstream(notes + "/JAN593.NOT") << "in the notes folder\r\n"; }
     run = RunDatebookProgram(folder, {"--desktop", "--search", "notes folder"},
-                             {"XDG_DATA_HOME=" + folder.File("data")});
+                             {"XDG_DATA_HOME=" + folder / "data"});
     EXPECT_EQ(run.status, 0) << run.err;
     // QUILLBOOK_NOTES comes first; an option may follow the search text.
     run = RunDatebookProgram(folder, {"--search", "notes folder", "--desktop"},
@@ -167,7 +167,7 @@ TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
     EXPECT_EQ(run.status, 0) << run.err;
     // A folder that cannot be made.
     run = RunDatebookProgram(folder, {"--desktop", "--agenda"},
-                             {"QUILLBOOK_NOTES=" + folder.File("blocker/notes")});
+                             {"QUILLBOOK_NOTES=" + folder / "blocker/notes"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("datebook: cannot enter the notes folder"), std::string::npos)
         << run.err;
@@ -186,7 +186,7 @@ TEST(DatebookProgram, NotesNamesGoToTheWindowProgram) {
     };
     for (const Case& c : kCases) {
         std::vector<std::string> env = noDisplay;
-        env.push_back("QUILLBOOK_NOTES=" + folder.File("desktop notes"));
+        env.push_back("QUILLBOOK_NOTES=" + folder / "desktop notes");
         const ProcessRun run = RunDatebookProgram(folder, c.args, env);
         std::string words;
         for (const std::string& word : c.args) {
@@ -198,7 +198,7 @@ TEST(DatebookProgram, NotesNamesGoToTheWindowProgram) {
             << run.err;
         EXPECT_EQ(run.out, "") << "datebook" << words;
     }
-    EXPECT_TRUE(std::filesystem::is_directory(folder.File("desktop notes")))
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "desktop notes"))
         << "--desktop entered the notes folder before the window program started";
 }
 

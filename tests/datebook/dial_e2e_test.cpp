@@ -10,7 +10,7 @@
 #include "note_dialogs.h"
 #include "platform/com/pty_modem.h"
 #include "platform/com/pty_pair.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,9 @@ namespace {
 
 using testing::MasterModem;
 using testing::PtyPair;
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 constexpr int64_t kSecond = 1000000;

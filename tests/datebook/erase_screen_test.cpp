@@ -8,7 +8,7 @@
 #include "editor_test_screen.h"
 #include "erase_screen.h"
 #include "headless_machine.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ namespace qb {
 namespace {
 
 using editor_test::CellsText;
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
@@ -363,7 +363,7 @@ TEST_F(EraseRun, TagAndErase) {
                 << c.what << ": " << names[i];
         }
         for (const std::string& name : names) {
-            std::filesystem::remove(dir.File(name));
+            std::filesystem::remove(dir / name);
         }
     }
 }
@@ -487,7 +487,7 @@ TEST_F(EraseRun, ErasedNotesGoToTheTrashWithTheirRecords) {
     std::filesystem::create_directories(s.Trash() + "/files");
     std::filesystem::create_directories(s.Trash() + "/info");
     dir.Write("old", "");
-    std::filesystem::rename(dir.File("old"), s.Trash() + "/files/JAN1093.NOT");
+    std::filesystem::rename(dir / "old", s.Trash() + "/files/JAN1093.NOT");
     s.Keys({"E", keys::Enter, keys::Enter, "D", "Y", keys::Esc});
     EXPECT_EQ(s.Run().exitStatus, 0);
     EXPECT_EQ(dir.Listing(), "");
@@ -506,7 +506,7 @@ TEST_F(EraseRun, ErasedNotesGoToTheTrashWithTheirRecords) {
 
 TEST_F(EraseRun, ReadOnlyNotesArePassedOverAndEraseDeleteDeletes) {
     WriteNotes({"JAN1093.NOT", "JAN1193.NOT", "JAN1293.NOT"});
-    ASSERT_EQ(chmod(dir.File("JAN1193.NOT").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "JAN1193.NOT").c_str(), 0444), 0);
     MachineSettings settings = HeadlessSettings();
     settings.erase = EraseMode::Delete;
     Session s(settings);

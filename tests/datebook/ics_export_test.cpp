@@ -19,7 +19,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 TEST(IcsExport, TextValuesAreEscaped) {
     struct Case {

@@ -17,7 +17,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 // A calendar started on 5 January 1993 in a scratch directory, without its loop.
 class MainScreenTest : public ::testing::Test {

@@ -20,9 +20,9 @@ namespace {
 
 using editor_test::CellX;
 using editor_test::CellY;
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 

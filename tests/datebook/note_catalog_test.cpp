@@ -14,7 +14,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 std::string Describe(const std::optional<DayNoteName>& name) {
     if (!name) {

@@ -6,7 +6,7 @@
 #include "headless_machine.h"
 #include "host/program_end.h"
 #include "note_files.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 #include "toolkit.h"
 #include "windows.h"
 
@@ -23,7 +23,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 // The names in a folder, sorted, joined by blanks.
 std::string ScratchDirectoryListing(const std::string& folder) {
@@ -293,13 +293,13 @@ TEST(NoteFiles, ALastLineWithoutLineEndIsSavedWithOne) {
 TEST(NoteFiles, SaveReplacesTheFileOfAnyCaseAndKeepsItsPermissions) {
     ScratchDirectory dir;
     dir.Write("jan593.not", "old\r\n");
-    ASSERT_EQ(chmod(dir.File("jan593.not").c_str(), 0640), 0);
+    ASSERT_EQ(chmod((dir / "jan593.not").c_str(), 0640), 0);
     DosFiles files(dir.path());
     ASSERT_TRUE(WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteOf({"new"}), 1).saved);
     EXPECT_EQ(dir.Listing(), "jan593.not");
     EXPECT_EQ(dir.Read("jan593.not"), "new\r\n");
     struct stat st {};
-    ASSERT_EQ(stat(dir.File("jan593.not").c_str(), &st), 0);
+    ASSERT_EQ(stat((dir / "jan593.not").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
@@ -311,17 +311,17 @@ TEST(NoteFiles, ANewFileTakesTheUsualPermissions) {
     umask(mask);
     ASSERT_TRUE(saved);
     struct stat st {};
-    ASSERT_EQ(stat(dir.File("JAN593.NOT").c_str(), &st), 0);
+    ASSERT_EQ(stat((dir / "JAN593.NOT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(NoteFiles, SaveThroughALinkReplacesTheFileItNames) {
     ScratchDirectory dir;
     dir.Write("REAL.TXT", "old\r\n");
-    std::filesystem::create_symlink("REAL.TXT", dir.File("LINK.NOT"));
+    std::filesystem::create_symlink("REAL.TXT", dir / "LINK.NOT");
     DosFiles files(dir.path());
     ASSERT_TRUE(WriteNoteFile(LocateNote(files, "LINK.NOT"), NoteOf({"new"}), 1).saved);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("LINK.NOT")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.NOT"));
     EXPECT_EQ(dir.Read("REAL.TXT"), "new\r\n");
 }
 
@@ -399,14 +399,14 @@ TEST(NoteFiles, DeleteErasesAnExistingNoteAndIgnoresAMissingOne) {
         ScratchDirectory dir;
         ScratchDirectory data;
         testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
-        std::filesystem::create_directories(data.File("Trash/files"));
+        std::filesystem::create_directories(data / "Trash/files");
         dir.Write("dec2593.not", "x\r\n");
         DosFiles files(dir.path());
         DeleteNote(LocateNote(files, "DEC2593.NOT"), c.mode);
         EXPECT_FALSE(dir.Exists("dec2593.not"));
         EXPECT_NO_THROW(DeleteNote(LocateNote(files, "DEC2593.NOT"), c.mode));
         EXPECT_EQ(dir.Listing(), "");
-        EXPECT_EQ(std::string(ScratchDirectoryListing(data.File("Trash/files"))), c.trashListing)
+        EXPECT_EQ(std::string(ScratchDirectoryListing(data / "Trash/files")), c.trashListing)
             << (c.mode == EraseMode::Trash ? "trash" : "delete");
     }
 }
@@ -416,7 +416,7 @@ TEST(NoteFiles, DeleteLeavesAReadOnlyNote) {
     ScratchDirectory data;
     testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
     dir.Write("JAN593.NOT", "x\r\n");
-    ASSERT_EQ(chmod(dir.File("JAN593.NOT").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "JAN593.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
     for (const EraseMode mode : {EraseMode::Trash, EraseMode::Delete}) {
         EXPECT_NO_THROW(DeleteNote(LocateNote(files, "JAN593.NOT"), mode));
@@ -462,7 +462,7 @@ TEST(NoteFiles, NoteBytesKeepTheTailAtLine160) {
 TEST(NoteFiles, ANoteLargerThanTheProgramCanHoldEndsWithAClearMessage) {
     ScratchDirectory dir;
     dir.Write("JAN593.NOT", "");
-    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes + 1);
+    std::filesystem::resize_file(dir / "JAN593.NOT", kMaxNoteBytes + 1);
     DosFiles files(dir.path());
     NoteLines note;
     try {
@@ -472,7 +472,7 @@ TEST(NoteFiles, ANoteLargerThanTheProgramCanHoldEndsWithAClearMessage) {
         EXPECT_STREQ(error.what(),
                      "Cannot read JAN593.NOT: it is larger than 16 MB, more than a note can hold");
     }
-    std::filesystem::resize_file(dir.File("JAN593.NOT"), kMaxNoteBytes);
+    std::filesystem::resize_file(dir / "JAN593.NOT", kMaxNoteBytes);
     EXPECT_NO_THROW(LoadNote(files, "JAN593.NOT", note));
 }
 
@@ -488,13 +488,13 @@ TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
         {"still missing", false, [](const ScratchDirectory&) {}, false},
         {"grown", true, [](const ScratchDirectory& d) { d.Write("N.NOT", "old text and more"); },
          true},
-        {"removed", true,
-         [](const ScratchDirectory& d) { std::filesystem::remove(d.File("N.NOT")); }, true},
+        {"removed", true, [](const ScratchDirectory& d) { std::filesystem::remove(d / "N.NOT"); },
+         true},
         {"created", false, [](const ScratchDirectory& d) { d.Write("N.NOT", "theirs"); }, true},
         {"replaced by a copy of the same bytes", true,
          [](const ScratchDirectory& d) {
              d.Write("COPY", "old text");
-             std::filesystem::rename(d.File("COPY"), d.File("N.NOT"));
+             std::filesystem::rename(d / "COPY", d / "N.NOT");
          },
          true},
     };
@@ -514,7 +514,7 @@ TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
 TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     ScratchDirectory dir;
     dir.Write("KEPT.NOT", "x");
-    ASSERT_EQ(chmod(dir.File("KEPT.NOT").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "KEPT.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
     const NoteDeleteResult kept = DeleteNote(LocateNote(files, "KEPT.NOT"), EraseMode::Trash);
     EXPECT_FALSE(kept.deleted);

@@ -31,9 +31,9 @@ namespace qb {
 namespace {
 
 using editor_test::CellsText;
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 // A note screen message stays 60 ticks, about 3.3 seconds.
@@ -138,14 +138,14 @@ TEST_F(NoteSafetyTest, NamesThatCanBeNoNoteAreRefusedBeforeAnythingIsDrawn) {
         {"a file larger than a note can hold", "huge.txt",
          "it is larger than 16 MB, more than a note can hold"},
     };
-    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory(dir / "sub");
     dir.Write("sub/inner.not", "inner");
     dir.Write("JAN593.NOT", "a note");
     dir.Write("MMM5YY.NOT", "another");
     dir.Write("photo.jpg", "a photo");
-    ASSERT_EQ(mkfifo(dir.File("pipe.txt").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
     dir.Write("huge.txt", "");
-    std::filesystem::resize_file(dir.File("huge.txt"), 16 * 1024 * 1024 + 1);
+    std::filesystem::resize_file(dir / "huge.txt", 16 * 1024 * 1024 + 1);
     const std::string listing = dir.Listing();
     for (const Case& c : kCases) {
         Session s;
@@ -184,7 +184,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
         {.what = "a long path opens, loads and saves like a short one",
          .setUp =
              [&](const ScratchDirectory& d) {
-                 std::filesystem::create_directories(d.File(deep));
+                 std::filesystem::create_directories(d / deep);
                  d.Write(longPath, "old\r\n");
              },
          .arg = longPath,
@@ -196,7 +196,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .setUp =
              [](const ScratchDirectory& d) {
                  d.Write("target.txt", "old\r\n");
-                 std::filesystem::create_symlink("target.txt", d.File("link.txt"));
+                 std::filesystem::create_symlink("target.txt", d / "link.txt");
              },
          .arg = "link.txt",
          .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
@@ -207,7 +207,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .setUp =
              [](const ScratchDirectory& d) {
                  d.Write("one.txt", "old\r\n");
-                 std::filesystem::create_hard_link(d.File("one.txt"), d.File("two.txt"));
+                 std::filesystem::create_hard_link(d / "one.txt", d / "two.txt");
              },
          .arg = "two.txt",
          .script = [](Session& s) { s.Type("new ").Keys({keys::F(1)}); },
@@ -218,7 +218,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .setUp =
              [](const ScratchDirectory& d) {
                  d.Write("locked.txt", "old\r\n");
-                 chmod(d.File("locked.txt").c_str(), 0444);
+                 chmod((d / "locked.txt").c_str(), 0444);
              },
          .arg = "locked.txt",
          .script =
@@ -234,7 +234,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .setUp =
              [](const ScratchDirectory& d) {
                  d.Write("locked.txt", "old\r\n");
-                 chmod(d.File("locked.txt").c_str(), 0444);
+                 chmod((d / "locked.txt").c_str(), 0444);
              },
          .arg = "locked.txt",
          .script =
@@ -318,12 +318,12 @@ TEST_F(NoteSafetyTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
         {"replaced, then Esc and Yes twice",
          [](const ScratchDirectory& d) {
              d.Write("NEW", "theirs\r\n");
-             std::filesystem::rename(d.File("NEW"), d.File("NOTE.TXT"));
+             std::filesystem::rename(d / "NEW", d / "NOTE.TXT");
          },
          {keys::Esc, "Y", keys::Esc, "Y"},
          "mine old\r\n"},
         {"deleted, F1 twice",
-         [](const ScratchDirectory& d) { std::filesystem::remove(d.File("NOTE.TXT")); },
+         [](const ScratchDirectory& d) { std::filesystem::remove(d / "NOTE.TXT"); },
          {keys::F(1), keys::F(1)},
          "mine old\r\n"},
         {"rewritten, F1 once, then Esc without saving",
@@ -357,7 +357,7 @@ TEST_F(NoteSafetyTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
 
 TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
     dir.Write("LOCKED.TXT", "old\r\n");
-    ASSERT_EQ(chmod(dir.File("LOCKED.TXT").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((dir / "LOCKED.TXT").c_str(), 0444), 0);
     Session s;
     s.pc.At(100000);
     bool saveShown = false;
@@ -410,12 +410,12 @@ TEST_F(NoteSafetyTest, ASecondCloseRequestDoesNotAnswerTheDialog) {
 // save) keeps the font in use and says so once, and the save goes ahead.
 TEST_F(NoteSafetyTest, AFontThatWentBadKeepsTheFontInUse) {
     std::filesystem::copy_file(std::string(QUILLBOOK_TEST_DATA_DIR) + "/FONT1.FNT",
-                               dir.File("FONT1.FNT"));
+                               dir / "FONT1.FNT");
     dir.Write("NOTE.TXT", "old\r\n");
     Session s;
     s.pc.At(100000);
     s.Type("new ");
-    s.Meanwhile([&] { std::filesystem::resize_file(dir.File("FONT1.FNT"), 10); });
+    s.Meanwhile([&] { std::filesystem::resize_file(dir / "FONT1.FNT", 10); });
     s.Keys({keys::F(4), keys::F(5), keys::F(1)}); // each reloads the font
     const Outcome outcome = s.Run({"note.txt"});
     EXPECT_TRUE(outcome.returned);
@@ -477,7 +477,7 @@ TEST_F(NoteSafetyTest, NothingToRescueWithoutChanges) {
 // text in NAME.save. Run in a child process: a signal's stop request lasts for the process.
 TEST_F(NoteSafetyTest, ASignalKeepsTheUnsavedTextBesideTheNote) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-        std::filesystem::remove(dir.File("JAN593.NOT.save"));
+        std::filesystem::remove(dir / "JAN593.NOT.save");
         dir.Write("JAN593.NOT", "old\r\n");
         EXPECT_EXIT(
             {

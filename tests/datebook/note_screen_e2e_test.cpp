@@ -9,9 +9,9 @@
 #include "headless_machine.h"
 #include "note_dialogs.h"
 #include "note_screen.h"
+#include "scratch_directory.h"
 #include "startup.h"
 #include "support.h"
-#include "temp_directory.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace qb {
 namespace {
 
 using editor_test::CellsText;
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
@@ -438,7 +438,7 @@ TEST_F(NoteScreenTest, SingleNoteModeEndsTheProgramWhenTheScreenCloses) {
          "", kSaveButton},
     };
     for (const Case& c : kCases) {
-        std::filesystem::remove(dir.File("SINGLE.TXT"));
+        std::filesystem::remove(dir / "SINGLE.TXT");
         if (c.before) {
             dir.Write("SINGLE.TXT", *c.before);
         }
@@ -462,7 +462,7 @@ TEST_F(NoteScreenTest, SingleNoteModeEndsTheProgramWhenTheScreenCloses) {
 }
 
 TEST_F(NoteScreenTest, SingleNoteModeShowsTheFirstEightCharactersOfTheCommandLine) {
-    std::filesystem::create_directory(dir.File("NOTES"));
+    std::filesystem::create_directory(dir / "NOTES");
     dir.Write("NOTES/LONGNAME.TXT", "in a folder\r\n");
     Session s;
     s.pc.At(100000);
@@ -543,7 +543,7 @@ TEST_F(NoteScreenTest, PrintAndDialKeysWithoutADialer) {
         {"F8 with a number copied", "555-1234", keys::F(8), "555-1234"},
     };
     for (const Case& c : kCases) {
-        std::filesystem::remove(dir.File("JAN593.NOT"));
+        std::filesystem::remove(dir / "JAN593.NOT");
         Session s;
         s.db.editorState.CopyText = c.copied;
         s.pc.At(100000);
@@ -561,7 +561,7 @@ TEST_F(NoteScreenTest, PrintAndDialKeysWithoutADialer) {
 // The note cannot be written (here its name is taken by a folder): the failure shows, and the
 // screen stays with the text and its change mark, so that the user can try again or leave.
 TEST_F(NoteScreenTest, AFailedSaveKeepsTheScreenAndTheText) {
-    std::filesystem::create_directory(dir.File("JAN593.NOT"));
+    std::filesystem::create_directory(dir / "JAN593.NOT");
     struct Case {
         const char* what;
         std::vector<std::string> keys; // after "D" and typing "hello"
@@ -581,7 +581,7 @@ TEST_F(NoteScreenTest, AFailedSaveKeepsTheScreenAndTheText) {
         EXPECT_EQ(CellsText(vga, 4, 2, 5, 7, 0), "hello") << c.what;
         EXPECT_EQ(s.db.editorRecord.Changed, -1) << c.what;
         EXPECT_EQ(BarDifferences(vga), 0) << c.what << ": the buttons are up again";
-        EXPECT_TRUE(std::filesystem::is_directory(dir.File("JAN593.NOT"))) << c.what;
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "JAN593.NOT")) << c.what;
         EXPECT_EQ(dir.Listing(), "JAN593.NOT") << c.what << ": nothing left behind";
     }
 

@@ -11,7 +11,7 @@
 namespace qb {
 namespace {
 
-using testing_support::ScratchDirectory;
+using testing::ScratchDirectory;
 
 TEST(NoteSearch, LettersMatchWithoutRegardToCase) {
     struct Case {

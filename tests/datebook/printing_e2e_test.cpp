@@ -9,9 +9,9 @@
 #include "main_screen.h"
 #include "print_menu.h"
 #include "printing.h"
+#include "scratch_directory.h"
 #include "startup.h"
 #include "support.h"
-#include "temp_directory.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@
 namespace qb {
 namespace {
 
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 constexpr LocalTime kJan15th1993{1993, 1, 15, 10, 0, 0, 0};
@@ -513,7 +513,7 @@ TEST_F(PrintingRun, NotReadyAndNoNotesWindows) {
             dir.Write("JAN593.NOT", kDentist);
         }
         MachineSettings settings = HeadlessSettings();
-        settings.lpt1 = "file:" + dir.File("no-such-folder/LPT1.TXT");
+        settings.lpt1 = "file:" + dir / "no-such-folder/LPT1.TXT";
         HeadlessMachine pc(kJan5th1993, settings);
         Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
         LoadFont(db.tk, 1);
@@ -527,8 +527,8 @@ TEST_F(PrintingRun, NotReadyAndNoNotesWindows) {
         DrawWindow(ref.pc.vga(), 65, 170, 400, 230, 12, 8, 4, 14, 0);
         DrawText(ref.tk, c.text, 79, 192, 2, 12, 8, 0, 0);
         EXPECT_EQ(DifferingPixels(pc.vga(), ref.pc.vga(), 64, 169, 406, 236), 0) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder"))) << c.what;
-        std::filesystem::remove(dir.File("JAN593.NOT"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder")) << c.what;
+        std::filesystem::remove(dir / "JAN593.NOT");
     }
 }
 

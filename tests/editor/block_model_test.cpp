@@ -13,7 +13,7 @@
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
 #include "marking.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +369,7 @@ struct Totals {
 };
 
 void RunModel(uint32_t seed, int steps, Totals& totals) {
-    testing::TempDirectory dir;
+    testing::ScratchDirectory dir;
     MachineSettings settings = HeadlessSettings();
     settings.lpt1 = "file:" + (dir / "LPT1.TXT");
     EditorRun run(0, kN + 1, settings);

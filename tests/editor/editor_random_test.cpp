@@ -17,7 +17,7 @@
 #include "editing_keys.h"
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +313,7 @@ Action PickAction(ActionDriver& driver) {
 void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals,
                    bool blockActions) {
     // Buffer printing goes to a file of its own.
-    testing::TempDirectory dir;
+    testing::ScratchDirectory dir;
     MachineSettings settings = HeadlessSettings();
     settings.lpt1 = "file:" + (dir / "LPT1.TXT");
     EditorRun run(wrap, 160, settings);

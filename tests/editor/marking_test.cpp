@@ -11,7 +11,7 @@
 #include "editor_test_screen.h"
 #include "editor_test_text.h"
 #include "marking.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -717,7 +717,7 @@ TEST(MarkingTest, F10PrintsTheCopyBuffer) {
         {"nothing copied: nothing printed", 0, {{'x', 0}}, "", "x"},
     };
     for (const Case& c : kCases) {
-        testing::TempDirectory dir;
+        testing::ScratchDirectory dir;
         MachineSettings settings = HeadlessSettings();
         settings.lpt1 = "file:" + (dir / "LPT1.TXT");
         EditorRun run(0, 160, settings);

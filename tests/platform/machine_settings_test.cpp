@@ -2,7 +2,7 @@
 // be used reported with their place and ignored, and the file looked for where it belongs.
 #include "machine_settings.h"
 
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using testing::CurrentDirectoryGuard;
 using testing::EnvironmentGuard;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 TEST(MachineSettings, DefaultsWhenNothingIsSet) {
@@ -199,9 +199,9 @@ TEST(MachineSettings, BooleanSpellings) {
 
 class MachineSettingsFileTest : public ::testing::Test {
 protected:
-    TempDirectory work;
-    TempDirectory config;
-    TempDirectory home;
+    ScratchDirectory work;
+    ScratchDirectory config;
+    ScratchDirectory home;
 };
 
 TEST_F(MachineSettingsFileTest, CurrentDirectoryFirstThenTheConfigDirectory) {

@@ -1,6 +1,7 @@
 // Tests of the support routines, one table per family: mouse behind the presence flag,
 // keyboard buffer, tick counter and pauses, quiet file searches, texts and line lists.
 #include "headless_machine.h"
+#include "scratch_directory.h"
 #include "support.h"
 #include "toolkit.h"
 
@@ -251,10 +252,6 @@ TEST(SupportClock, PauseTicksWaitsBetweenNMinusOneAndNTicks) {
 class SupportFiles : public ::testing::Test {
 protected:
     SupportFiles() : pc(kStart) {
-        dir = std::filesystem::temp_directory_path() /
-              ("quillbook_support_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "SUB.NOT");
         std::filesystem::create_directories(dir / "empty");
         for (const char* name : {"JAN593.NOT", "FEB1093.NOT", "notes.txt", "README"})
@@ -263,8 +260,6 @@ protected:
         std::ofstream(dir / (kName64 + "B")) << "x";
         pc.files() = DosFiles(dir.string());
     }
-    ~SupportFiles() override { std::filesystem::remove_all(dir); }
-
     const std::string kName64 = std::string(60, 'A') + ".DAT";
 
     // The name, a zero byte and filler up to `length` bytes: DOS reads the name up to the
@@ -274,7 +269,8 @@ protected:
         text.resize(length, 'x');
         return text;
     }
-    std::filesystem::path dir;
+    testing::ScratchDirectory scratch;
+    std::filesystem::path dir = scratch.path();
     HeadlessMachine pc;
 };
 
@@ -404,10 +400,8 @@ TEST_F(SupportFiles, DeleteFile) {
 // are counted and listed, in upper case, one for names that differ only in case, and deleting
 // a listed name removes that one file.
 TEST(SupportFileNames, OnlyDosNamesAreListedAndEachDeletesItsOwnFile) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "quillbook_support_dos_names";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing::ScratchDirectory scratch;
+    const std::filesystem::path dir = scratch.path();
     for (const char* name : {"LongFileName.NOT", "readme.notes.NOT", "readme.notes", "jan593.not",
                              "DUP.NOT", "dup.not", "a b.NOT", ".hidden.NOT"})
         std::ofstream(dir / name) << name;
@@ -437,7 +431,6 @@ TEST(SupportFileNames, OnlyDosNamesAreListedAndEachDeletesItsOwnFile) {
     DeleteFile(pc, "DUP.NOT");
     EXPECT_EQ(CountFiles(pc, "*.NOT"), 0);
     EXPECT_EQ(std::ifstream(dir / "readme.notes").get(), 'r') << "never touched";
-    std::filesystem::remove_all(dir);
 }
 
 // ---- Texts and integers ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "font_text.h"
 #include "headless_machine.h"
 #include "host/program_end.h"
+#include "scratch_directory.h"
 #include "toolkit.h"
 #include "windows.h"
 
@@ -351,17 +352,11 @@ TEST_F(ScreenTest, PutTextFillsOneColumnPastTheTextThenDrawsIt) {
 class LoadFontTest : public ::testing::Test {
 protected:
     LoadFontTest() : pc(kStart), tk(pc, "") {
-        dir = std::filesystem::temp_directory_path() /
-              ("quillbook_loadfont_" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "here");
         std::filesystem::create_directories(dir / "data");
         pc.files() = DosFiles((dir / "here").string());
         tk.dataDir = (dir / "data").string();
     }
-    ~LoadFontTest() override { std::filesystem::remove_all(dir); }
 
     // A font image whose data bytes count up from `first`.
     static void WriteImage(const std::filesystem::path& path, size_t length, uint8_t first,
@@ -380,7 +375,8 @@ protected:
                    static_cast<std::streamsize>(image.size()));
     }
 
-    std::filesystem::path dir;
+    testing::ScratchDirectory scratch;
+    std::filesystem::path dir = scratch.path();
     HeadlessMachine pc;
     Toolkit tk;
 };

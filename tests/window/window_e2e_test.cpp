@@ -39,9 +39,9 @@ namespace qb::window_test {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
-using testing_support::ScratchDirectory;
 
 // The machine of both runs: a window at scale 1, no bell. (The desktop reads it from
 // $XDG_CONFIG_HOME/quillbook/quillbook.ini, the headless run from this text.)
@@ -199,10 +199,10 @@ public:
         for (const auto& [name, bytes] : files) {
             folder_.Write(name, bytes);
         }
-        std::filesystem::create_directories(folder_.File("config/quillbook"));
+        std::filesystem::create_directories(folder_ / "config/quillbook");
         folder_.Write("config/quillbook/quillbook.ini", kSettings);
         env.push_back("DISPLAY=" + xvfb_.display());
-        env.push_back("XDG_CONFIG_HOME=" + folder_.File("config"));
+        env.push_back("XDG_CONFIG_HOME=" + folder_ / "config");
         env.push_back("SDL_AUDIODRIVER=dummy");
         // In the sanitizer build: the desktop's libraries (D-Bus, the GL driver) leave memory
         // behind at exit, in frames of libraries already unloaded, that no suppression can
@@ -213,7 +213,7 @@ public:
         Xdotool({"mousemove", "0", "0"});
         std::vector<std::string> argv = {QUILLBOOK_DATEBOOK_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = Start(argv, env_, folder_.path(), folder_.File("program.log"));
+        pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log");
         const auto end = std::chrono::steady_clock::now() + kShowLimit;
         while (Window() == 0 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);

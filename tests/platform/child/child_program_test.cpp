@@ -3,7 +3,7 @@
 // shared display memory, and the environment variable that names the inherited descriptors.
 #include "child/child_program.h"
 #include "child/console_link.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 #include "video/vga.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace qb {
 namespace {
 
 using testing::EnvironmentGuard;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 void MakeFile(const std::string& path, bool executable) {
@@ -30,7 +30,7 @@ void MakeFile(const std::string& path, bool executable) {
 }
 
 TEST(FindProgram, BesideTheProgramInTheBuildTreeThenAlongPath) {
-    TempDirectory root;
+    ScratchDirectory root;
     MakeFile(root / "installed/bin/callout", true);
     MakeFile(root / "build/callout/callout", true);
     MakeFile(root / "onpath/callout", true);

@@ -4,7 +4,7 @@
 // windows are SDL's off-screen ones, whose surface is memory the test reads back; the renderer
 // is SDL's software one, which draws into that surface.
 #include "desktop/presenter.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // program (the program's entry turns the error into a message on stderr and a failing exit).
 #include "desktop/sdl_desktop_machine.h"
 #include "host/program_end.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // unreadable directory. Many files read at once: each result in its place.
 #include "dos/bulk_files.h"
 #include "dos/dos_files.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(BulkFiles, FindsWhatDosFilesFinds) {
-    testing::TempDirectory dir;
+    testing::ScratchDirectory dir;
     for (const char* name : {"JAN593.NOT", "jan593.not", "Feb1YY.not", "notes.txt", "A"}) {
         testing::WriteBytes(dir / name, name);
     }
@@ -72,7 +72,7 @@ TEST(BulkFiles, FindsWhatDosFilesFinds) {
 }
 
 TEST(BulkFiles, MissingAndUnreadableDirectories) {
-    testing::TempDirectory dir;
+    testing::ScratchDirectory dir;
     ProbedNames probed = ProbeNames(dir / "missing", {"JAN593.NOT"});
     EXPECT_TRUE(probed.status.ok()) << "a missing folder holds no files";
     EXPECT_EQ(probed.paths, std::vector<std::string>{""});
@@ -91,7 +91,7 @@ TEST(BulkFiles, MissingAndUnreadableDirectories) {
 }
 
 TEST(BulkFiles, ManyFilesReadAtOnceKeepTheirOrder) {
-    testing::TempDirectory dir;
+    testing::ScratchDirectory dir;
     std::vector<std::string> paths;
     std::vector<std::string> contents;
     for (int i = 0; i < 700; ++i) {

@@ -3,7 +3,7 @@
 // that still sees what other programs change, and reading and replacing whole files.
 #include "dos/dos_files.h"
 
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 namespace qb {
 namespace {
 
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 class DosFilesTest : public ::testing::Test {
@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), times, 0), 0);
     }
 
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files{dir.path()};
 };
 
@@ -525,7 +525,7 @@ TEST_F(DosFilesTest, ReplaceFile) {
          .written = ""},
     };
     for (const Case& c : kCases) {
-        TempDirectory scratch;
+        ScratchDirectory scratch;
         for (const auto& [name, bytes] : c.before) {
             if (bytes == "/") {
                 std::filesystem::create_directory(scratch / name);

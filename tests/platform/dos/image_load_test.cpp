@@ -3,14 +3,14 @@
 #include "dos/image_load.h"
 
 #include "host/program_end.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
 namespace qb {
 namespace {
 
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 std::string Image(uint16_t length, const std::string& data, uint8_t signature = 0xFD) {
@@ -32,7 +32,7 @@ std::string Message(DosFiles& files, const std::string& name) {
 }
 
 TEST(ImageLoad, GivesTheAnnouncedData) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files(dir.path());
     const std::string data = std::string("\x01\x02\x00\xFF", 4) + std::string(300, '\x55');
     WriteBytes(dir / "font1.fnt", Image(static_cast<uint16_t>(data.size()), data));
@@ -51,7 +51,7 @@ TEST(ImageLoad, GivesTheAnnouncedData) {
 }
 
 TEST(ImageLoad, BadFilesEndTheProgramNamingTheFile) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files(dir.path());
     WriteBytes(dir / "WRONG.BIN", Image(2, "ab", 0xFE));
     WriteBytes(dir / "SHORT.BIN", Image(10, "abc"));

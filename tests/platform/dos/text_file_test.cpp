@@ -4,7 +4,7 @@
 #include "dos/text_file.h"
 
 #include "host/program_end.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace qb {
 namespace {
 
 using testing::ReadBytes;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 using Lines = std::vector<std::string>;
@@ -42,7 +42,7 @@ protected:
         return out;
     }
 
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files{dir.path()};
 };
 

@@ -2,7 +2,7 @@
 // trash, deleted where the trash cannot take the file, read-only files left alone.
 #include "dos/trash.h"
 
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 using testing::CurrentDirectoryGuard;
 using testing::EnvironmentGuard;
 using testing::ReadBytes;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 TEST(Trash, HomeTrashFolder) {
@@ -118,8 +118,8 @@ protected:
         return dates;
     }
 
-    TempDirectory notes;
-    TempDirectory data;
+    ScratchDirectory notes;
+    ScratchDirectory data;
     DosFiles files{notes.path()};
     EnvironmentGuard dataHome{"XDG_DATA_HOME", data.path()};
 };

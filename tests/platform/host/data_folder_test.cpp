@@ -2,7 +2,7 @@
 // installed program's bin folder or the suite's helper folder, and for this very test
 // program; and where the suite's other programs are found.
 #include "host/data_folder.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(DataFolder, FollowsTheProgramsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TempDirectory scratch;
+        testing::ScratchDirectory scratch;
         const fs::path root = scratch.path();
         for (const std::string& folder : c.folders)
             fs::create_directories(root / folder);
@@ -104,7 +104,7 @@ TEST(DataFolder, TheSuitesOtherPrograms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TempDirectory scratch;
+        testing::ScratchDirectory scratch;
         const fs::path root = scratch.path();
         for (const std::string& file : c.files) {
             fs::create_directories((root / file).parent_path());

@@ -4,14 +4,14 @@
 // the owner's write bit, so those cases hold for root too.
 #include "host/host_file.h"
 
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,16 +26,21 @@ namespace {
 
 using testing::EnvironmentGuard;
 using testing::ReadBytes;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
-// Every entry of a folder, hidden ones too, sorted and joined by blanks; folders end in "/".
-std::string EntriesOf(const std::string& path) {
-    std::vector<std::string> names;
+// Every entry of a folder, hidden ones too; folders end in "/".
+std::set<std::string> EntrySetOf(const std::string& path) {
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+        names.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
     }
-    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The same, sorted and joined by blanks.
+std::string EntriesOf(const std::string& path) {
+    const std::set<std::string> names = EntrySetOf(path);
     std::string text;
     for (const std::string& name : names) {
         text += (text.empty() ? "" : " ") + name;
@@ -83,7 +88,7 @@ const char* KindName(HostFileKind kind) {
 }
 
 TEST(HostFile, InspectTellsWhatAPathNames) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "file", "12345");
     WriteBytes(dir / "locked", "x");
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
@@ -125,7 +130,7 @@ TEST(HostFile, InspectTellsWhatAPathNames) {
 }
 
 TEST(HostFile, AStampChangesWithTheFile) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     const std::string path = dir / "note";
     WriteBytes(path, "one");
     const FileStamp loaded = InspectHostFile(path).stamp;
@@ -163,7 +168,7 @@ TEST(HostFile, AStampChangesWithTheFile) {
 }
 
 TEST(HostFile, ReadsWithinALimit) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "ten", "0123456789");
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
     std::filesystem::create_directory(dir / "folder");
@@ -198,7 +203,7 @@ TEST(HostFile, ReadsWithinALimit) {
 TEST(HostFile, ReplaceRespectsTheFile) {
     struct Case {
         const char* what;
-        void (*setUp)(const TempDirectory& dir);
+        void (*setUp)(const ScratchDirectory& dir);
         std::string name; // the path given, inside the folder
         int error;        // 0: replaced
         std::string entries;
@@ -209,35 +214,35 @@ TEST(HostFile, ReplaceRespectsTheFile) {
     const std::string kNew = "new text, longer than the old one\r\n";
     const Case kCases[] = {
         {.what = "a plain file is replaced beside and renamed",
-         .setUp = [](const TempDirectory&) {},
+         .setUp = [](const ScratchDirectory&) {},
          .name = "note",
          .error = 0,
          .entries = "note",
          .files = {{"note", kNew}},
          .sameInode = false},
         {.what = "a missing file is created",
-         .setUp = [](const TempDirectory&) {},
+         .setUp = [](const ScratchDirectory&) {},
          .name = "other",
          .error = 0,
          .entries = "note other",
          .files = {{"note", "old text"}, {"other", kNew}},
          .sameInode = true},
         {.what = "a read-only file stays as it was",
-         .setUp = [](const TempDirectory& d) { chmod((d / "note").c_str(), 0444); },
+         .setUp = [](const ScratchDirectory& d) { chmod((d / "note").c_str(), 0444); },
          .name = "note",
          .error = EACCES,
          .entries = "note",
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "readable by its owner only, still read-only",
-         .setUp = [](const TempDirectory& d) { chmod((d / "note").c_str(), 0500); },
+         .setUp = [](const ScratchDirectory& d) { chmod((d / "note").c_str(), 0500); },
          .name = "note",
          .error = EACCES,
          .entries = "note",
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "through a link the file it names is replaced and the link stays",
-         .setUp = [](const TempDirectory& d) { symlink("note", (d / "link").c_str()); },
+         .setUp = [](const ScratchDirectory& d) { symlink("note", (d / "link").c_str()); },
          .name = "link",
          .error = 0,
          .entries = "link note",
@@ -245,7 +250,7 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .sameInode = false},
         {.what = "a link to a read-only file is refused",
          .setUp =
-             [](const TempDirectory& d) {
+             [](const ScratchDirectory& d) {
                  symlink("note", (d / "link").c_str());
                  chmod((d / "note").c_str(), 0444);
              },
@@ -255,35 +260,36 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "a dangling link creates the file it names",
-         .setUp = [](const TempDirectory& d) { symlink("made", (d / "link").c_str()); },
+         .setUp = [](const ScratchDirectory& d) { symlink("made", (d / "link").c_str()); },
          .name = "link",
          .error = 0,
          .entries = "link made note",
          .files = {{"made", kNew}, {"note", "old text"}},
          .sameInode = true},
         {.what = "hard links are written in place and stay one file",
-         .setUp = [](const TempDirectory& d) { link((d / "note").c_str(), (d / "twin").c_str()); },
+         .setUp =
+             [](const ScratchDirectory& d) { link((d / "note").c_str(), (d / "twin").c_str()); },
          .name = "twin",
          .error = 0,
          .entries = "note twin",
          .files = {{"note", kNew}, {"twin", kNew}},
          .sameInode = true},
         {.what = "a pipe is not replaced by a file",
-         .setUp = [](const TempDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); },
+         .setUp = [](const ScratchDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); },
          .name = "pipe",
          .error = EINVAL,
          .entries = "note pipe",
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "a folder stays a folder",
-         .setUp = [](const TempDirectory& d) { std::filesystem::create_directory(d / "sub"); },
+         .setUp = [](const ScratchDirectory& d) { std::filesystem::create_directory(d / "sub"); },
          .name = "sub",
          .error = EISDIR,
          .entries = "note sub/",
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "a missing folder",
-         .setUp = [](const TempDirectory&) {},
+         .setUp = [](const ScratchDirectory&) {},
          .name = "nosuch/note",
          .error = ENOENT,
          .entries = "note",
@@ -291,7 +297,7 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .sameInode = true},
     };
     for (const Case& c : kCases) {
-        TempDirectory dir;
+        ScratchDirectory dir;
         WriteBytes(dir / "note", "old text");
         c.setUp(dir);
         const ino_t before = InodeOf(dir / "note");
@@ -307,7 +313,7 @@ TEST(HostFile, ReplaceRespectsTheFile) {
 }
 
 TEST(HostFile, ReplaceSaysWhyInItsOwnWords) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "note", "x");
     ASSERT_EQ(chmod((dir / "note").c_str(), 0444), 0);
     std::filesystem::create_directory(dir / "sub");
@@ -317,7 +323,7 @@ TEST(HostFile, ReplaceSaysWhyInItsOwnWords) {
 }
 
 TEST(HostFile, InPlaceKeepsThePermissionsAndCutsToTheNewLength) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "note", std::string(10'000, 'o'));
     ASSERT_EQ(chmod((dir / "note").c_str(), 0640), 0);
     ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
@@ -332,7 +338,7 @@ TEST(HostFile, InPlaceKeepsThePermissionsAndCutsToTheNewLength) {
 // A write that would stop part of the way (here at the file-size limit, which stops root
 // too) is refused before the first byte of a file written in place changes.
 TEST(HostFile, AnInPlaceSaveThatCannotFinishChangesNothing) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "note", "old text");
     ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -353,7 +359,7 @@ TEST(HostFile, AFolderThatRefusesNewFilesStillTakesTheFileInPlace) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "a closed folder does not stop root";
     }
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "note", "old text");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     const ino_t before = InodeOf(dir / "note");
@@ -370,7 +376,7 @@ TEST(HostFile, AFolderThatRefusesNewFilesStillTakesTheFileInPlace) {
 
 // The longest name the host takes still leaves room for the fresh file's name.
 TEST(HostFile, ANameOfTheHostsFullLengthIsReplaced) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     const std::string name = std::string(251, 'n') + ".txt";
     WriteBytes(dir / name, "old");
     ASSERT_TRUE(ReplaceHostFile(dir / name, "new").ok());
@@ -381,7 +387,7 @@ TEST(HostFile, ANameOfTheHostsFullLengthIsReplaced) {
 // A save killed between writing its fresh file and the rename leaves the fresh file; the next
 // save of that file removes it, unless the process that made it still runs.
 TEST(HostFile, TheNextSaveRemovesFreshFilesOfDeadSaves) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     WriteBytes(dir / "NOTE.TXT", "old");
     WriteBytes(dir / "OTHER.TXT", "old");
     const std::string dead = std::to_string(EndedProcess());
@@ -393,44 +399,49 @@ TEST(HostFile, TheNextSaveRemovesFreshFilesOfDeadSaves) {
         WriteBytes(dir / name, "half a save");
     }
     ASSERT_TRUE(ReplaceHostFile(dir / "NOTE.TXT", "new").ok());
-    EXPECT_EQ(EntriesOf(dir.path()), ".NOTE.TXT.~save" + alive + "-0 .NOTE.TXT.~save" + dead +
-                                         "-0x .NOTE.TXT.~savenotanumber .OTHER.TXT.~save" + dead +
-                                         "-0 NOTE.TXT OTHER.TXT");
+    // A set: the two ids' texts sort in either order (9998 after 10000).
+    const std::set<std::string> left = {".NOTE.TXT.~save" + alive + "-0",
+                                        ".NOTE.TXT.~save" + dead + "-0x",
+                                        ".NOTE.TXT.~savenotanumber",
+                                        ".OTHER.TXT.~save" + dead + "-0",
+                                        "NOTE.TXT",
+                                        "OTHER.TXT"};
+    EXPECT_EQ(EntrySetOf(dir.path()), left);
 }
 
 TEST(HostFile, DeleteRemovesExactlyOneFile) {
     struct Case {
         const char* what;
-        void (*setUp)(const TempDirectory& dir);
+        void (*setUp)(const ScratchDirectory& dir);
         std::string name;
         int error;
         std::string entries;
     };
     const Case kCases[] = {
-        {"a file", [](const TempDirectory&) {}, "note", 0, "keep"},
+        {"a file", [](const ScratchDirectory&) {}, "note", 0, "keep"},
         {"a read-only file stays",
-         [](const TempDirectory& d) { chmod((d / "note").c_str(), 0444); }, "note", EACCES,
+         [](const ScratchDirectory& d) { chmod((d / "note").c_str(), 0444); }, "note", EACCES,
          "keep note"},
         {"a link goes, not what it names",
-         [](const TempDirectory& d) { symlink("note", (d / "link").c_str()); }, "link", 0,
+         [](const ScratchDirectory& d) { symlink("note", (d / "link").c_str()); }, "link", 0,
          "keep note"},
         {"a link to a read-only file stays",
-         [](const TempDirectory& d) {
+         [](const ScratchDirectory& d) {
              symlink("note", (d / "link").c_str());
              chmod((d / "note").c_str(), 0444);
          },
          "link", EACCES, "keep link note"},
         {"a folder stays",
-         [](const TempDirectory& d) { std::filesystem::create_directory(d / "sub"); }, "sub",
+         [](const ScratchDirectory& d) { std::filesystem::create_directory(d / "sub"); }, "sub",
          EISDIR, "keep note sub/"},
-        {"a pipe stays", [](const TempDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); }, "pipe",
-         EINVAL, "keep note pipe"},
-        {"nothing of that name", [](const TempDirectory&) {}, "gone", ENOENT, "keep note"},
-        {"a pattern is a name like any other", [](const TempDirectory&) {}, "*", ENOENT,
+        {"a pipe stays", [](const ScratchDirectory& d) { mkfifo((d / "pipe").c_str(), 0644); },
+         "pipe", EINVAL, "keep note pipe"},
+        {"nothing of that name", [](const ScratchDirectory&) {}, "gone", ENOENT, "keep note"},
+        {"a pattern is a name like any other", [](const ScratchDirectory&) {}, "*", ENOENT,
          "keep note"},
     };
     for (const Case& c : kCases) {
-        TempDirectory dir;
+        ScratchDirectory dir;
         WriteBytes(dir / "note", "n");
         WriteBytes(dir / "keep", "k");
         c.setUp(dir);
@@ -461,8 +472,8 @@ TEST(HostFile, RescueFolderFollowsTheStateHome) {
 }
 
 TEST(HostFile, RescueCopiesTakeNoExistingName) {
-    TempDirectory dir;
-    TempDirectory state;
+    ScratchDirectory dir;
+    ScratchDirectory state;
     EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     WriteBytes(dir / "NOTE.TXT", "the file");
     struct Case {
@@ -492,7 +503,7 @@ TEST(HostFile, RescueCopiesTakeNoExistingName) {
 }
 
 TEST(HostFile, ARescueCopyOfARelativeNameSaysWhereItIsInFull) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     testing::CurrentDirectoryGuard inside(dir.path());
     const RescueCopy copy = WriteRescueCopy("JAN593.NOT", "text");
     ASSERT_TRUE(copy.status.ok()) << copy.status.Reason();
@@ -504,8 +515,8 @@ TEST(HostFile, AFolderThatRefusesTheRescueCopySendsItToTheStateFolder) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "a closed folder does not stop root";
     }
-    TempDirectory dir;
-    TempDirectory state;
+    ScratchDirectory dir;
+    ScratchDirectory state;
     EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     WriteBytes(dir / "NOTE.TXT", "the file");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);

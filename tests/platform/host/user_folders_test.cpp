@@ -1,7 +1,7 @@
 // The notes folder of the desktop session: found from QUILLBOOK_NOTES, XDG_DATA_HOME or HOME,
 // and entered, created first with the folders above it when it is missing.
 #include "host/user_folders.h"
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(UserFolders, TheNotesFolderFromTheEnvironment) {
 }
 
 TEST(UserFolders, EnteringCreatesWhatIsMissing) {
-    testing::TempDirectory scratch;
+    testing::ScratchDirectory scratch;
     const fs::path saved = fs::current_path();
     struct Case {
         const char* what;

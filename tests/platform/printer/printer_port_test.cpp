@@ -4,7 +4,7 @@
 // of the test's own.
 #include "printer/printer_port.h"
 
-#include "temp_directory.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace {
 using namespace printer_status;
 using testing::EnvironmentGuard;
 using testing::ReadBytes;
-using testing::TempDirectory;
+using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 // What the printer-ready test sees: a blank, then a backspace, both with a good status.
@@ -87,7 +87,7 @@ TEST(PrinterDestination, Forms) {
 
 class PrinterPortTest : public ::testing::Test {
 protected:
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files{dir.path()};
 };
 
@@ -458,7 +458,7 @@ protected:
         return seen;
     }
 
-    TempDirectory dir;
+    ScratchDirectory dir;
     DosFiles files{dir.path()};
     std::optional<std::string> cupsd_;
     std::optional<EnvironmentGuard> server_;
@@ -548,7 +548,7 @@ TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
 }
 
 TEST(FindOnPath, SearchesEachDirectoryInTurn) {
-    TempDirectory dir;
+    ScratchDirectory dir;
     std::filesystem::create_directories(dir / "a");
     std::filesystem::create_directories(dir / "b");
     WriteBytes(dir / "a/tool", "");

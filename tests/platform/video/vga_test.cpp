@@ -1,14 +1,13 @@
 // Tests of the VGA model: the Graphics Controller data path (set/reset, bit mask, latches,
 // rotate, logical functions, write and read modes, map mask), the clipped drawing primitives,
 // the RGB conversion and the frame captures.
+#include "scratch_directory.h"
 #include "video/frame_png.h"
 #include "video/vga.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -719,8 +718,8 @@ TEST(VgaCapture, HashAndPngFollowThePicture) {
     d.SetPixel(639, 479, 1);
     EXPECT_NE(FrameHash(c), FrameHash(d));
 
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "quillbook_vga_test.png").string();
+    const testing::ScratchDirectory scratch;
+    const std::string path = scratch / "frame.png";
     a.SetPixel(0, 479, 14);
     ASSERT_TRUE(SavePng(a, path));
     png_image image{};
@@ -738,7 +737,6 @@ TEST(VgaCapture, HashAndPngFollowThePicture) {
     EXPECT_EQ(at(10, 10), 0xAA00AAu);
     EXPECT_EQ(at(9, 10), 0x000000u);
     EXPECT_EQ(at(0, 479), 0xFFFF55u);
-    std::remove(path.c_str());
     EXPECT_FALSE(SavePng(a, "/nonexistent-dir/x.png"));
 }
 
