@@ -1,7 +1,7 @@
 // Blocks and the mouse on the note screen, whole runs of the calendar program on the headless
 // machine: Shift+Down then a letter, Ctrl+Y in one note and F5 in the next, a drag then F4
-// (with the desktop clipboard), a click on F1=Save while marking, a margin drag before F1,
-// and the held down arrow of the vertical bar.
+// (with the desktop clipboard), two clicks on F5=Paste without motion, a click on F1=Save
+// while marking, a margin drag before F1, and the held down arrow of the vertical bar.
 #include "colours.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
@@ -52,6 +52,11 @@ struct Session {
     }
     Session& Click(int x, int y) {
         pc.Click(x, y).Wait(200000);
+        return *this;
+    }
+    // A click where the pointer already is: no motion comes first.
+    Session& ClickHere() {
+        pc.ClickHere().Wait(200000);
         return *this;
     }
 
@@ -155,6 +160,22 @@ TEST_F(NoteBlocksTest, TheCommandBarWorksByMouse) {
     }
 }
 
+// Every command resets the mouse driver; the pointer stays on the button the user clicked, so
+// that a second click there without moving the mouse is that button again.
+TEST_F(NoteBlocksTest, TwoClicksOnF5WithoutMotionPasteTwice) {
+    dir.Write("JAN593.NOT", "x\r\nend\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D", keys::CtrlY});
+    s.Click(377, 15).ClickHere();
+    s.Keys({keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "xxend\r\n");
+    EXPECT_EQ(s.db.editorRecord.CursorLine, 1) << "no click went into the text";
+}
+
 // In single-note mode the screen stays shown when F1 ends the program: the marking and its
 // outline are as they were, and nothing was copied.
 TEST_F(NoteBlocksTest, AClickOnF1WhileMarkingSavesAndLeavesTheMarking) {
@@ -228,8 +249,8 @@ TEST_F(NoteBlocksTest, TheHeldDownArrowScrollsAtOnceAfterPointThreeThenEveryPoin
         dir.Write("JAN593.NOT", note);
         Session s;
         s.pc.At(100000);
-        // The note screen resets the mouse driver (the pointer to the middle) when it opens:
-        // the pointer goes to the arrow once the screen is up.
+        // The note screen resets the mouse driver (its press counts too) when it opens: the
+        // button goes down on the arrow once the screen is up.
         s.Keys({"D"}).pc.Wait(1000000);
         // The view as the button is let go.
         int16_t released = 0;
