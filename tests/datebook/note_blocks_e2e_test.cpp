@@ -1,7 +1,8 @@
 // Blocks and the mouse on the note screen, whole runs of the calendar program on the headless
-// machine: Shift+Down then a letter, Ctrl+Y in one note and F5 in the next, a drag then F4
-// (with the desktop clipboard), two clicks on F5=Paste without motion, a click on F1=Save
-// while marking, a margin drag before F1, and the held down arrow of the vertical bar.
+// machine: Shift+Down then a letter, Shift with the digit row and with the keypad, Ctrl+Y in
+// one note and F5 in the next, a drag then F4 (with the desktop clipboard), two clicks on
+// F5=Paste without motion, a click on F1=Save while marking, a margin drag before F1, and the
+// held down arrow of the vertical bar.
 #include "colours.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
@@ -41,6 +42,12 @@ struct Session {
             pc.Shift(shift::kLeftShift).Key(key).Wait(200000);
             pc.Shift(0);
         }
+        return *this;
+    }
+    // A key given with its scan code (keys::Keypad, or a main block key), Shift held.
+    Session& ShiftKey(BiosKey key) {
+        pc.Shift(shift::kLeftShift).Key(key).Wait(200000);
+        pc.Shift(0);
         return *this;
     }
     // The left button pressed over one text cell, dragged to another and released there.
@@ -96,6 +103,22 @@ TEST_F(NoteBlocksTest, ShiftDownFromColumnFiveThenALetter) {
     EXPECT_EQ(buffer.cells, "em");
     EXPECT_EQ(s.db.editorState.CopyText, "e");
     EXPECT_EQ(s.pc.ClipboardText(), "") << "only F4=Copy fills the desktop clipboard";
+}
+
+// On a layout that types the digits with Shift (AZERTY), the digit row's "1" is typed; Shift
+// with the keypad's 2 marks as Shift+Down does.
+TEST_F(NoteBlocksTest, ShiftWithTheDigitRowTypesAndWithTheKeypadMarks) {
+    dir.Write("JAN593.NOT", "abc\r\ndef\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D"});
+    s.ShiftKey(BiosKey{'1', scan::Digit1}).ShiftKey(keys::Keypad('2'));
+    s.Keys({"x", keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "1abc\r\ndxef\r\n");
+    EXPECT_EQ(s.db.editorState.copyBuffer.cells, "ae");
 }
 
 TEST_F(NoteBlocksTest, CtrlYInOneNoteAndF5InTheNext) {
