@@ -1,8 +1,8 @@
 // Blocks and the mouse on the note screen, whole runs of the calendar program on the headless
 // machine: Shift+Down then a letter, Shift with the digit row and with the keypad, Ctrl+Y in
 // one note and F5 in the next, a drag then F4 (with the desktop clipboard), two clicks on
-// F5=Paste without motion, a click on F1=Save while marking, a margin drag before F1, and the
-// held down arrow of the vertical bar.
+// F5=Paste without motion, a key typed as the wheel turns, a click on F1=Save while marking, a
+// margin drag before F1, and the held down arrow of the vertical bar.
 #include "colours.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
@@ -197,6 +197,26 @@ TEST_F(NoteBlocksTest, TwoClicksOnF5WithoutMotionPasteTwice) {
     EXPECT_TRUE(s.pc.scriptDone());
     EXPECT_EQ(dir.Read("JAN593.NOT"), "xxend\r\n");
     EXPECT_EQ(s.db.editorRecord.CursorLine, 1) << "no click went into the text";
+}
+
+// A key typed as the wheel turns is typed, on the cursor line the scroll left.
+TEST_F(NoteBlocksTest, AKeyTypedAsTheWheelTurnsIsKept) {
+    std::string note;
+    for (int i = 1; i <= 40; ++i)
+        note += "line " + std::to_string(i) + "\r\n";
+    dir.Write("JAN593.NOT", note);
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D"}).pc.Wait(500000);
+    s.pc.MouseWheel(1).Key("x").Wait(200000);
+    s.Keys({keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    std::string expected = note;
+    expected.insert(expected.find("line 4\r"), "x");
+    EXPECT_EQ(dir.Read("JAN593.NOT"), expected);
+    EXPECT_EQ(s.db.editorRecord.FirstLine, 4);
 }
 
 // In single-note mode the screen stays shown when F1 ends the program: the marking and its
