@@ -124,8 +124,12 @@ public:
             return KeyOutcome::Escape;
         display_.UpdateStatus();
         if (!key.empty()) {
+            // A marking that shows no outline (no longer valid, or out of view) keeps none of
+            // the one drawn before.
             if (const std::optional<OutlineCells> cells = MarkingOutline(text_))
                 display_.DrawOutline(*cells);
+            else
+                display_.WipeOutline();
         }
         return KeyOutcome::Done;
     }

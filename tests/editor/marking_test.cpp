@@ -4,7 +4,8 @@
 // buffer and CopyText, cut with Del and Shift+".", paste of one row and of many (into new
 // lines, into leading blanks, rows dropped at line N, a full text, the line limit), Ctrl+Y's
 // copy, Esc and F1 during a marking, the memory checks, PasteRequest, F10's printing, the
-// outline on screen and its wipe, and the desktop clipboard (F4=Copy's F9, Ctrl+V).
+// outline on screen and its wipe (also when a marking turns invalid), and the desktop
+// clipboard (F4=Copy's F9, Ctrl+V).
 #include "clipboard_text.h"
 #include "editor_display.h"
 #include "editor_test_screen.h"
@@ -907,6 +908,51 @@ TEST(MarkingTest, TheOutlineIsDrawnAndWipedWithoutTrace) {
                 << c.what << ": the vertical bar on row " << row;
         }
     }
+}
+
+// A marking made invalid (a movement that wrapped to another line) shows no outline until it
+// ends: the one drawn before goes, from the text and from the vertical bar its right edge lay
+// on.
+TEST(MarkingTest, AnInvalidMarkingShowsNoOutline) {
+    EditorRun run; // wrap at 77: Left at column 1 goes to the line above
+    Lines text;
+    for (int i = 0; i < 12; ++i)
+        text.push_back(std::string(70, static_cast<char>('a' + i)));
+    run.SetText(text);
+    run.Open();
+    run.record.CursorLine = 10; // on screen row 13, away from the thumb
+    run.record.CursorColumn = 78;
+    run.Step("");
+    auto outlinePixels = [&run] {
+        int count = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                count += run.pc.vga().Pixel(x, y) == colours::kBrightCyan;
+        return count;
+    };
+    run.Press(keys::Home, true);
+    ASSERT_GT(outlinePixels(), 0) << "the outline of columns 1-78";
+    ASSERT_EQ(run.pc.vga().Pixel(632, 192), colours::kBrightCyan) << "its right edge on the bar";
+    for (const char* step : {"Shift+Left at column 1", "Shift+Down after it"}) {
+        run.Press(step[6] == 'L' ? keys::Left : keys::Down, true);
+        ASSERT_TRUE(run.state.marking.active) << step;
+        EXPECT_EQ(run.record.Highlight, -1) << step;
+        EXPECT_EQ(outlinePixels(), 0) << step;
+        for (int row = 0; row < run.record.Rows; ++row)
+            EXPECT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << step << ": row " << row;
+        const int thumbRow = 4 + run.state.verticalThumb + 1;
+        for (int row = 4; row <= 28; ++row) {
+            const bool arrowOrThumb = row == 4 || row == 28 || row == thumbRow;
+            const int code = row == 4 ? 24 : row == 28 ? 25 : row == thumbRow ? 8 : 176;
+            EXPECT_EQ(CellCode(run.pc.vga(), row, 80, arrowOrThumb ? 1 : 3, arrowOrThumb ? 3 : 0),
+                      code)
+                << step << ": the vertical bar on row " << row;
+        }
+    }
+    run.Press(keys::Esc);
+    EXPECT_FALSE(run.state.marking.active);
+    EXPECT_EQ(run.record.Highlight, 0);
+    EXPECT_EQ(outlinePixels(), 0);
 }
 
 TEST(MarkingTest, OnlyF4AndF9PutTheBlockOnTheDesktopClipboard) {
