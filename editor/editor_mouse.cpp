@@ -334,13 +334,18 @@ MouseOutcome ReadMouse(EditText& t, std::string& key) {
             HeldActions(t, key);
         }
     }
+    // The wheel leaves the key of this cycle (typed, or a button's) to be processed after the
+    // scroll; only a cycle without one gets the mouse code.
     const int notches = t.io.MouseWheel();
+    std::string wheelKey;
     for (int i = 0; i < std::abs(notches) * kLinesPerWheelNotch; ++i) {
         if (notches > 0)
-            ViewLineDown(t, key);
+            ViewLineDown(t, wheelKey);
         else
-            ViewLineUp(t, key);
+            ViewLineUp(t, wheelKey);
     }
+    if (key.empty())
+        key = wheelKey;
     d.lastRow = r.MouseRow;
     d.lastColumn = r.MouseColumn;
     return MouseOutcome::Done;

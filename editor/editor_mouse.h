@@ -1,7 +1,8 @@
 // The mouse in the note editor, read once per cycle right after the key: the left button places
 // the cursor, marks blocks by dragging, works the two scroll bars and drags the margin mark of
 // the ruler; a click on a button of the note screen's command bar becomes that button's key.
-// The wheel scrolls the text three lines a notch, as the vertical bar's arrows do.
+// The wheel scrolls the text three lines a notch, as the vertical bar's arrows do; a key read in
+// the same cycle is kept.
 //
 // Most actions leave the mouse code in the key string, so that the cycle goes on without a key
 // being processed; a click on the vertical track leaves PgUp or PgDn, which page as the keys do.

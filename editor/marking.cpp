@@ -23,7 +23,7 @@ bool IsCharacter(const std::string& key, uint8_t code) {
 }
 
 // Shift with a keypad digit while Num Lock is off: the digit stands for the keypad's cursor
-// key.
+// key. Only a digit that comes with a keypad scan code is the keypad's.
 struct ShiftedDigit {
     char digit;
     uint8_t scanCode;
@@ -289,11 +289,13 @@ void StartMarking(EditText& t) {
     t.record.Highlight = -1;
 }
 
-void PreprocessBlockKeys(EditText& t, std::string& key) {
+void PreprocessBlockKeys(EditText& t, std::string& key, uint8_t scanCode) {
     EditorRecord& r = t.record;
     MarkingState& m = t.state.marking;
     const bool shift = t.io.ShiftDown();
-    if (shift && key.size() == 1) {
+    // Shift with a character of the keypad: a cursor key, cut ("."), paste ("0").
+    const bool keypadShift = shift && key.size() == 1 && scan::IsKeypad(scanCode);
+    if (keypadShift) {
         for (const ShiftedDigit& d : kShiftedDigits) {
             if (key[0] == d.digit)
                 key = ExtendedKey(d.scanCode);
@@ -336,7 +338,7 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
                 rect = MarkedRect(marked, m);
             }
             if (CopyBlock(t, rect, m.valid, key)) {
-                if (IsExtended(key, scan::Del) || (shift && IsCharacter(key, '.')))
+                if (IsExtended(key, scan::Del) || (keypadShift && IsCharacter(key, '.')))
                     CutBlock(t, key);
                 else if (copyKey && r.BlockValid != 0)
                     t.io.SetClipboardText(
@@ -349,7 +351,8 @@ void PreprocessBlockKeys(EditText& t, std::string& key) {
     if (!m.active) {
         if (IsExtended(key, scan::F10) && r.BufferFull != 0)
             PrintBuffer(t);
-        if (r.PasteRequest != 0 || (shift && (IsExtended(key, scan::Ins) || IsCharacter(key, '0'))))
+        if (r.PasteRequest != 0 || (shift && IsExtended(key, scan::Ins)) ||
+            (keypadShift && IsCharacter(key, '0')))
             PasteBlock(t, key);
     }
     KeepView(t);

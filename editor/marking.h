@@ -39,21 +39,24 @@ void SetMarkingAnchor(EditText& t);
 // outline on.
 void StartMarking(EditText& t);
 
-// The block keys of a key just read, with the Shift state as it is now:
+// The block keys of a key just read, with the scan code it was read with and the Shift state
+// as it is now. Digits and "." count as keypad keys only with a keypad scan code: the main
+// block's (which some layouts type with Shift) and keys placed in the buffer (scan code 0) are
+// typed.
 // - Shift with a keypad digit (1-4, 6-9) reads as its cursor key; Shift with a movement key
 //   starts a marking (the movement itself is the key's, processed as usual);
 // - Ctrl+Y copies the cursor line (the key then deletes it);
 // - while a marking is in progress any other key but Esc, F1, the mouse code and no key
-//   copies the marked block and ends the marking: Del and Shift+"." then cut it (the key
-//   becomes the handled code), F4=Copy (F4 read, or the F9 the note screen places for a
+//   copies the marked block and ends the marking: Del and Shift+keypad "." then cut it (the
+//   key becomes the handled code), F4=Copy (F4 read, or the F9 the note screen places for a
 //   click on it) also puts it on the desktop clipboard; Esc ends the marking without a copy
 //   (the handled code);
 // - with no marking, F10 prints the copy buffer (F10 is handed back), and Shift+Ins,
-//   Shift+"0" or PasteRequest paste it at the cursor (the handled code).
+//   Shift+keypad "0" or PasteRequest paste it at the cursor (the handled code).
 // The record's CutRequest cuts the marked block whatever the key. A PasteRequest that finds a
 // marking in progress (whatever the key) copies it first, as F5 typed does, and is then carried
 // out, so that a request never waits for a later key.
-void PreprocessBlockKeys(EditText& t, std::string& key);
+void PreprocessBlockKeys(EditText& t, std::string& key, uint8_t scanCode);
 
 // The text cells an outline goes around, in screen rows and columns.
 struct OutlineCells {

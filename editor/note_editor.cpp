@@ -124,24 +124,35 @@ public:
             return KeyOutcome::Escape;
         display_.UpdateStatus();
         if (!key.empty()) {
+            // A marking that shows no outline (no longer valid, or out of view) keeps none of
+            // the one drawn before.
             if (const std::optional<OutlineCells> cells = MarkingOutline(text_))
                 display_.DrawOutline(*cells);
+            else
+                display_.WipeOutline();
         }
         return KeyOutcome::Done;
     }
 
-    // Step 5: the next key, read without waiting, then the mouse, which may replace it. The
-    // bar is shown while the machine polls, which is when the desktop presents. A click on a
-    // command-bar button ends the cycle at once with that button's key.
-    MouseOutcome ReadNextKey(std::string& key) {
+    // Step 5: the next key, read without waiting, with its scan code, then the mouse, which
+    // may replace it (the key then has no scan code). The bar is shown while the machine
+    // polls, which is when the desktop presents. A click on a command-bar button ends the
+    // cycle at once with that button's key.
+    MouseOutcome ReadNextKey(std::string& key, uint8_t& scanCode) {
         if (!display_.CursorBarDrawn())
             display_.DrawCursorBar();
-        key = tk_.pc.ReadKey();
-        return ReadMouse(text_, key);
+        const std::optional<BiosKey> read = tk_.pc.ReadBiosKey();
+        key = read ? KeyText(*read) : std::string();
+        const std::string typed = key;
+        const MouseOutcome outcome = ReadMouse(text_, key);
+        scanCode = read && key == typed ? read->scan : uint8_t{0};
+        return outcome;
     }
 
     // Step 6: marking and the block keys.
-    void PreprocessKey(std::string& key) { PreprocessBlockKeys(text_, key); }
+    void PreprocessKey(std::string& key, uint8_t scanCode) {
+        PreprocessBlockKeys(text_, key, scanCode);
+    }
 
     // Before every return: the bar erased, the typing mode written back.
     void Finish() {
@@ -216,22 +227,23 @@ void EditNote(Toolkit& tk, EditorState& state, std::vector<std::string>& lines, 
         action = EditAction::Step;
         // A command-bar click returns its key as it is: no block keys, the cursor bar left
         // drawn, the typing mode not written back.
-        if (call.ReadNextKey(key) == MouseOutcome::CommandBarKey)
-            return;
-        call.PreprocessKey(key);
-        call.Finish();
+        if (uint8_t scanCode = 0; call.ReadNextKey(key, scanCode) != MouseOutcome::CommandBarKey) {
+            call.PreprocessKey(key, scanCode);
+            call.Finish();
+        }
         return;
     case EditAction::Modal:
         call.Initialise();
         call.RedrawSteps(Reflow::AllLines);
         while (call.ProcessAndUpdate(key, true) != KeyOutcome::Escape) {
+            uint8_t scanCode = 0;
             do {
-                if (call.ReadNextKey(key) == MouseOutcome::CommandBarKey) {
+                if (call.ReadNextKey(key, scanCode) == MouseOutcome::CommandBarKey) {
                     action = EditAction::Modal;
                     return;
                 }
             } while (key.empty());
-            call.PreprocessKey(key);
+            call.PreprocessKey(key, scanCode);
             call.Finish();
         }
         call.Finish();

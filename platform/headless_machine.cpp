@@ -103,6 +103,13 @@ HeadlessMachine& HeadlessMachine::Click(int x, int y, int64_t holdMicros) {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::ClickHere(int64_t holdMicros) {
+    MouseButton(0, true);
+    Wait(holdMicros);
+    MouseButton(0, false);
+    return *this;
+}
+
 HeadlessMachine& HeadlessMachine::Close() {
     Add(Event{Event::Kind::Close});
     return *this;

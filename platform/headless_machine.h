@@ -66,6 +66,9 @@ public:
     HeadlessMachine& MouseWheel(int notches);
     // Move, press the left button, hold for `holdMicros`, release.
     HeadlessMachine& Click(int x, int y, int64_t holdMicros = 100000);
+    // Press the left button where the pointer is, hold, release: a second click on the same
+    // spot, with no motion that would tell the driver where the pointer is.
+    HeadlessMachine& ClickHere(int64_t holdMicros = 100000);
     // The window's close button (RequestClose).
     HeadlessMachine& Close();
     // Something that happens on the host at that moment, outside the program: another program

@@ -189,13 +189,18 @@ void Machine::FeedKeys() {
 }
 
 std::string Machine::ReadKey() {
+    const std::optional<BiosKey> key = ReadBiosKey();
+    return key ? KeyText(*key) : std::string();
+}
+
+std::optional<BiosKey> Machine::ReadBiosKey() {
     Poll();
-    if (auto key = keyboard_.Pop()) {
+    const std::optional<BiosKey> key = keyboard_.Pop();
+    if (key) {
         activity_ = true;
         FeedKeys();
-        return KeyText(*key);
     }
-    return {};
+    return key;
 }
 
 std::optional<BiosKey> Machine::PeekKey() {

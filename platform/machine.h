@@ -80,6 +80,9 @@ public:
 
     // Key read without waiting: "" (no key), one character, or a zero byte plus the scan code.
     std::string ReadKey();
+    // The same read with both codes of the key: a character key's scan code tells a keypad
+    // digit from the main block's.
+    std::optional<BiosKey> ReadBiosKey();
     // The key that a read would return, left in the buffer.
     std::optional<BiosKey> PeekKey();
     // INT 16h's buffer tricks on the machine: both also empty the queue of host keys that

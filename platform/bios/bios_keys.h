@@ -138,6 +138,13 @@ inline constexpr uint8_t PgDn = 81;
 inline constexpr uint8_t Ins = 82;
 inline constexpr uint8_t Del = 83;
 
+// Whether a scan code is one of the keypad's digit and cursor block (7 ... ".", with keypad -
+// and + between them): what a keypad digit or "." carries beside its character, as the main
+// block's digits and period never do.
+constexpr bool IsKeypad(uint8_t scanCode) {
+    return scanCode >= Home && scanCode <= Del;
+}
+
 // With Ctrl.
 inline constexpr uint8_t CtrlLeft = 115;
 inline constexpr uint8_t CtrlRight = 116;

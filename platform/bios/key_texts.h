@@ -1,11 +1,14 @@
 // The key texts of the keys the programs take by name, as the key read gives them: one byte for
 // a key with a character code, a zero byte and the scan code for an extended key. The screens
 // compare with these, and the tests script them; each is made once from bios_keys.h's codes.
+// The keypad's character keys, which need their scan codes, are BIOS keys.
 #pragma once
 
+#include "bios/bios_keyboard.h"
 #include "bios/bios_keys.h"
 
 #include <string>
+#include <string_view>
 
 namespace qb::keys {
 
@@ -34,6 +37,18 @@ inline const std::string CtrlHome = ExtendedKey(scan::CtrlHome);
 inline const std::string CtrlEnd = ExtendedKey(scan::CtrlEnd);
 inline const std::string CtrlPgUp = ExtendedKey(scan::CtrlPgUp);
 inline const std::string CtrlPgDn = ExtendedKey(scan::CtrlPgDn);
+
+// A key of the numeric keypad that types a character ('0' ... '9', '.', '-', '+') as the BIOS
+// stores it with Shift and Num Lock off, or with Num Lock on: the character with the keypad
+// key's scan code. A key text has no room for the scan code of a character, so a test scripts
+// "Shift+keypad 1" as this BIOS key (HeadlessMachine::Key) with the Shift state held.
+inline BiosKey Keypad(char key) {
+    // The keypad's keys in the order of their scan codes, 71 (7) ... 83 (.).
+    static constexpr std::string_view kKeypad = "789-456+1230.";
+    const size_t at = kKeypad.find(key);
+    const auto scanCode = at == std::string_view::npos ? 0 : scan::Home + at;
+    return BiosKey{static_cast<uint8_t>(key), static_cast<uint8_t>(scanCode)};
+}
 
 // Function key n (1 ... 12), alone and with Alt.
 inline std::string F(int n) {

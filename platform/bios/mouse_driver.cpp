@@ -24,10 +24,11 @@ void MouseDriver::Reset() {
     if (!installed) {
         return;
     }
-    // The buttons keep their state: a reset does not release a button that is held.
+    // The buttons keep their state: a reset does not release a button that is held, nor move
+    // the pointer away from the host's.
     showCounter_ = -1;
-    x_ = (kMaxX + 1) / 2;
-    y_ = (kMaxY + 1) / 2;
+    x_ = hostX_;
+    y_ = hostY_;
     presses_ = {};
     tapLatch_ = 0;
     wheel_ = 0;
@@ -98,8 +99,10 @@ void MouseDriver::MoveTo(int x, int y) {
     if (!installed) {
         return;
     }
-    x_ = static_cast<int16_t>(std::clamp<int>(x, 0, kMaxX));
-    y_ = static_cast<int16_t>(std::clamp<int>(y, 0, kMaxY));
+    hostX_ = static_cast<int16_t>(std::clamp<int>(x, 0, kMaxX));
+    hostY_ = static_cast<int16_t>(std::clamp<int>(y, 0, kMaxY));
+    x_ = hostX_;
+    y_ = hostY_;
 }
 
 void MouseDriver::AddWheel(int notches) {

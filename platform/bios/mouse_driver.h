@@ -3,6 +3,12 @@
 // programs call the driver functions. The pointer itself is drawn by the presenter while
 // Visible() says so.
 //
+// The host's pointer. Where the machine has one (the desktop's mouse, the headless machine's
+// scripted pointer, a child's parent's pointer), the user sees and clicks with it, so the
+// driver's pointer is always where the host last reported it: a reset leaves it there instead
+// of centring it, or the next click without motion would act at the centre. Only before the
+// host has reported a pointer does a reset centre it.
+//
 // Taps. A press and its release can both arrive between two reads (a touchpad tap comes as
 // one). The press is counted as always, and latched: the next State reports the button down
 // once although it is already up. One tap is taken once, by whichever read sees it first: a
@@ -28,7 +34,8 @@ public:
     // setting says none; the headless machine unless a test says otherwise).
     bool installed = false;
 
-    // Function 0: pointer hidden (show counter -1), centred, press counters cleared.
+    // Function 0: pointer hidden (show counter -1), press counters cleared, the pointer where
+    // the host's pointer is (centred while the host has reported none).
     void Reset();
     // Functions 1 and 2: the show counter goes up (never above 0) and down.
     void Show();
@@ -65,6 +72,9 @@ private:
     int showCounter_ = -1;
     int16_t x_ = 320;
     int16_t y_ = 240;
+    // Where the host's pointer was last reported (MoveTo); the centre until it is.
+    int16_t hostX_ = 320;
+    int16_t hostY_ = 240;
     uint16_t buttons_ = 0;
     // Buttons pressed since the last State that it has not reported down yet.
     uint16_t tapLatch_ = 0;

@@ -31,8 +31,7 @@ bool TakeMouseEvent(const SDL_Event& event, MouseDriver& mouse, const WindowToSc
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        // The event's position is its last motion's: taking it again would undo a reset the
-        // moment the button that chose the command comes up.
+        // The event's position is its last motion's, which the driver has already.
         const int button = DriverButton(event.button.button);
         if (button < 0) {
             return false;

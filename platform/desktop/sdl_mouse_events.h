@@ -2,10 +2,9 @@
 // into driver calls.
 //
 // Only motion moves the pointer. SDL gives a button event the position of its last motion
-// event, which the driver has taken already; the program may have moved the driver's pointer
-// since (a mouse reset centres it, as on the PC), and it stays there until the host pointer
-// moves again. A button change records its press where the driver's pointer is, which is where
-// the user sees it: the host's own cursor is hidden over the window.
+// event, which the driver has taken already, and a mouse reset leaves the driver's pointer on
+// the host pointer. A button change records its press where the driver's pointer is, which is
+// where the user sees it: the host's own cursor is hidden over the window.
 #pragma once
 
 #include "bios/mouse_driver.h"

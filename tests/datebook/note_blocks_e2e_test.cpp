@@ -1,7 +1,8 @@
 // Blocks and the mouse on the note screen, whole runs of the calendar program on the headless
-// machine: Shift+Down then a letter, Ctrl+Y in one note and F5 in the next, a drag then F4
-// (with the desktop clipboard), a click on F1=Save while marking, a margin drag before F1,
-// and the held down arrow of the vertical bar.
+// machine: Shift+Down then a letter, Shift with the digit row and with the keypad, Ctrl+Y in
+// one note and F5 in the next, a drag then F4 (with the desktop clipboard), two clicks on
+// F5=Paste without motion, a key typed as the wheel turns, a click on F1=Save while marking, a
+// margin drag before F1, and the held down arrow of the vertical bar.
 #include "bios/key_texts.h"
 #include "colours.h"
 #include "datebook_fixture.h"
@@ -43,6 +44,12 @@ struct Session {
         }
         return *this;
     }
+    // A key given with its scan code (keys::Keypad, or a main block key), Shift held.
+    Session& ShiftKey(BiosKey key) {
+        pc.Shift(shift::kLeftShift).Key(key).Wait(200000);
+        pc.Shift(0);
+        return *this;
+    }
     // The left button pressed over one text cell, dragged to another and released there.
     Session& Drag(int row1, int column1, int row2, int column2) {
         pc.MouseMove(CellX(column1), CellY(row1)).MouseButton(0, true).Wait(100000);
@@ -52,6 +59,11 @@ struct Session {
     }
     Session& Click(int x, int y) {
         pc.Click(x, y).Wait(200000);
+        return *this;
+    }
+    // A click where the pointer already is: no motion comes first.
+    Session& ClickHere() {
+        pc.ClickHere().Wait(200000);
         return *this;
     }
 
@@ -91,6 +103,22 @@ TEST_F(NoteBlocksTest, ShiftDownFromColumnFiveThenALetter) {
     EXPECT_EQ(buffer.cells, "em");
     EXPECT_EQ(s.db.editorState.CopyText, "e");
     EXPECT_EQ(s.pc.ClipboardText(), "") << "only F4=Copy fills the desktop clipboard";
+}
+
+// On a layout that types the digits with Shift (AZERTY), the digit row's "1" is typed; Shift
+// with the keypad's 2 marks as Shift+Down does.
+TEST_F(NoteBlocksTest, ShiftWithTheDigitRowTypesAndWithTheKeypadMarks) {
+    dir.Write("JAN593.NOT", "abc\r\ndef\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D"});
+    s.ShiftKey(BiosKey{'1', scan::Digit1}).ShiftKey(keys::Keypad('2'));
+    s.Keys({"x", keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "1abc\r\ndxef\r\n");
+    EXPECT_EQ(s.db.editorState.copyBuffer.cells, "ae");
 }
 
 TEST_F(NoteBlocksTest, CtrlYInOneNoteAndF5InTheNext) {
@@ -153,6 +181,42 @@ TEST_F(NoteBlocksTest, TheCommandBarWorksByMouse) {
         EXPECT_TRUE(s.pc.scriptDone()) << c.what;
         EXPECT_EQ(dir.Read("JAN593.NOT"), c.after) << c.what;
     }
+}
+
+// Every command resets the mouse driver; the pointer stays on the button the user clicked, so
+// that a second click there without moving the mouse is that button again.
+TEST_F(NoteBlocksTest, TwoClicksOnF5WithoutMotionPasteTwice) {
+    dir.Write("JAN593.NOT", "x\r\nend\r\n");
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D", keys::CtrlY});
+    s.Click(377, 15).ClickHere();
+    s.Keys({keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "xxend\r\n");
+    EXPECT_EQ(s.db.editorRecord.CursorLine, 1) << "no click went into the text";
+}
+
+// A key typed as the wheel turns is typed, on the cursor line the scroll left.
+TEST_F(NoteBlocksTest, AKeyTypedAsTheWheelTurnsIsKept) {
+    std::string note;
+    for (int i = 1; i <= 40; ++i)
+        note += "line " + std::to_string(i) + "\r\n";
+    dir.Write("JAN593.NOT", note);
+    Session s;
+    s.pc.At(100000);
+    s.Keys({"D"}).pc.Wait(500000);
+    s.pc.MouseWheel(1).Key("x").Wait(200000);
+    s.Keys({keys::F(1), keys::Esc});
+    const Outcome outcome = s.Run();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(s.pc.scriptDone());
+    std::string expected = note;
+    expected.insert(expected.find("line 4\r"), "x");
+    EXPECT_EQ(dir.Read("JAN593.NOT"), expected);
+    EXPECT_EQ(s.db.editorRecord.FirstLine, 4);
 }
 
 // In single-note mode the screen stays shown when F1 ends the program: the marking and its
@@ -228,8 +292,8 @@ TEST_F(NoteBlocksTest, TheHeldDownArrowScrollsAtOnceAfterPointThreeThenEveryPoin
         dir.Write("JAN593.NOT", note);
         Session s;
         s.pc.At(100000);
-        // The note screen resets the mouse driver (the pointer to the middle) when it opens:
-        // the pointer goes to the arrow once the screen is up.
+        // The note screen resets the mouse driver (its press counts too) when it opens: the
+        // button goes down on the arrow once the screen is up.
         s.Keys({"D"}).pc.Wait(1000000);
         // The view as the button is let go.
         int16_t released = 0;

@@ -1,11 +1,12 @@
-// The block rules against a model: random sequences of keys (with and without Shift) and mouse
-// presses, drags and releases go to EditNote on the headless machine, and a literal model of
-// the marking, the rectangle, copy, cut, paste and buffer printing, written here from the rules
-// alone, predicts what each key or mouse action does when the editor reads it. After every one
-// the editor's key, cursor, view, lines, block fields, copy buffer, CopyText, marking, Highlight,
-// Changed, Status and bells must be the model's. What the editor does with the key afterwards
-// (typing, moving) is its own and is taken as it comes; the model only notes whether a movement
-// crossed a line, which makes a marking invalid.
+// The block rules against a model: random sequences of keys (with and without Shift, digits
+// and "." of the keypad and of the main block) and mouse presses, drags and releases go to
+// EditNote on the headless machine, and a literal model of the marking, the rectangle, copy,
+// cut, paste and buffer printing, written here from the rules alone, predicts what each key or
+// mouse action does when the editor reads it. After every one the editor's key, cursor, view,
+// lines, block fields, copy buffer, CopyText, marking, Highlight, Changed, Status and bells must
+// be the model's. What the editor does with the key afterwards (typing, moving) is its own and
+// is taken as it comes; the model only notes whether a movement crossed a line, which makes a
+// marking invalid.
 //
 // Wrap is off, so that cut and paste change lines in ways the model can tell exactly, and the
 // array is short (N = 39), so that pastes meet line N and a full text.
@@ -254,8 +255,9 @@ bool IsMarkingMove(const std::string& key) {
 // What one read does: the mouse first, then the block keys.
 enum class MouseEvent { None, Press, Move, Release };
 
-std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEvent mouse, int row,
-                      int column) {
+// `keypad`: a character key read with its keypad scan code, not the main block's.
+std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, bool keypad,
+                      MouseEvent mouse, int row, int column) {
     // The status update before the read wipes an outline left by a marking that ended.
     if (!m.marking)
         m.highlight = 0;
@@ -290,11 +292,11 @@ std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEve
         m.lastColumn = column;
     }
 
-    // Shift with a keypad digit is its cursor key.
+    // Shift with a keypad digit is its cursor key; the main block's digits are typed.
     static const std::pair<char, uint8_t> kDigits[] = {
         {'1', scan::End},   {'2', scan::Down}, {'3', scan::PgDn}, {'4', scan::Left},
         {'6', scan::Right}, {'7', scan::Home}, {'8', scan::Up},   {'9', scan::PgUp}};
-    if (shift && key.size() == 1)
+    if (shift && keypad && key.size() == 1)
         for (const auto& [digit, scanCode] : kDigits)
             if (key[0] == digit)
                 key = ExtendedKey(scanCode);
@@ -320,7 +322,7 @@ std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEve
         } else if (!(key.empty() || key == kMouseKey || key == keys::F(1)) || e.pasteRequest != 0) {
             // A click in the text copies the block marked before it moved the cursor.
             Copy(m, e, Marked(m, key == kMarkingClickKey ? markedAt : e), m.valid);
-            if (key == keys::Del || (shift && key == ".")) {
+            if (key == keys::Del || (shift && keypad && key == ".")) {
                 Cut(m, e);
                 key = kHandledKey;
             }
@@ -330,7 +332,7 @@ std::string ModelRead(Model& m, Editor& e, std::string key, bool shift, MouseEve
     if (!m.marking) {
         if (key == keys::F(10) && m.bufferFull)
             Print(m);
-        if (e.pasteRequest != 0 || (shift && (key == keys::Ins || key == "0"))) {
+        if (e.pasteRequest != 0 || (shift && (key == keys::Ins || (keypad && key == "0")))) {
             Paste(m, e);
             key = kHandledKey;
         }
@@ -396,6 +398,7 @@ void RunModel(uint32_t seed, int steps, Totals& totals) {
         // The event of this read.
         std::string key;
         bool shift = false;
+        bool keypad = false; // a digit, "." or "0" of the keypad, not of the main block
         MouseEvent mouse = MouseEvent::None;
         int row = 0, column = 0;
         const int r = pick(100);
@@ -410,6 +413,7 @@ void RunModel(uint32_t seed, int steps, Totals& totals) {
         } else if (r < 50) {
             key = std::string(1, static_cast<char>('1' + pick(9)));
             shift = chance(80);
+            keypad = chance(70);
         } else if (r < 62) {
             key = std::string(1, static_cast<char>('a' + pick(26)));
             shift = chance(20);
@@ -420,6 +424,7 @@ void RunModel(uint32_t seed, int steps, Totals& totals) {
                 " ",        keys::CtrlY};
             key = kOthers[pick(static_cast<int>(std::size(kOthers)))];
             shift = chance(key == keys::Ins || key == "0" || key == "." ? 70 : 20);
+            keypad = (key == "0" || key == ".") && chance(70);
         }
         if (mouse == MouseEvent::Release) {
             row = m.lastRow;
@@ -432,12 +437,13 @@ void RunModel(uint32_t seed, int steps, Totals& totals) {
         Editor expected = Observe(run);
         const int bellsBefore = expected.bells;
         const Model before = m;
-        const std::string expectedKey = ModelRead(m, expected, key, shift, mouse, row, column);
+        const std::string expectedKey =
+            ModelRead(m, expected, key, shift, keypad, mouse, row, column);
 
         // The editor reads the event.
         run.pc.keyboard().shiftState = shift ? shift::kLeftShift : uint8_t{0};
         if (!key.empty())
-            run.pc.keyboard().Push(editor_test::KeyOf(key));
+            run.pc.keyboard().Push(keypad ? keys::Keypad(key[0]) : editor_test::KeyOf(key));
         if (mouse != MouseEvent::None) {
             run.pc.mouse().MoveTo(editor_test::CellX(column), editor_test::CellY(row));
             if (mouse == MouseEvent::Press)
@@ -451,8 +457,9 @@ void RunModel(uint32_t seed, int steps, Totals& totals) {
         ++totals.reads;
 
         const std::string where = "seed " + std::to_string(seed) + ", read #" + std::to_string(i) +
-                                  " key " + Show({key}) + (shift ? " with Shift" : "") +
-                                  ", mouse " + std::to_string(static_cast<int>(mouse)) + " at " +
+                                  " key " + Show({key}) + (keypad ? " of the keypad" : "") +
+                                  (shift ? " with Shift" : "") + ", mouse " +
+                                  std::to_string(static_cast<int>(mouse)) + " at " +
                                   std::to_string(row) + ":" + std::to_string(column);
         const EditorRecord& rec = run.record;
         ASSERT_EQ(Show({got}), Show({expectedKey})) << where;

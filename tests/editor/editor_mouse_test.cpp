@@ -1,7 +1,8 @@
 // Tests of the mouse in the note editor, on the headless machine: the command-bar buttons, a
 // click that places the cursor, a drag that marks and a click that ends a marking, a
 // command-bar click during a marking, the thumbs, the arrows with their repeat times, the
-// tracks, a drag beyond the text area, the margin mark and the wheel.
+// tracks, a drag beyond the text area, the margin mark and the wheel (which leaves a key read
+// with it).
 #include "bios/key_texts.h"
 #include "colours.h"
 #include "editor_mouse.h"
@@ -367,6 +368,34 @@ TEST(EditorMouseTest, TheWheelScrollsThreeLinesANotch) {
     run.pc.mouse().AddWheel(-5);
     run.Settle();
     EXPECT_EQ(run.record.FirstLine, 1);
+}
+
+// A key read in the same cycle as a wheel notch is handed back as it was read: the view scrolls
+// and the key is then processed where the cursor is.
+TEST(EditorMouseTest, TheWheelLeavesAKeyOfTheSameCycle) {
+    struct Case {
+        const char* what;
+        std::string key;
+        Lines after; // lines 4 and 5 once the key was processed
+        int16_t cursorLine;
+    };
+    const Case kCases[] = {
+        {"a letter is typed on the cursor line", "x", {"xline 4", "line 5"}, 4},
+        {"a movement moves the cursor", keys::Down, {"line 4", "line 5"}, 5},
+        {"F1 comes back for the note screen", keys::F(1), {"line 4", "line 5"}, 4},
+    };
+    for (const Case& c : kCases) {
+        EditorRun run;
+        run.SetText(Numbered(100));
+        run.Open();
+        run.pc.keyboard().Push(editor_test::KeyOf(c.key));
+        run.pc.mouse().AddWheel(1);
+        EXPECT_EQ(Show({run.Step("")}), Show({c.key})) << c.what;
+        EXPECT_EQ(run.record.FirstLine, 4) << c.what << ": the wheel scrolled";
+        run.Step(c.key);
+        EXPECT_EQ(Show({run.lines[4], run.lines[5]}), Show(c.after)) << c.what;
+        EXPECT_EQ(run.record.CursorLine, c.cursorLine) << c.what;
+    }
 }
 
 TEST(EditorMouseTest, NothingHappensOutsideEveryRegionOrWithoutAFrame) {

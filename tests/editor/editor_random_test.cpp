@@ -122,7 +122,7 @@ private:
 // The block and mouse actions, each one or more calls of the editor.
 enum class Action {
     ShiftMove, // a movement key or keypad digit read with Shift held
-    BlockKey,  // Ctrl+Y, Del, Shift+".", F9, Esc, Shift+Ins, Shift+"0", F10, a letter, read
+    BlockKey,  // Ctrl+Y, Del, Shift+keypad ".", F9, Esc, Shift+Ins, Shift+keypad "0", F10, a letter
     PasteRequest,
     TextDrag,
     HoldVerticalBar,
@@ -174,9 +174,10 @@ public:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     // The key read with Shift held or not, then processed.
-    void Read(const std::string& key, bool shift) {
+    void Read(const std::string& key, bool shift) { Read(editor_test::KeyOf(key), shift); }
+    void Read(BiosKey key, bool shift) {
         run_.pc.keyboard().shiftState = shift ? shift::kLeftShift : uint8_t{0};
-        run_.pc.keyboard().Push(editor_test::KeyOf(key));
+        run_.pc.keyboard().Push(key);
         Cycle();
         run_.pc.keyboard().shiftState = 0;
         Cycle();
@@ -203,7 +204,7 @@ public:
         switch (action) {
         case Action::ShiftMove:
             if (Pick(5) == 0)
-                Read(std::string(1, static_cast<char>('1' + Pick(9))), true);
+                Read(keys::Keypad(static_cast<char>('1' + Pick(9))), true);
             else
                 Read(ExtendedKey(kMoves[Pick(10)]), true);
             break;
@@ -216,7 +217,11 @@ public:
                               {"0", true},          {keys::F(10), false}, {"q", false},
                               {keys::Down, false}};
             const auto& k = kBlockKeys[Pick(static_cast<int>(std::size(kBlockKeys)))];
-            Read(k.key, k.shift);
+            // Shift with "." and "0" cuts and pastes from the keypad only.
+            if (k.key == "." || k.key == "0")
+                Read(keys::Keypad(k.key[0]), k.shift);
+            else
+                Read(k.key, k.shift);
             break;
         }
         case Action::PasteRequest:

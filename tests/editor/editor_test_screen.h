@@ -148,8 +148,12 @@ struct EditorRun {
     // Shift held or not (so that the marking and block keys see it), then processed by the
     // next call. Returns the key as the editor handed it back after reading it.
     std::string Press(const std::string& keyText, bool shift = false) {
+        return Press(KeyOf(keyText), shift);
+    }
+    // The same for a key given with its scan code (a keypad digit's, keys::Keypad).
+    std::string Press(BiosKey biosKey, bool shift = false) {
         pc.keyboard().shiftState = shift ? shift::kLeftShift : uint8_t{0};
-        pc.keyboard().Push(KeyOf(keyText));
+        pc.keyboard().Push(biosKey);
         const std::string handedBack = Step(key);
         pc.keyboard().shiftState = 0;
         Step(handedBack);

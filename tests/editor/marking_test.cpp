@@ -1,10 +1,11 @@
 // Tests of the rectangular blocks through EditNote on the headless machine, keys read from the
 // BIOS buffer as the note screen passes them: marking with Shift and the movement keys (and
-// the keypad digits), the rectangle's edges, copy into the copy buffer and CopyText, cut with
-// Del and Shift+".", paste of one row and of many (into new lines, into leading blanks, rows
-// dropped at line N, a full text, the line limit), Ctrl+Y's copy, Esc and F1 during a marking,
-// the memory checks, PasteRequest, F10's printing, the outline on screen and its wipe, and the
-// desktop clipboard (F4=Copy's F9, Ctrl+V).
+// the keypad digits, but not the main block's), the rectangle's edges, copy into the copy
+// buffer and CopyText, cut with Del and Shift+".", paste of one row and of many (into new
+// lines, into leading blanks, rows dropped at line N, a full text, the line limit), Ctrl+Y's
+// copy, Esc and F1 during a marking, the memory checks, PasteRequest, F10's printing, the
+// outline on screen and its wipe (also when a marking turns invalid), and the desktop
+// clipboard (F4=Copy's F9, Ctrl+V).
 #include "bios/key_texts.h"
 #include "clipboard_text.h"
 #include "editor_display.h"
@@ -31,13 +32,26 @@ using editor_test::EditorRun;
 using editor_test::Show;
 using Lines = std::vector<std::string>;
 
-// A key read by the editor, with Shift held or not.
+// A key read by the editor, with Shift held or not. A character key comes with scan code 0, as
+// a key placed in the buffer has it, unless `scan` says otherwise.
 struct Press {
     std::string key;
     bool shift = false;
+    uint8_t scan = 0;
 };
 Press Shifted(const std::string& key) {
     return {key, true};
+}
+// A character key with Shift held: of the keypad (keys::Keypad), or of the main block, as on a
+// layout that needs Shift for the digits and ".".
+Press ShiftedKeypad(char key) {
+    return {std::string(1, key), true, keys::Keypad(key).scan};
+}
+Press ShiftedMainBlock(char key) {
+    const uint8_t scanCode = key == '.'   ? scan::Period
+                             : key == '0' ? scan::Digit0
+                                          : static_cast<uint8_t>(scan::Digit1 + (key - '1'));
+    return {std::string(1, key), true, scanCode};
 }
 
 std::string Describe(const std::vector<Press>& presses) {
@@ -48,6 +62,8 @@ std::string Describe(const std::vector<Press>& presses) {
             text += "scan" + std::to_string(static_cast<uint8_t>(p.key[1]));
         else
             text += "'" + p.key + "'";
+        if (p.scan != 0)
+            text += "(scan" + std::to_string(p.scan) + ")";
         text += " ";
     }
     return text;
@@ -84,8 +100,12 @@ void RunBlockCases(const std::vector<BlockCase>& cases) {
         run.record.CursorLine = c.line;
         run.record.CursorColumn = c.column;
         run.Open();
-        for (const Press& p : c.presses)
-            run.Press(p.key, p.shift);
+        for (const Press& p : c.presses) {
+            BiosKey key = editor_test::KeyOf(p.key);
+            if (p.scan != 0)
+                key.scan = p.scan;
+            run.Press(key, p.shift);
+        }
         const std::string where = std::string(c.what) + ": " + Show(c.before) + " at " +
                                   std::to_string(c.line) + ":" + std::to_string(c.column) +
                                   ", keys " + Describe(c.presses);
@@ -156,7 +176,7 @@ TEST(MarkingTest, ShiftMovementsMarkAndTheNextKeyCopies) {
          .before = {"abcdefgh", "ijklmnop"},
          .line = 1,
          .column = 1,
-         .presses = {Shifted("2"), Shifted("6"), Shifted("6"), {keys::Up}},
+         .presses = {ShiftedKeypad('2'), ShiftedKeypad('6'), ShiftedKeypad('6'), {keys::Up}},
          .after = {"abcdefgh", "ijklmnop"},
          .buffer = {"ab", "ij"},
          .copyText = "ab",
@@ -199,6 +219,67 @@ TEST(MarkingTest, ShiftMovementsMarkAndTheNextKeyCopies) {
          .block = {1, 2, 1, 3},
          .lineAfter = 1,
          .columnAfter = 4},
+    });
+}
+
+// Only the keypad's keys read as cursor keys, cut and paste with Shift held: the same characters
+// from the main block (a layout such as AZERTY needs Shift for the digits and "."), or placed in
+// the buffer with scan code 0, are typed.
+TEST(MarkingTest, ShiftWithDigitsAndPeriodOfTheMainBlockTypesThem) {
+    std::vector<Press> digitRow;
+    for (const char c : std::string("1234567890."))
+        digitRow.push_back(ShiftedMainBlock(c));
+    RunBlockCases({
+        {.what = "the digit row and the period with Shift: typed, no marking",
+         .before = {"abc"},
+         .line = 1,
+         .column = 1,
+         .presses = digitRow,
+         .after = {"1234567890.abc"},
+         .buffer = {},
+         .copyText = "",
+         .block = {0, 0, 0, 0},
+         .blockValid = 0,
+         .lineAfter = 1,
+         .columnAfter = 12,
+         .changed = -1},
+        {.what = "digits placed in the buffer, with Shift: typed",
+         .before = {"abc"},
+         .line = 1,
+         .column = 1,
+         .presses = {Shifted("7"), Shifted("3")},
+         .after = {"73abc"},
+         .buffer = {},
+         .copyText = "",
+         .block = {0, 0, 0, 0},
+         .blockValid = 0,
+         .lineAfter = 1,
+         .columnAfter = 3,
+         .changed = -1},
+        {.what = "a marking, then the main block's Shift+\".\": copied, then typed, not cut",
+         .before = {"abcdef"},
+         .line = 1,
+         .column = 1,
+         .presses = {Shifted(keys::Right), Shifted(keys::Right), ShiftedMainBlock('.')},
+         .after = {"ab.cdef"},
+         .buffer = {"ab"},
+         .copyText = "ab",
+         .block = {1, 1, 1, 2},
+         .lineAfter = 1,
+         .columnAfter = 4,
+         .changed = -1},
+        {.what = "a block copied, then the digit row's Shift+\"0\": typed, not pasted",
+         .before = {"ab"},
+         .line = 1,
+         .column = 1,
+         .presses = {Shifted(keys::Right), {keys::Home}, ShiftedMainBlock('0')},
+         .after = {"0ab"},
+         .buffer = {"a"},
+         .copyText = "a",
+         .block = {1, 1, 1, 1},
+         .lineAfter = 1,
+         .columnAfter = 2,
+         .changed = -1},
     });
 }
 
@@ -331,11 +412,11 @@ TEST(MarkingTest, DelAndShiftPeriodCut) {
          .lineAfter = 1,
          .columnAfter = 3,
          .changed = -1},
-        {.what = "Shift+\".\" cuts too, and the lines lose their trailing blanks",
+        {.what = "Shift+keypad \".\" cuts too, and the lines lose their trailing blanks",
          .before = {"ab cdef", "ij klmn"},
          .line = 2,
          .column = 4,
-         .presses = {Shifted(keys::Up), Shifted(keys::End), Shifted(".")},
+         .presses = {Shifted(keys::Up), Shifted(keys::End), ShiftedKeypad('.')},
          .after = {"ab", "ij"},
          .buffer = {"cdef ", "klmn "},
          .copyText = "cdef",
@@ -416,7 +497,7 @@ TEST(MarkingTest, PasteRowsBesideTextIntoBlanksAndIntoALine) {
          .before = {"XY", "XY", "XY", "", "      a", "      b", "      c"},
          .line = 1,
          .column = 1,
-         .presses = then({{keys::Down}, {keys::Down}, Shifted("0")}),
+         .presses = then({{keys::Down}, {keys::Down}, ShiftedKeypad('0')}),
          .after = {"XY", "XY", "XY", "", "  XY  a", "  XY  b", "  XY  c"},
          .buffer = source,
          .copyText = "XY",
@@ -829,6 +910,51 @@ TEST(MarkingTest, TheOutlineIsDrawnAndWipedWithoutTrace) {
     }
 }
 
+// A marking made invalid (a movement that wrapped to another line) shows no outline until it
+// ends: the one drawn before goes, from the text and from the vertical bar its right edge lay
+// on.
+TEST(MarkingTest, AnInvalidMarkingShowsNoOutline) {
+    EditorRun run; // wrap at 77: Left at column 1 goes to the line above
+    Lines text;
+    for (int i = 0; i < 12; ++i)
+        text.push_back(std::string(70, static_cast<char>('a' + i)));
+    run.SetText(text);
+    run.Open();
+    run.record.CursorLine = 10; // on screen row 13, away from the thumb
+    run.record.CursorColumn = 78;
+    run.Step("");
+    auto outlinePixels = [&run] {
+        int count = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                count += run.pc.vga().Pixel(x, y) == colours::kBrightCyan;
+        return count;
+    };
+    run.Press(keys::Home, true);
+    ASSERT_GT(outlinePixels(), 0) << "the outline of columns 1-78";
+    ASSERT_EQ(run.pc.vga().Pixel(632, 192), colours::kBrightCyan) << "its right edge on the bar";
+    for (const char* step : {"Shift+Left at column 1", "Shift+Down after it"}) {
+        run.Press(step[6] == 'L' ? keys::Left : keys::Down, true);
+        ASSERT_TRUE(run.state.marking.active) << step;
+        EXPECT_EQ(run.record.Highlight, -1) << step;
+        EXPECT_EQ(outlinePixels(), 0) << step;
+        for (int row = 0; row < run.record.Rows; ++row)
+            EXPECT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << step << ": row " << row;
+        const int thumbRow = 4 + run.state.verticalThumb + 1;
+        for (int row = 4; row <= 28; ++row) {
+            const bool arrowOrThumb = row == 4 || row == 28 || row == thumbRow;
+            const int code = row == 4 ? 24 : row == 28 ? 25 : row == thumbRow ? 8 : 176;
+            EXPECT_EQ(CellCode(run.pc.vga(), row, 80, arrowOrThumb ? 1 : 3, arrowOrThumb ? 3 : 0),
+                      code)
+                << step << ": the vertical bar on row " << row;
+        }
+    }
+    run.Press(keys::Esc);
+    EXPECT_FALSE(run.state.marking.active);
+    EXPECT_EQ(run.record.Highlight, 0);
+    EXPECT_EQ(outlinePixels(), 0);
+}
+
 TEST(MarkingTest, OnlyF4AndF9PutTheBlockOnTheDesktopClipboard) {
     struct Case {
         const char* what;
@@ -853,8 +979,12 @@ TEST(MarkingTest, OnlyF4AndF9PutTheBlockOnTheDesktopClipboard) {
         run.SetText({"caf\x82  \xFF", "", "end"});
         run.Open();
         run.pc.SetClipboardText("before");
-        for (const Press& p : c.presses)
-            run.Press(p.key, p.shift);
+        for (const Press& p : c.presses) {
+            BiosKey key = editor_test::KeyOf(p.key);
+            if (p.scan != 0)
+                key.scan = p.scan;
+            run.Press(key, p.shift);
+        }
         EXPECT_EQ(run.pc.ClipboardText(), c.clipboard) << c.what;
     }
 }

@@ -160,6 +160,24 @@ TEST(HeadlessMachine, MouseScriptMovesThePointerAndCountsPresses) {
     EXPECT_EQ(pc.mouse().PressInfo(0).count, 1);
 }
 
+// The scripted pointer is the host's: a program's mouse reset leaves the driver's pointer on
+// it, so that a second click on the same spot, with no motion between, presses there again.
+TEST(HeadlessMachine, AResetLeavesThePointerOnTheScriptedPointer) {
+    HeadlessMachine pc(kStart);
+    pc.mouse().Reset();
+    pc.At(1000).Click(377, 15, 50000).Wait(50000).ClickHere(50000);
+    pc.Sleep(20000);
+    EXPECT_EQ(pc.mouse().PressInfo(0).count, 1) << "the first click is down";
+    pc.mouse().Reset();
+    EXPECT_EQ(pc.mouse().x(), 377);
+    EXPECT_EQ(pc.mouse().y(), 15);
+    pc.Sleep(150000);
+    const MousePress second = pc.mouse().PressInfo(0);
+    EXPECT_EQ(second.count, 1) << "the click here";
+    EXPECT_EQ(second.x, 377);
+    EXPECT_EQ(second.y, 15);
+}
+
 TEST(HeadlessMachine, WheelScriptAndClipboard) {
     HeadlessMachine pc(kStart);
     pc.mouse().Reset();

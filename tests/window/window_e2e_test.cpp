@@ -1,9 +1,9 @@
 // The desktop machine in a real window: the datebook command runs on an X server of the test's
 // own (Xvfb), is driven with xdotool, and its window must show, pixel for pixel, what the
 // headless machine renders for the same input: the calendar with its clock, typed text and
-// command keys, clicks, and a close request (WM_DELETE_WINDOW, sent by the test's own client
-// as a window manager would) that asks Save Changes. Files the program writes must equal the
-// headless run's.
+// command keys, clicks (and a second click on the same spot without motion), and a close
+// request (WM_DELETE_WINDOW, sent by the test's own client as a window manager would) that
+// asks Save Changes. Files the program writes must equal the headless run's.
 //
 // Only the mouse pointer, which the desktop draws over the picture and the headless machine
 // does not, is left out of the comparison: its 11x16 box at the mouse driver's position, where
@@ -51,7 +51,7 @@ constexpr auto kShowLimit = 30s;
 
 // One input, as xdotool gives it to the window and as the headless script gives it.
 struct Input {
-    enum class Kind { Key, Text, Click, Close } kind;
+    enum class Kind { Key, Text, Click, ClickHere, Close } kind;
     std::string xKey = "";    // Key: xdotool's key name
     std::string keyText = ""; // Key: the key text the program reads
     std::string text = "";    // Text: typed characters
@@ -67,6 +67,10 @@ Input Text(std::string text) {
 }
 Input Click(int x, int y) {
     return {.kind = Input::Kind::Click, .x = x, .y = y};
+}
+// A click where the pointer already is, with no motion first.
+Input ClickHere() {
+    return {.kind = Input::Kind::ClickHere};
 }
 // The window's close button: the desktop machine turns it into Esc.
 Input CloseRequest() {
@@ -109,6 +113,9 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
             break;
         case Input::Kind::Click:
             pc.MouseMove(input.x, input.y).Wait(50000).Click(input.x, input.y, 200000);
+            break;
+        case Input::Kind::ClickHere:
+            pc.Wait(50000).ClickHere(200000);
             break;
         case Input::Kind::Close:
             pc.Key(keys::Esc);
@@ -246,6 +253,12 @@ public:
             Xdotool({"mouseup", "1"});
             break;
         }
+        case Input::Kind::ClickHere:
+            std::this_thread::sleep_for(100ms);
+            Xdotool({"mousedown", "1"});
+            std::this_thread::sleep_for(200ms);
+            Xdotool({"mouseup", "1"});
+            break;
         case Input::Kind::Close:
             EXPECT_TRUE(client_->RequestClose(Window())) << "the window takes no WM_DELETE_WINDOW";
             break;
@@ -419,9 +432,8 @@ TEST(DesktopWindow, ClicksOnTheTextAndTheCommandBar) {
     std::vector<Input> inputs;
     EXPECT_TRUE(run.Shows("the note", Fixed(Headless(files, {"NOTE.TXT"}, inputs, start))));
     // Into the text (the cursor goes there), then F2=Clear on the command bar. The note screen
-    // resets the mouse after the command, while the button is still down: the pointer is then
-    // at the middle of the screen in both runs, the release does not bring it back to the host
-    // pointer that rests on the button.
+    // resets the mouse after the command, while the button is still down: the pointer stays on
+    // the button in both runs, where the host pointer rests.
     for (const Input& input : {Click(100, 71), Click(150, 16)}) {
         inputs.push_back(input);
         run.Send(input);
@@ -439,6 +451,27 @@ TEST(DesktopWindow, ClicksOnTheTextAndTheCommandBar) {
     run.Send(Click(390, 135));
     EXPECT_EQ(run.Exit(), 0) << run.Log();
     EXPECT_EQ(run.folder().Read("NOTE.TXT"), files[0].second);
+}
+
+// Ctrl+Y copies the first line; two clicks on F5=Paste, the second without moving the mouse,
+// paste it twice: the note screen's mouse reset after the first leaves the pointer on the
+// button, where the user sees it.
+TEST(DesktopWindow, TwoClicksOnF5WithoutMotionPasteTwice) {
+    const Files files = {{"NOTE.TXT", "x\r\nend\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    WindowRun run(files, {"NOTE.TXT"});
+    ASSERT_TRUE(run.ready());
+    std::vector<Input> inputs = {Key("ctrl+y", keys::CtrlY), Click(377, 16), ClickHere()};
+    for (const Input& input : inputs) {
+        run.Send(input);
+    }
+    EXPECT_TRUE(run.Shows("after the clicks", Fixed(Headless(files, {"NOTE.TXT"}, inputs, start))));
+    inputs.push_back(Key("F1", keys::F(1)));
+    run.Send(inputs.back());
+    EXPECT_EQ(run.Exit(), 0) << run.Log();
+    const Expected saved = Headless(files, {"NOTE.TXT"}, inputs, start, "NOTE.TXT");
+    EXPECT_EQ(saved.savedFile, "xxend\r\n");
+    EXPECT_EQ(run.folder().Read("NOTE.TXT"), saved.savedFile);
 }
 
 // The close button asks Save Changes on a changed note; Y saves it. The note is named --help,

@@ -1,6 +1,6 @@
-// Tests of the mouse driver model: the show counter, reset, the button bits, press counting
-// with the position of the last press, taps between two reads, the wheel, pointer clamping,
-// and a PC without a driver.
+// Tests of the mouse driver model: the show counter, reset (which leaves the pointer where the
+// host's pointer is), the button bits, press counting with the position of the last press, taps
+// between two reads, the wheel, pointer clamping, and a PC without a driver.
 #include "bios/mouse_driver.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST_F(MouseDriverTest, ShowCounterStopsAtZeroButHidesWithoutLimit) {
 
 TEST_F(MouseDriverTest, StateReportsPositionAndOnlyTheThreeButtonBits) {
     EXPECT_EQ(Describe(StateOf(mouse)), Describe(Pointer{320, 240, 0}))
-        << "reset centres the pointer";
+        << "a reset before the host told of a pointer centres it";
     mouse.MoveTo(17, 401);
     mouse.SetButton(0, true);
     mouse.SetButton(2, true);
@@ -134,7 +134,7 @@ TEST_F(MouseDriverTest, PressInfoCountsPressesAndResetsTheCount) {
     }
 }
 
-TEST_F(MouseDriverTest, ResetClearsCountsButKeepsHeldButtons) {
+TEST_F(MouseDriverTest, ResetClearsCountsButKeepsHeldButtonsAndTheHostPointer) {
     mouse.MoveTo(5, 6);
     mouse.SetButton(1, true);
     mouse.SetButton(0, true);
@@ -144,8 +144,8 @@ TEST_F(MouseDriverTest, ResetClearsCountsButKeepsHeldButtons) {
 
     mouse.Reset();
     EXPECT_FALSE(mouse.Visible());
-    EXPECT_EQ(Describe(StateOf(mouse)), Describe(Pointer{320, 240, 2}))
-        << "right button still held";
+    EXPECT_EQ(Describe(StateOf(mouse)), Describe(Pointer{5, 6, 2}))
+        << "right button still held, the pointer where the host's pointer is";
     EXPECT_EQ(Describe(mouse.PressInfo(0)), Describe(MousePress{2, 0, 0, 0}));
     EXPECT_EQ(Describe(mouse.PressInfo(1)), Describe(MousePress{2, 0, 0, 0}));
     EXPECT_EQ(mouse.pointerForeground(), -2);
@@ -153,7 +153,40 @@ TEST_F(MouseDriverTest, ResetClearsCountsButKeepsHeldButtons) {
     // Releasing and pressing the held button again counts as a press.
     mouse.SetButton(1, false);
     mouse.SetButton(1, true);
-    EXPECT_EQ(Describe(mouse.PressInfo(1)), Describe(MousePress{2, 1, 320, 240}));
+    EXPECT_EQ(Describe(mouse.PressInfo(1)), Describe(MousePress{2, 1, 5, 6}));
+}
+
+// A reset puts the pointer where the host's pointer is, which the user sees and clicks with;
+// only a driver that the host has not told of a pointer yet centres it.
+TEST(MouseDriverResetTest, ThePointerGoesWhereTheHostPointerIs) {
+    struct Step {
+        const char* what;
+        int moveX = -1; // a host pointer report before the reset; -1 for none
+        int moveY = -1;
+        Pointer afterReset;
+    };
+    const std::vector<Step> steps = {
+        {.what = "no host pointer reported yet: the centre", .afterReset = {320, 240, 0}},
+        {.what = "the host pointer on a button",
+         .moveX = 377,
+         .moveY = 15,
+         .afterReset = {377, 15, 0}},
+        {.what = "again, without motion in between", .afterReset = {377, 15, 0}},
+        {.what = "beyond the screen: its edge",
+         .moveX = 900,
+         .moveY = -4,
+         .afterReset = {639, 0, 0}},
+    };
+    MouseDriver mouse;
+    mouse.installed = true;
+    for (const Step& s : steps) {
+        if (s.moveX >= 0)
+            mouse.MoveTo(s.moveX, s.moveY);
+        mouse.Show();
+        mouse.Reset();
+        EXPECT_FALSE(mouse.Visible()) << s.what;
+        EXPECT_EQ(Describe(StateOf(mouse)), Describe(s.afterReset)) << s.what;
+    }
 }
 
 // Scripts of host events and reads, one step per word: "d0"/"u0" press and release button 0,

@@ -1,6 +1,8 @@
 // Tests of what a program needs to run another on its console: finding the program (beside
 // it, in the build tree, along PATH), the console link's messages both ways and its end, the
-// shared display memory, and the environment variable that names the inherited descriptors.
+// shared display memory, the environment variable that names the inherited descriptors, and
+// the child's mouse, whose pointer is the one its parent shows.
+#include "child/child_console_machine.h"
 #include "child/child_program.h"
 #include "child/console_link.h"
 #include "scratch_directory.h"
@@ -133,6 +135,38 @@ TEST(SharedDisplay, DisplayMemoryGoesOverWhole) {
         EXPECT_EQ(to.plane(p), from.plane(p)) << "plane " << p;
     }
     EXPECT_NE(to.generation(), before) << "presenters see the change";
+}
+
+// The child's host pointer is its parent's: the parent forwards where it shows the pointer, and
+// a mouse reset in the child (CALLOUT resets at start-up) leaves the pointer there, so that a
+// click acts where the user sees it. The pointer is forwarded only when it moves.
+TEST(ChildConsoleMachine, AResetLeavesThePointerWhereTheParentShowsIt) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    ConsoleLink parent(ends[0]);
+    std::string reason;
+    auto display = SharedDisplay::Create(reason);
+    ASSERT_TRUE(display.has_value()) << reason;
+    ParentConsole console;
+    console.socketFd = ends[1];
+    console.displayFd = dup(display->fd());
+    ASSERT_GE(console.displayFd, 0);
+    MachineSettings settings;
+    settings.sound = false;
+    ChildConsoleMachine child(settings, console);
+
+    ConsoleMessage pointer;
+    pointer.kind = ConsoleMessage::Kind::Mouse;
+    pointer.x = 377;
+    pointer.y = 15;
+    ASSERT_TRUE(parent.Send(pointer));
+    child.Poll();
+    for (int reset = 1; reset <= 2; ++reset) {
+        child.mouse().Reset();
+        EXPECT_EQ(child.mouse().x(), 377) << "reset " << reset;
+        EXPECT_EQ(child.mouse().y(), 15) << "reset " << reset;
+        EXPECT_FALSE(child.mouse().Visible()) << "reset " << reset;
+    }
 }
 
 TEST(ParentConsole, TheVariableNamesTheDescriptorsAndIsTakenAway) {

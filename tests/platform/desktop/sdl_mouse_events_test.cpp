@@ -1,8 +1,8 @@
 // Tests of the host's mouse events as the driver takes them: motion moves the pointer, buttons
-// and the wheel do not, so that a mouse reset's centred pointer stays until the host pointer
-// moves; the three buttons and no others; the wheel's direction, flipped or not. Events are
-// made as SDL makes them, a button event carrying its last motion's position. SDL is never
-// initialised.
+// and the wheel do not; a mouse reset leaves the pointer where the host pointer is, so that a
+// click without motion after it presses where the user sees the pointer; the three buttons and
+// no others; the wheel's direction, flipped or not. Events are made as SDL makes them, a button
+// event carrying its last motion's position. SDL is never initialised.
 #include "desktop/sdl_mouse_events.h"
 
 #include <gtest/gtest.h>
@@ -72,26 +72,35 @@ TEST(SdlMouseEvents, OnlyMotionMovesThePointer) {
          .presses = 1,
          .pressX = 150,
          .pressY = 16},
-        {.name = "a reset while the button is held: its release leaves the pointer centred",
+        {.name = "a reset while the button is held: the pointer stays on the host pointer",
          .steps = {Motion(310, 52), Down(SDL_BUTTON_LEFT), Reset(), Up(SDL_BUTTON_LEFT)},
-         .x = 320,
-         .y = 240,
+         .x = 150,
+         .y = 16,
          .buttons = 0,
          .presses = 0},
         {.name = "a reset while the button is held: the button stays down",
          .steps = {Motion(310, 52), Down(SDL_BUTTON_LEFT), Reset()},
-         .x = 320,
-         .y = 240,
+         .x = 150,
+         .y = 16,
          .buttons = 1,
          .presses = 0},
-        {.name = "after a reset a click without motion presses where the pointer is drawn",
+        {.name = "after a reset a click without motion presses where the host pointer is",
          .steps = {Motion(310, 52), Reset(), Down(SDL_BUTTON_LEFT), Up(SDL_BUTTON_LEFT)},
-         .x = 320,
-         .y = 240,
+         .x = 150,
+         .y = 16,
          .buttons = 0,
          .presses = 1,
-         .pressX = 320,
-         .pressY = 240},
+         .pressX = 150,
+         .pressY = 16},
+        {.name = "a second click on the same spot after a reset presses there again",
+         .steps = {Motion(310, 52), Down(SDL_BUTTON_LEFT), Reset(), Up(SDL_BUTTON_LEFT),
+                   Down(SDL_BUTTON_LEFT), Up(SDL_BUTTON_LEFT)},
+         .x = 150,
+         .y = 16,
+         .buttons = 0,
+         .presses = 1,
+         .pressX = 150,
+         .pressY = 16},
         {.name = "after a reset the host pointer's next move takes the pointer along",
          .steps = {Motion(310, 52), Reset(), Motion(312, 52)},
          .x = 151,
