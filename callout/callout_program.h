@@ -26,7 +26,7 @@ std::string CalloutCommandLine(const std::string& tail);
 void StartUp(Callout& co, const std::string& commandTail);
 
 // The whole program: start-up, then the number window or Dial; returns 0 when it is done. A
-// port that cannot be opened ends it through ProgramExit.
+// port that cannot be opened ends it with the reason (FatalError).
 int RunCallout(Callout& co, const std::vector<std::string>& args);
 
 } // namespace qb

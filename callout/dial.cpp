@@ -4,6 +4,8 @@
 
 #include "bios/bios_clock.h"
 #include "colours.h"
+#include "com/uart.h"
+#include "com_settings.h"
 #include "dial_files.h"
 #include "dial_macros.h"
 #include "font_text.h"
@@ -161,8 +163,34 @@ void DrawDialWindow(Toolkit& tk) {
     DrawText(tk, kBarCaption, 0);
 }
 
-// Opens serial slot 1 on the modem's port. A port that cannot be opened is told for a while
-// and ends the program.
+// Why the modem's port did not open, for the line the program ends with: the settings text
+// that VMODEM.DAT made, the port's device as quillbook.ini plugs it in (none, or one that the
+// host would not open, with the host's reason), or else the module's result code.
+std::string PortFailureReason(Callout& co, const std::string& settings) {
+    const std::optional<ComSettings> parsed = ParseComSettings(settings);
+    if (!parsed || parsed->port < 1 || parsed->port > 4 || !ValidLine(*parsed)) {
+        return "the port settings " + settings + " (from " + kModemFile +
+               ") are not valid: the port must be 1 to 4 and the speed 2 to 115200 bit/s";
+    }
+    const std::string n = std::to_string(parsed->port);
+    const std::string port = "COM" + n + " cannot be opened: ";
+    const Uart* uart = co.pc().io().comPort(parsed->port);
+    if (uart == nullptr) {
+        return port + "no device is set for it; add a line such as \"com" + n +
+               " = /dev/ttyUSB0\" (or \"com" + n + " = sim\", the simulated modem) to " +
+               "quillbook.ini";
+    }
+    if (!uart->deviceFailure().empty()) {
+        return port + uart->deviceFailure();
+    }
+    if (ComResult(co.serial) == kComNoMemory) {
+        return port + "no memory for its receive buffer";
+    }
+    return port + "result code " + std::to_string(ComResult(co.serial));
+}
+
+// Opens serial slot 1 on the modem's port. A port that cannot be opened is told for a while;
+// then the program ends, saying why.
 void OpenModemPort(Callout& co, const ModemSettings& modem) {
     SerialModule& serial = co.serial;
     const std::string settings = "COM" + modem.port + ":" + modem.speed + ",N,8,1,128,NON";
@@ -178,7 +206,7 @@ void OpenModemPort(Callout& co, const ModemSettings& modem) {
     DrawText(co.tk, kPortFailure, 0);
     co.log.Event("port not opened (code " + std::to_string(ComResult(serial)) + ")");
     PauseTicks(co.pc(), kPortFailureTicks);
-    throw ProgramExit{1};
+    throw FatalError(PortFailureReason(co, settings));
 }
 
 // Drops what the modem sent before, then asks it for OK with the hang-up command. A modem

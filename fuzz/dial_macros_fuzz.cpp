@@ -128,9 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool ended = false;
     try {
         Dial(co, dialled);
-    } catch (const ProgramExit& exit) {
+    } catch (const FatalError& error) {
         ended = true;
-        fuzz::Require(exit.status != 0, "a port that cannot be opened ends the program in error");
+        fuzz::Require(
+            std::string_view(error.what()).starts_with("COM1 cannot be opened: no device"),
+            "a port that cannot be opened ends the program saying why");
         fuzz::Require(ComResult(co.serial) == kComBadArgument, "COM1 has no base address");
     }
     fuzz::Require(dialled == number, "Dial leaves the number as it was received");

@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeadlessMachine pc(kStart, machineSettings);
     pc.idleLimitMicros = kIdleLimitMicros;
     std::ostringstream warnings;
-    pc.io().SetWarnings(warnings);
     Callout co(pc, QUILLBOOK_FUZZ_DATA_DIR, warnings);
     LoadFont(co.tk, co.fontNumber);
 
@@ -80,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool ended = false;
     try {
         Dial(co, number);
-    } catch (const ProgramExit&) {
+    } catch (const FatalError& error) {
         ended = true;
+        const std::string words = error.what();
+        fuzz::Require(words.starts_with("the port settings COM") || words.starts_with("COM"),
+                      "a port that cannot be opened ends the program naming it");
     } catch (const ScriptEnded&) {
         fuzz::Require(false, "a call ends once Space is pressed");
     }

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,8 +189,6 @@ void RunTexts(const std::vector<std::string>& texts, bool com1Plugged) {
     MachineSettings settings = HeadlessSettings();
     settings.com[0] = com1Plugged ? "sim" : "none";
     HeadlessMachine pc(kStart, settings);
-    std::ostringstream warnings;
-    pc.io().SetWarnings(warnings);
     const MachineState start = StateOf(pc);
     // What the machine was like before each slot's open, for its close.
     MachineState beforeOpen[SerialModule::kSlotCount] = {start, start};

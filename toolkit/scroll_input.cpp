@@ -195,13 +195,15 @@ struct Field {
         return false;
     }
 
-    // Esc: the text as it came in, in the exit colours.
+    // Esc: the text as it came in, in the exit colours. The caller's text is not touched; the
+    // cursor's column goes back as on every way out, the view's position stays in scroll.
     void Cancel(const std::string& original) {
         Finish();
         Fill(original);
         Redraw();
         MouseHide(tk);
         f.key = control::Esc;
+        f.cursorColumn = cursor;
     }
 
     // The keys that accept the text: Tab, Enter, Up, Down, PgUp, PgDn.

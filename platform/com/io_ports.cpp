@@ -1,7 +1,8 @@
 // Port decoding, interrupt dispatch and the COM ports' place in the BIOS data area.
 #include "com/io_ports.h"
 
-#include <iostream>
+#include <string>
+#include <utility>
 
 namespace qb {
 
@@ -13,17 +14,15 @@ constexpr int kMaxDispatchesPerService = 16;
 
 } // namespace
 
-IoPorts::IoPorts(std::function<int64_t()> clock)
-    : clock_(std::move(clock)), warnings_(&std::cerr) {}
+IoPorts::IoPorts(std::function<int64_t()> clock) : clock_(std::move(clock)) {}
 
 void IoPorts::AttachComPort(int port, std::unique_ptr<SerialDevice> device) {
     if (port < 1 || port > 4) {
         return;
     }
     const auto index = static_cast<size_t>(port - 1);
-    uarts_[index] = std::make_unique<Uart>(
-        "COM" + std::to_string(port), kStandardComBase[index], kStandardComIrq[index],
-        std::move(device), [this](const std::string& line) { *warnings_ << line << "\n"; });
+    uarts_[index] = std::make_unique<Uart>("COM" + std::to_string(port), kStandardComBase[index],
+                                           kStandardComIrq[index], std::move(device));
     uarts_[index]->SetReplyBudget(replyBudgetMicros_);
     comBase[index] = kStandardComBase[index];
 }

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 namespace qb {
 
@@ -72,9 +71,6 @@ public:
     // The earliest machine time at which a device has something by itself, if any knows.
     std::optional<int64_t> NextDeviceEventMicros() const;
 
-    // Where the reasons go that a device cannot be opened (stderr unless set).
-    void SetWarnings(std::ostream& warnings) { warnings_ = &warnings; }
-
     Pic& pic() { return pic_; }
 
     // The BIOS data area's words at 0040:0000, 0002, 0004, 0006: the base addresses of
@@ -85,7 +81,6 @@ private:
     void DispatchInterrupts();
 
     std::function<int64_t()> clock_;
-    std::ostream* warnings_;
     Pic pic_;
     std::array<std::unique_ptr<Uart>, 4> uarts_;
     std::array<InterruptHandler, 256> vectors_{};

@@ -50,6 +50,24 @@ bool NoModemLines(int error) {
     return error == ENOTTY || error == EINVAL;
 }
 
+// Why the line's device would not open, in words the user can act on: the host's own ("No such
+// file or directory", "Permission denied") say neither that a device is meant nor what to do.
+HostStatus OpenFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return {error, "no such device"};
+    case EACCES:
+        return {error, "permission denied; serial lines usually belong to the group dialout: add "
+                       "yourself with \"sudo usermod -aG dialout $USER\" and log in again"};
+    case EBUSY:
+        return {error, "in use by another program"};
+    default:
+        return {error, "cannot open: " + std::string(std::strerror(error))};
+    }
+}
+
 } // namespace
 
 TermiosLine::TermiosLine(std::string path) : path_(std::move(path)) {}
@@ -77,7 +95,7 @@ speed_t TermiosLine::HostSpeed(uint32_t bitsPerSecond) {
 bool TermiosLine::Open(std::string& reason) {
     const int fd = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        reason = path_ + ": cannot open: " + std::strerror(errno);
+        reason = path_ + ": " + OpenFailure(errno).Reason();
         return false;
     }
     if (isatty(fd) == 0) {

@@ -27,25 +27,20 @@ Parity Lcr::parity() const {
     return even ? Parity::Even : Parity::Odd;
 }
 
-Uart::Uart(std::string name, uint16_t base, uint8_t irq, std::unique_ptr<SerialDevice> device,
-           Report report)
-    : name_(std::move(name)), base_(base), irq_(irq), device_(std::move(device)),
-      report_(std::move(report)) {}
+Uart::Uart(std::string name, uint16_t base, uint8_t irq, std::unique_ptr<SerialDevice> device)
+    : name_(std::move(name)), base_(base), irq_(irq), device_(std::move(device)) {}
 
 bool Uart::EnsureOpen() {
     if (opened_) {
         return true;
     }
-    if (failed_) {
+    if (!deviceFailure_.empty()) {
         return false;
     }
     if (device_) {
         std::string reason;
         if (!device_->Open(reason)) {
-            failed_ = true;
-            if (report_) {
-                report_(name_ + ": " + reason);
-            }
+            deviceFailure_ = reason.empty() ? "the device would not open" : reason;
             return false;
         }
     }

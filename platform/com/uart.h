@@ -16,12 +16,11 @@
 //
 // The device is taken hold of at the first register access, so that a program that never
 // touches a COM port never opens (or locks) its host device. A device that cannot be opened is
-// reported once (to the machine's warnings), and the UART then answers like an empty socket: every
-// read gives FFh and writes go nowhere.
+// tried once; the UART keeps the reason (deviceFailure) for the program that finds the port
+// silent, and then answers like an empty socket: every read gives FFh and writes go nowhere.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,13 +182,9 @@ public:
 
 class Uart {
 public:
-    // Receives the line that says why a device could not be opened.
-    using Report = std::function<void(const std::string&)>;
-
-    // `name` ("COM1") labels the report; `device` may be null for a UART with nothing plugged
-    // in (the lines read as off and what is sent goes nowhere).
-    Uart(std::string name, uint16_t base, uint8_t irq, std::unique_ptr<SerialDevice> device,
-         Report report);
+    // `name`: "COM1"; `device` may be null for a UART with nothing plugged in (the lines read
+    // as off and what is sent goes nowhere).
+    Uart(std::string name, uint16_t base, uint8_t irq, std::unique_ptr<SerialDevice> device);
 
     const std::string& name() const { return name_; }
     uint16_t base() const { return base_; }
@@ -222,6 +217,9 @@ public:
 
     // The device, for the machine's rests (NextEventMicros).
     const SerialDevice* device() const { return opened_ ? device_.get() : nullptr; }
+    // Why the device could not be opened ("/dev/ttyUSB0: no such device"); empty while it is
+    // open or has not been tried.
+    const std::string& deviceFailure() const { return deviceFailure_; }
 
     // Register state, for tests and the debugger's eye.
     uint16_t divisor() const { return divisor_; }
@@ -244,9 +242,8 @@ private:
     uint16_t base_;
     uint8_t irq_;
     std::unique_ptr<SerialDevice> device_;
-    Report report_;
     bool opened_ = false;
-    bool failed_ = false;
+    std::string deviceFailure_;
 
     double CharactersPerMicro() const;
     // Bytes the line may deliver now (see kReceiveBurst) and the time it was last counted.

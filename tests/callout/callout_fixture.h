@@ -62,7 +62,6 @@ struct CalloutRun {
         : cwd(dir.path()), pc(kCalloutStart, CalloutSettings(com1, dialLog)),
           co(pc, QUILLBOOK_TEST_DATA_DIR, warnings) {
         pc.idleLimitMicros = 2000000;
-        pc.io().SetWarnings(warnings);
     }
 
     CalloutOutcome Run(const std::vector<std::string>& args) {

@@ -1,22 +1,28 @@
 // CALLOUT run whole on the headless machine with the simulated modem (or a scripted line) on
 // COM1: the number from the command line or the number window, LASTNUM.DAT, dial macros
 // through DMACRO.DAT, VMODEM.DAT and its defaults, the modem test, the warning, the port
-// failure, the extra digits after dialling, hanging up by Space and by the bar, and the dial
-// log. Screens are compared with drawings made from the window tables' numbers.
+// failure and the reason it gives on stderr, the extra digits after dialling, hanging up by Space
+// and by the bar, and the dial log. Screens are compared with drawings made from the window tables'
+// numbers.
 #include "bios/key_texts.h"
 #include "callout_fixture.h"
 #include "colours.h"
 #include "com/uart.h"
 #include "font_text.h"
 #include "platform/com/scripted_line.h"
+#include "program_entry.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -188,39 +194,87 @@ TEST(Dial, ModemSettingsFromVmodemDat) {
     }
 }
 
-TEST(Dial, APortThatCannotBeOpenedEndsTheProgram) {
+// The port failure's caption in its message area, as the screen must show it.
+Vga PortFailureScreen() {
+    ReferenceScreen ref;
+    Vga& vga = ref.pc.vga();
+    vga.FillBox(140, 210, 500, 250, 4);
+    DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
+    return vga;
+}
+
+// The words that end a run whose COM1 has no device.
+const std::string kNoDeviceOnCom1 =
+    "callout: COM1 cannot be opened: no device is set for it; add a line such as "
+    "\"com1 = /dev/ttyUSB0\" (or \"com1 = sim\", the simulated modem) to quillbook.ini\n";
+
+// A port that cannot be opened: the caption for a while, then the program ends at its entry with
+// status 1 and one line on stderr that names the port and the reason. Nothing reaches a modem.
+TEST(Dial, APortThatCannotBeOpenedEndsTheProgramSayingWhy) {
     struct Case {
         const char* what;
         std::string com1;
         std::string vmodem;
-        std::string warning; // on stderr
+        std::string message; // on stderr
     };
+    const std::string kBadSettings = "(from VMODEM.DAT) are not valid: the port must be 1 to 4 and "
+                                     "the speed 2 to 115200 bit/s\n";
     const Case kCases[] = {
-        {"no device on COM1", "", "", ""},
-        {"port 5", "sim", "5\r\n", ""},
-        {"speed 0", "sim", "1,0\r\n", ""},
-        {"speed not a number", "sim", "1,fast\r\n", ""},
-        {"speed above 115200", "sim", "1,230400\r\n", ""},
-        {"no device on COM3: nothing answers at 3E8h", "sim", "3\r\n", ""},
-        {"a line that cannot be opened", "/dev/quillbook-no-such-line", "",
-         "COM1: /dev/quillbook-no-such-line: cannot open: No such file or directory\n"},
+        {"no device on COM1", "", "", kNoDeviceOnCom1},
+        {"COM1 set to none", "none", "", kNoDeviceOnCom1},
+        {"no device on COM3: nothing answers at 3E8h", "sim", "3\r\n",
+         "callout: COM3 cannot be opened: no device is set for it; add a line such as "
+         "\"com3 = /dev/ttyUSB0\" (or \"com3 = sim\", the simulated modem) to quillbook.ini\n"},
+        {"a device path that does not exist", "/dev/quillbook-no-such-line", "",
+         "callout: COM1 cannot be opened: /dev/quillbook-no-such-line: no such device\n"},
+        {"a device that is no terminal line", "/dev/null", "",
+         "callout: COM1 cannot be opened: /dev/null: not a terminal line\n"},
+        {"port 5", "sim", "5\r\n",
+         "callout: the port settings COM5:2400,N,8,1,128,NON " + kBadSettings},
+        {"speed 0", "sim", "1,0\r\n",
+         "callout: the port settings COM1:0,N,8,1,128,NON " + kBadSettings},
+        {"speed not a number", "sim", "1,fast\r\n",
+         "callout: the port settings COM1:fast,N,8,1,128,NON " + kBadSettings},
+        {"speed above 115200", "sim", "1,230400\r\n",
+         "callout: the port settings COM1:230400,N,8,1,128,NON " + kBadSettings},
     };
+    const Vga expected = PortFailureScreen();
     for (const Case& c : kCases) {
         CalloutRun run(c.com1);
         if (!c.vmodem.empty()) {
             run.Write("VMODEM.DAT", c.vmodem);
         }
-        const auto outcome = run.Run({"123"});
-        EXPECT_FALSE(outcome.returned) << c.what;
-        EXPECT_EQ(outcome.status, 1) << c.what;
+        std::ostringstream messages;
+        const int status = RunProgramEntry(
+            "callout", [&] { return RunCallout(run.co, {"123"}); }, messages);
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(messages.str(), c.message) << c.what;
+        EXPECT_EQ(run.warnings.str(), "") << c.what << ": nothing else is said";
         EXPECT_EQ(run.Commands(), std::vector<std::string>{}) << c.what << ": nothing sent";
-        EXPECT_EQ(run.warnings.str(), c.warning) << c.what;
-        ReferenceScreen ref;
-        Vga& vga = ref.pc.vga();
-        vga.FillBox(140, 210, 500, 250, 4);
-        DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
-        EXPECT_EQ(DifferingPixels(run.pc.vga(), vga, 140, 210, 500, 250), 0) << c.what;
+        EXPECT_EQ(DifferingPixels(run.pc.vga(), expected, 140, 210, 500, 250), 0) << c.what;
     }
+}
+
+// A line whose device file the user may not open (mode 000). Root opens it all the same, so
+// the case cannot be made there.
+TEST(Dial, ALineTheUserMayNotOpenNamesTheDialoutGroup) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, for whom a file's permissions do not refuse an open";
+    }
+    testing::TempDirectory lines;
+    const std::string line = lines / "ttyS9";
+    testing::WriteBytes(line, "");
+    ASSERT_EQ(chmod(line.c_str(), 0), 0);
+    CalloutRun run(line);
+    std::ostringstream messages;
+    const int status = RunProgramEntry(
+        "callout", [&] { return RunCallout(run.co, {"123"}); }, messages);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(messages.str(),
+              "callout: COM1 cannot be opened: " + line +
+                  ": permission denied; serial lines usually belong to the group dialout: add "
+                  "yourself with \"sudo usermod -aG dialout $USER\" and log in again\n");
+    EXPECT_EQ(DifferingPixels(run.pc.vga(), PortFailureScreen(), 140, 210, 500, 250), 0);
 }
 
 TEST(Dial, TheModemTest) {

@@ -14,15 +14,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,24 +65,63 @@ TEST(PtyDial, ExtraDigitsAndTheirCommands) {
     EXPECT_EQ(modem.heard(), "ATH\rATDT555-0134;H1M1\rATDT4;H1M1\rATDT2;H1M1\rATH\r");
 }
 
+// A line that another program holds (its flock) is refused: the caption for a while, then the
+// program ends with status 1 and says which port, which line and why.
 TEST(PtyDial, ALineInUseIsRefusedToTheSecondProgram) {
-    PtyPair pty;
-    // The first program holds the line open.
-    HeadlessMachine first(testing::kCalloutStart, testing::CalloutSettings(pty.slavePath()));
-    SerialModule holder(first);
-    ComOpen(holder, "COM1:2400,N,8,1");
-    ASSERT_EQ(ComResult(holder), kComOk);
-
-    CalloutRun second(pty.slavePath());
-    const auto outcome = second.Run({"123"});
-    EXPECT_FALSE(outcome.returned);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(second.warnings.str(),
-              "COM1: " + pty.slavePath() + ": in use by another program (locked)\n");
-    ReferenceScreen ref;
-    ref.pc.vga().FillBox(140, 210, 500, 250, 4);
-    DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
-    EXPECT_EQ(DifferingPixels(second.pc.vga(), ref.pc.vga(), 140, 210, 500, 250), 0);
+    // What keeps the line taken while the second program tries it.
+    struct Holder {
+        Holder() = default;
+        Holder(const Holder&) = delete;
+        Holder& operator=(const Holder&) = delete;
+        ~Holder() {
+            if (lockedFd >= 0) {
+                close(lockedFd);
+            }
+        }
+        std::unique_ptr<HeadlessMachine> machine;
+        std::unique_ptr<SerialModule> module; // goes before its machine
+        int lockedFd = -1;
+    };
+    struct Case {
+        const char* what;
+        void (*hold)(const std::string& line, Holder& holder);
+    };
+    const Case kCases[] = {
+        {.what = "another dialer has the port open",
+         .hold =
+             [](const std::string& line, Holder& holder) {
+                 holder.machine = std::make_unique<HeadlessMachine>(testing::kCalloutStart,
+                                                                    testing::CalloutSettings(line));
+                 holder.module = std::make_unique<SerialModule>(*holder.machine);
+                 ComOpen(*holder.module, "COM1:2400,N,8,1");
+                 EXPECT_EQ(ComResult(*holder.module), kComOk);
+             }},
+        {.what = "another program holds the line's lock",
+         .hold =
+             [](const std::string& line, Holder& holder) {
+                 holder.lockedFd = open(line.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+                 ASSERT_GE(holder.lockedFd, 0);
+                 EXPECT_EQ(flock(holder.lockedFd, LOCK_EX | LOCK_NB), 0);
+             }},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        Holder holder;
+        c.hold(pty.slavePath(), holder);
+        CalloutRun second(pty.slavePath());
+        std::ostringstream messages;
+        const int status = RunProgramEntry(
+            "callout", [&] { return RunCallout(second.co, {"123"}); }, messages);
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(messages.str(), "callout: COM1 cannot be opened: " + pty.slavePath() +
+                                      ": in use by another program (locked)\n")
+            << c.what;
+        EXPECT_EQ(second.warnings.str(), "") << c.what;
+        ReferenceScreen ref;
+        ref.pc.vga().FillBox(140, 210, 500, 250, 4);
+        DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
+        EXPECT_EQ(DifferingPixels(second.pc.vga(), ref.pc.vga(), 140, 210, 500, 250), 0) << c.what;
+    }
 }
 
 // The slave's settings as another opener of it sees them; nullopt when they cannot be read.

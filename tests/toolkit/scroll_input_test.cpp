@@ -109,13 +109,24 @@ TEST(ScrollInput, KeysAndWhatTheFieldEndsWith) {
         std::vector<std::string> keys;
         std::string result;
         int16_t key;
-        int16_t column; // the cursor's column within the field on acceptance (scroll out)
+        // The cursor's column within the field when the field ends (1 = the first): handed back
+        // in the cursor column every time, and in scroll too on acceptance.
+        int16_t column;
         std::string view;
     };
     using namespace keys;
     const Case kCases[] = {
         {"Enter pads to the buffer's length", "abc", 0, {Enter}, "abc     ", 13, 1, "abc  "},
-        {"Esc after edits leaves the text", "abc", 0, {"x", "y", Esc}, "abc", 27, 0, "abc  "},
+        {"Esc at once", "abc", 0, {Esc}, "abc", 27, 1, "abc  "},
+        {"Esc after edits leaves the text", "abc", 0, {"x", "y", Esc}, "abc", 27, 3, "abc  "},
+        {"Esc after the view scrolled shows the text as it came in where the view is",
+         "abcdefg",
+         0,
+         {End, "x", Esc},
+         "abcdefg",
+         27,
+         5,
+         "defg "},
         {"typing past the right column scrolls one at a time",
          "",
          0,
@@ -332,9 +343,9 @@ TEST(ScrollInput, KeysAndWhatTheFieldEndsWith) {
         ASSERT_TRUE(desk.Run(f)) << c.what;
         EXPECT_EQ(Shown(f.text), Shown(c.result)) << c.what;
         EXPECT_EQ(f.key, c.key) << c.what;
+        EXPECT_EQ(f.cursorColumn, kLeft + c.column - 1) << c.what;
         if (c.key != 27) {
             EXPECT_EQ(f.scroll, c.column) << c.what;
-            EXPECT_EQ(f.cursorColumn, kLeft + c.column - 1) << c.what;
         }
         EXPECT_EQ(f.colour, colours::kBlack) << c.what << ": exit colours";
         EXPECT_EQ(f.background, colours::kLightGrey) << c.what;

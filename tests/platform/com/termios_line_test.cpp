@@ -166,7 +166,7 @@ TEST(TermiosLine, LinesThatCannotBeOpened) {
     std::string reason;
     TermiosLine missing("/dev/quillbook-no-such-line");
     EXPECT_FALSE(missing.Open(reason));
-    EXPECT_EQ(reason, "/dev/quillbook-no-such-line: cannot open: No such file or directory");
+    EXPECT_EQ(reason, "/dev/quillbook-no-such-line: no such device");
     TermiosLine notATerminal("/dev/null");
     EXPECT_FALSE(notATerminal.Open(reason));
     EXPECT_EQ(reason, "/dev/null: not a terminal line");

@@ -146,15 +146,13 @@ struct UartFixture : ::testing::Test {
     UartFixture() {
         auto owned = std::make_unique<ScriptedLine>();
         line = owned.get();
-        uart = std::make_unique<Uart>("COM1", 0x3F8, 4, std::move(owned),
-                                      [this](const std::string& r) { reports.push_back(r); });
+        uart = std::make_unique<Uart>("COM1", 0x3F8, 4, std::move(owned));
     }
     uint8_t Read(uint16_t reg) { return uart->Read(reg); }
     void Write(uint16_t reg, uint8_t value) { uart->Write(reg, value); }
 
     ScriptedLine* line;
     std::unique_ptr<Uart> uart;
-    std::vector<std::string> reports;
 };
 
 TEST_F(UartFixture, TheDeviceOpensAtTheFirstAccessAndGetsTheChipsState) {
@@ -351,20 +349,19 @@ TEST_F(UartFixture, TheInterruptOutputNeedsOut2AndAnEnabledSource) {
     EXPECT_FALSE(uart->InterruptRequest()) << "source disabled";
 }
 
-TEST(UartAbsent, ADeviceThatCannotOpenAnswersFFAndIsReportedOnce) {
+TEST(UartAbsent, ADeviceThatCannotOpenAnswersFFAndKeepsTheReason) {
     auto owned = std::make_unique<ScriptedLine>();
     ScriptedLine* line = owned.get();
-    line->openFailure = "/dev/ttyUSB9: cannot open: No such file or directory";
-    std::vector<std::string> reports;
-    Uart uart("COM2", 0x2F8, 3, std::move(owned),
-              [&](const std::string& r) { reports.push_back(r); });
+    line->openFailure = "/dev/ttyUSB9: no such device";
+    Uart uart("COM2", 0x2F8, 3, std::move(owned));
+    EXPECT_EQ(uart.deviceFailure(), "") << "not tried before the first access";
     uart.Write(uart_reg::kLineControl, 0x83);
     uart.Write(uart_reg::kData, 48);
     EXPECT_EQ(uart.Read(uart_reg::kData), 0xFF);
     EXPECT_EQ(uart.Read(uart_reg::kLineStatus), 0xFF);
-    EXPECT_EQ(line->opens, 1);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "COM2: /dev/ttyUSB9: cannot open: No such file or directory");
+    EXPECT_EQ(line->opens, 1) << "tried once";
+    EXPECT_EQ(uart.deviceFailure(), "/dev/ttyUSB9: no such device");
+    EXPECT_EQ(uart.device(), nullptr);
     EXPECT_FALSE(uart.InterruptRequest());
 }
 
