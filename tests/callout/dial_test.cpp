@@ -261,7 +261,7 @@ TEST(Dial, ALineTheUserMayNotOpenNamesTheDialoutGroup) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "running as root, for whom a file's permissions do not refuse an open";
     }
-    testing::TempDirectory lines;
+    testing::ScratchDirectory lines;
     const std::string line = lines / "ttyS9";
     testing::WriteBytes(line, "");
     ASSERT_EQ(chmod(line.c_str(), 0), 0);
