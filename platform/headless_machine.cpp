@@ -1,10 +1,21 @@
 #include "headless_machine.h"
 
 #include "bios/bios_clock.h"
+#include "host/host_io.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qb {
+
+namespace {
+
+int64_t HostMicros() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 MachineSettings HeadlessSettings() {
     MachineSettings s;
@@ -156,7 +167,20 @@ bool HeadlessMachine::DeliverDue() {
     return any;
 }
 
+void HeadlessMachine::KeepPaceWithChild() {
+    if (!childRunning()) {
+        childClock_.reset();
+        return;
+    }
+    const int64_t real = HostMicros();
+    if (!childClock_) {
+        childClock_ = ChildClock{real, now_};
+    }
+    now_ = std::max(now_, childClock_->virtualMicros + (real - childClock_->realMicros));
+}
+
 bool HeadlessMachine::TakeHostInput() {
+    KeepPaceWithChild();
     const bool delivered = DeliverDue();
     if (delivered || sleeping()) {
         return delivered; // a pause moves the clock by its rests
@@ -167,6 +191,9 @@ bool HeadlessMachine::TakeHostInput() {
     // A host device that was just sent something gets a moment of real time to answer before
     // the virtual clock runs on without it.
     io_.AwaitHostReplies();
+    if (childRunning()) {
+        return false; // the clock moves with the child's time, not with the reads
+    }
     int64_t next = now_ + kPollStepMicros;
     if (!events_.empty()) {
         next = std::min(next, events_.front().at);
@@ -187,6 +214,19 @@ void HeadlessMachine::Rest(std::optional<int64_t> deadline) {
         // Nothing more will come: wait out the idle limit, after which the script ends.
         until = until ? std::min(*until, *end) : *end;
     }
+    if (childRunning()) {
+        // The child's time is real: wait for it, its messages and its end as the desktop does.
+        KeepPaceWithChild();
+        std::optional<int64_t> left;
+        if (until) {
+            left = std::max<int64_t>(*until - now_, 0);
+        }
+        if (left || !childWakeFds().empty()) {
+            WaitReadable(childWakeFds(), left);
+        }
+        KeepPaceWithChild();
+        return;
+    }
     if (until) {
         now_ = std::max(now_, *until);
     }
@@ -196,7 +236,7 @@ std::optional<int64_t> HeadlessMachine::ScriptEnd() const {
     if (idleLimitMicros == kNoIdleLimit) {
         return std::nullopt;
     }
-    return lastEventAt_ + idleLimitMicros;
+    return lastEventAt_ + idleLimitMicros + (childRunning() ? kChildIdleGraceMicros : 0);
 }
 
 bool HeadlessMachine::FramePending() const {
@@ -232,23 +272,6 @@ void HeadlessMachine::PresentHeld() {
     }
     PresentFrame();
     holdUntil_ = now_ + kRefreshMicros;
-}
-
-void HeadlessMachine::ChildPoll() {
-    if (events_.empty() && now_ >= lastEventAt_ + idleLimitMicros + kChildIdleGraceMicros) {
-        throw ScriptEnded{now_};
-    }
-    // The clock moves with the child's real time only (ChildWaited), so that the script's
-    // moments fall where the child sees them.
-    DeliverDue();
-    io_.AwaitHostReplies();
-    ServiceDevices();
-}
-
-void HeadlessMachine::ChildWaited(int64_t realMicros) {
-    now_ += std::max<int64_t>(realMicros, 0);
-    DeliverDue();
-    ServiceDevices();
 }
 
 LocalTime HeadlessMachine::ClockNow() {

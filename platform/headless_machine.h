@@ -9,6 +9,12 @@
 // idleLimitMicros more without ending, its next look for input throws ScriptEnded, so that a
 // test can never hang on a program that waits for input the script did not give.
 //
+// A child program (RunChild) runs in real time, and while it does the virtual clock keeps pace
+// with the host's; the machine then rests as the desktop does, blocked in real time until the
+// child sends a message or ends, or the moment of the next scripted event or deadline comes.
+// A child busy with its own work is no idle wait: the script ends only kChildIdleGraceMicros
+// after the usual idle limit.
+//
 // Frames are presented as on a display of kRefreshMicros: when the program rests, at most
 // once a refresh while it is busy, and a frame shown by ShowFrame stays a whole refresh.
 // onFrame sees each presented picture.
@@ -96,13 +102,6 @@ protected:
     void Present(bool idle) override;
     void PresentHeld() override;
 
-protected:
-    // A child program runs in real time: the virtual clock keeps pace with it. A child busy
-    // with its own work is no idle wait: the script ends only kChildIdleGraceMicros after the
-    // usual idle limit.
-    void ChildPoll() override;
-    void ChildWaited(int64_t realMicros) override;
-
 private:
     struct Event {
         enum class Kind { Key, Shift, Move, Button, Close, Action, Wheel } kind;
@@ -117,8 +116,12 @@ private:
     };
 
     void Add(Event e);
-    // When the script ends: idleLimitMicros after its last event, unless there is no limit.
+    // When the script ends: idleLimitMicros after its last event (and the grace while a child
+    // runs), unless there is no limit.
     std::optional<int64_t> ScriptEnd() const;
+    // While a child runs: moves the clock on by the real time that passed since the child's
+    // wait began; forgets that moment once no child runs.
+    void KeepPaceWithChild();
     // Delivers every event due by now; true if any was.
     bool DeliverDue();
     // Whether the screen or the pointer differs from the frame presented last.
@@ -136,6 +139,12 @@ private:
     int presentedMouse_ = -1;
     std::optional<int64_t> lastFrameAt_;
     int64_t holdUntil_ = 0;
+    // Where the virtual and the host's clock stood when the child's wait began.
+    struct ChildClock {
+        int64_t realMicros = 0;
+        int64_t virtualMicros = 0;
+    };
+    std::optional<ChildClock> childClock_;
 };
 
 } // namespace qb

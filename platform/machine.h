@@ -44,9 +44,10 @@ struct WaitCounters {
 // change: the next second while it watches the time of day, the next tick while it watches
 // the tick counter or has just seen a mouse button go down, a moment it asked for with
 // WakeBy, a device's deadline. A program that reads only keys and the mouse rests until the
-// next host event. Woken by the clock, the machine rests again only once the program has read
-// the clock (or after kIdleRunUntilClockRead idle reads), so that each change of the clock
-// reaches the read that waits for it.
+// next host event; while it waits for a child program (RunChild), the child's messages and its
+// end wake it as host input does. Woken by the clock, the machine rests again only once the
+// program has read the clock (or after kIdleRunUntilClockRead idle reads), so that each change
+// of the clock reaches the read that waits for it.
 //
 // Keys. Host key events wait in the machine's queue and move into the 15-key BIOS buffer as
 // it frees, in order, so that no typed or pasted key is lost; FlushKeys and StuffKeys empty
@@ -149,8 +150,10 @@ public:
     // started with argv as it is, never through a shell. The child gets the display memory as
     // this machine has it and this machine's keyboard, shift state and mouse; while it runs,
     // this machine shows the child's pictures and pointer, and afterwards display memory holds
-    // what the child left. A request to close the window stops the child first (it puts its
-    // devices back) and then reaches this program as usual.
+    // what the child left. The wait is a run of input reads: the machine rests between the
+    // host's input and the child's pictures, and returns as soon as the child ends. A request
+    // to close the window stops the child first (it puts its devices back) and then reaches
+    // this program as usual.
     struct ChildRun {
         bool started = false;
         bool found = false; // the program was there (it may still have failed to start)
@@ -204,11 +207,12 @@ protected:
     bool sleeping() const { return sleeping_; }
     // True during the service point of an input read (not of a clock or device read).
     bool readingInput() const { return readingInput_; }
-    // RunChild's look at the input while its child runs.
-    virtual void ChildPoll() { Poll(); }
-    // The real time that passed since RunChild last looked at its child; a machine with a
-    // clock of its own moves it on by as much.
-    virtual void ChildWaited(int64_t realMicros) { (void)realMicros; }
+    // True while RunChild waits for its child. The child runs in real time, on the host's clock.
+    bool childRunning() const { return childRunning_; }
+    // Meanwhile, descriptors that turn readable when the child sends a message, when its link
+    // closes and when it ends: a rest ends as soon as one of them is readable, as it does for
+    // host input. Empty while no child runs.
+    const std::vector<int>& childWakeFds() const { return childWakeFds_; }
 
     // Set by a machine when its user asks to close the window.
     bool closeRequested_ = false;
@@ -267,6 +271,8 @@ private:
     std::optional<int64_t> pressedAt_;
     std::optional<int64_t> wakeBy_;
     int printerRestore_ = 0;
+    bool childRunning_ = false;
+    std::vector<int> childWakeFds_;
     int16_t cursorRow_ = 1;
     int16_t cursorColumn_ = 1;
 };

@@ -1,6 +1,8 @@
 // Running a child program on the machine's console: the program is found, started with its
 // argument vector (never through a shell), given the display memory and the input, and waited
-// for while its pictures are shown.
+// for while its pictures are shown. The wait is the machine's own input reads: it rests while
+// neither the host nor the child has anything for it, and the child's messages, its link
+// closing and its end wake it.
 #include "child/child_program.h"
 
 #include "child/console_link.h"
@@ -20,6 +22,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,12 +34,22 @@ namespace {
 
 // How long a child asked to stop (SIGTERM) gets to put its devices back before it is killed.
 constexpr auto kStopGrace = std::chrono::seconds(5);
-// The longest a wait for the child rests before the machine looks at its own input again.
-constexpr int kChildWaitMs = 5;
+// Where the host gives no descriptor for a process's end: how soon the machine looks again for
+// the end of a child whose link has closed (it is on its way out).
+constexpr int64_t kChildEndLookMicros = 10000;
 
-int64_t SteadyMicros() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+// A descriptor that turns readable when the process ends (a pidfd, close-on-exec), or -1 where
+// the host has none.
+int ProcessEndFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    const long fd = syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        return static_cast<int>(fd);
+    }
+#else
+    (void)pid;
+#endif
+    return -1;
 }
 
 bool IsExecutable(const std::filesystem::path& path) {
@@ -196,6 +209,25 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
     }
     ChildGuard guard(pid);
 
+    // What wakes this machine's rests while the child runs: its link, and its end.
+    const int endFd = ProcessEndFd(pid);
+    struct ChildWatch {
+        Machine& pc;
+        int endFd;
+        ~ChildWatch() {
+            pc.childRunning_ = false;
+            pc.childWakeFds_.clear();
+            if (endFd >= 0) {
+                close(endFd);
+            }
+        }
+    } watch{*this, endFd};
+    childRunning_ = true;
+    childWakeFds_ = {link.fd()};
+    if (endFd >= 0) {
+        childWakeFds_.push_back(endFd);
+    }
+
     // The pointer is the child's while it runs.
     const int parentPointer = mouse_.showCounter();
     int16_t lastX = -1;
@@ -204,9 +236,10 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
     int lastShift = -1;
     bool stopped = false;
     int status = 0;
-    int64_t lookedAt = SteadyMicros();
     for (;;) {
-        ChildPoll();
+        // An input read like the program's own: once nothing has happened for a while, the
+        // machine rests until host input, a message from the child, its end or a deadline.
+        Poll();
         if (closeRequested_ && !stopped) {
             // The window is being closed: the child ends first, putting its devices back; the
             // close stays with this program (as its Esc key).
@@ -259,12 +292,15 @@ Machine::ChildRun Machine::RunChildOnConsole(const std::vector<std::string>& arg
         if (done == pid) {
             break;
         }
-        link.Wait(kChildWaitMs);
-        // The whole round counts, not only the wait: a child busy sending pictures keeps
-        // the wait short while its time still passes.
-        const int64_t now = SteadyMicros();
-        ChildWaited(now - lookedAt);
-        lookedAt = now;
+        if (link.closed()) {
+            // The child is on its way out. Its link's hang-up stays readable, so it wakes no
+            // more rests: the end itself does, or, where the host gives no descriptor for it,
+            // a look a moment later.
+            std::erase(childWakeFds_, link.fd());
+            if (endFd < 0) {
+                WakeBy(MonotonicMicros() + kChildEndLookMicros);
+            }
+        }
     }
     guard.Release();
     // The child's last picture is the screen now, whatever it sent before it went.

@@ -4,6 +4,7 @@
 #include "desktop/sdl_key_table.h"
 #include "desktop/sdl_mouse_events.h"
 #include "host/host_clock.h"
+#include "host/host_io.h"
 #include "host/host_restore.h"
 #include "video/screen_changes.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -34,6 +36,8 @@ constexpr int kDecorationHeight = 48;
 
 // How often a busy program's reads ask the display server for new input.
 constexpr int64_t kPumpIntervalMicros = 1000;
+// How often a rest looks at a running child when nothing can wake it for the child.
+constexpr int64_t kChildLookMicros = 10000;
 
 // The bell: a tenth of a second of the PC speaker's 800 Hz square wave, softened. The audio
 // device is closed again this long after the tone's end, so that a silent program keeps no
@@ -86,6 +90,54 @@ private:
     int saved_ = -1;
 };
 
+// Ends SDL's event wait when one of a set of descriptors turns readable. SDL waits for its own
+// events only, so for the length of one rest a thread waits on the descriptors and, when one
+// is ready, posts `event`, which ends the wait as host input would. The thread is called off
+// when the rest ends; an event it posted just before is taken and ignored with the next input.
+class DescriptorWake {
+public:
+    DescriptorWake(std::vector<int> fds, Uint32 event) {
+        if (pipe2(cancel_, O_CLOEXEC) != 0) {
+            return;
+        }
+        fds.push_back(cancel_[0]);
+        thread_ = std::thread([fds = std::move(fds), event] {
+            std::vector<pollfd> watched;
+            for (const int fd : fds) {
+                watched.push_back(pollfd{fd, POLLIN, 0});
+            }
+            while (poll(watched.data(), watched.size(), -1) < 0 && errno == EINTR) {
+            }
+            if (watched.back().revents == 0) {
+                SDL_Event e{};
+                e.type = event;
+                SDL_PushEvent(&e);
+            }
+        });
+    }
+    ~DescriptorWake() {
+        if (thread_.joinable()) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(cancel_[1], &byte, 1);
+            thread_.join();
+        }
+        for (const int fd : cancel_) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    DescriptorWake(const DescriptorWake&) = delete;
+    DescriptorWake& operator=(const DescriptorWake&) = delete;
+
+    // False when the host gave no pipe to call the thread off with: nothing watches then.
+    bool watching() const { return thread_.joinable(); }
+
+private:
+    int cancel_[2] = {-1, -1};
+    std::thread thread_;
+};
+
 } // namespace
 
 struct DesktopMachine::Impl {
@@ -112,8 +164,9 @@ struct DesktopMachine::Impl {
     std::optional<int64_t> lastFrameAt;
     int64_t holdUntil = 0;
 
-    // A stop signal's wake-up: the thread waits on the signal pipe and pushes this event.
-    Uint32 wakeEvent = 0;
+    // A stop signal's wake-up: the thread waits on the signal pipe and pushes this event; a
+    // child's descriptors wake a rest with it too.
+    Uint32 wakeEvent = SDL_USEREVENT;
     int quitPipe[2] = {-1, -1};
     std::thread signalWatch;
 
@@ -138,7 +191,10 @@ struct DesktopMachine::Impl {
     void StartSignalWatch() {
         const int stopFd = HostRestore::StopSignalFd();
         wakeEvent = SDL_RegisterEvents(1);
-        if (stopFd < 0 || wakeEvent == static_cast<Uint32>(-1) || pipe2(quitPipe, O_CLOEXEC) != 0) {
+        if (wakeEvent == static_cast<Uint32>(-1)) {
+            wakeEvent = SDL_USEREVENT; // SDL's own user event wakes a wait as well
+        }
+        if (stopFd < 0 || pipe2(quitPipe, O_CLOEXEC) != 0) {
             return;
         }
         const Uint32 event = wakeEvent;
@@ -340,7 +396,8 @@ bool DesktopMachine::TakeHostInput() {
             }
             break;
         default:
-            // The stop signal's wake-up needs nothing here: ServiceDevices sees the request.
+            // The stop signal's wake-up needs nothing here: ServiceDevices sees the request;
+            // a child's, nothing either: RunChild takes what the child sent.
             break;
         }
     }
@@ -367,6 +424,18 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
     const int64_t now = SteadyMicros();
     if (FramePending() && impl_->holdUntil > now) {
         deadline = deadline ? std::min(*deadline, impl_->holdUntil) : impl_->holdUntil;
+    }
+    // While a child runs, its messages and its end wake the rest too.
+    std::optional<DescriptorWake> childWake;
+    if (!childWakeFds().empty()) {
+        if (WaitReadable(childWakeFds(), 0)) {
+            return; // something is there already
+        }
+        childWake.emplace(childWakeFds(), impl_->wakeEvent);
+        if (!childWake->watching()) {
+            // Nothing to end the wait when the child sends: look again soon.
+            deadline = std::min(deadline.value_or(INT64_MAX), now + kChildLookMicros);
+        }
     }
     int timeoutMs = -1;
     if (deadline) {

@@ -11,6 +11,8 @@
 //
 // Waiting. A rest blocks in SDL's event wait until host input, the rest's deadline, or a
 // signal that asks the program to stop (a small thread turns the signal into an SDL event).
+// While a child program runs on this window's console, its messages and its end also end the
+// wait (another small thread, for the length of the rest, watches its descriptors).
 //
 // The window's close button arrives as the Esc key (Machine::RequestClose): the program asks its
 // own question before anything unsaved is lost.

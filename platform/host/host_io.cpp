@@ -1,8 +1,10 @@
 // The EINTR-safe read and write loops.
 #include "host/host_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -81,6 +83,22 @@ HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options) {
         return {n < 0 ? errno : EIO};
     }
     return {};
+}
+
+bool WaitReadable(const std::vector<int>& fds, std::optional<int64_t> timeoutMicros) {
+    std::vector<pollfd> watched;
+    for (const int fd : fds) {
+        watched.push_back(pollfd{fd, POLLIN, 0});
+    }
+    timespec limit{};
+    if (timeoutMicros) {
+        const int64_t micros = std::max<int64_t>(*timeoutMicros, 0);
+        limit.tv_sec = static_cast<time_t>(micros / 1000000);
+        limit.tv_nsec = static_cast<long>(micros % 1000000 * 1000);
+    }
+    // ppoll, not poll: the wait is as long as asked to the microsecond, so that a clock the
+    // caller waits for has moved on when it looks.
+    return ppoll(watched.data(), watched.size(), timeoutMicros ? &limit : nullptr, nullptr) > 0;
 }
 
 } // namespace qb

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -48,5 +51,11 @@ struct WriteOptions {
 // Writes every byte, retrying short writes and interrupted calls, and waiting for a
 // non-blocking descriptor to take more.
 HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options = {});
+
+// Waits until one of `fds` has something to read or its other end has gone, for at most
+// `timeoutMicros` (nullopt: for as long as it takes; 0 only looks). Unlike the loops above, a
+// signal that interrupts the wait ends it, so that the caller can see what the signal asked.
+// True when a descriptor is ready.
+bool WaitReadable(const std::vector<int>& fds, std::optional<int64_t> timeoutMicros);
 
 } // namespace qb

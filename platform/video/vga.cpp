@@ -419,7 +419,10 @@ void Vga::LoadPlanes(const uint8_t* planes) {
     for (size_t p = 0; p < planes_.size(); ++p) {
         std::copy(planes + p * kPlaneBytes, planes + (p + 1) * kPlaneBytes, planes_[p].begin());
     }
+    // Any line may differ: readers that look only at lines changed since their last look
+    // (presenters, the machine's idle test) must compare them all.
     ++generation_;
+    TouchLines(0, kHeight - 1);
 }
 
 } // namespace qb

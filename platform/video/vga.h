@@ -80,6 +80,7 @@ public:
     const Plane& plane(int p) const { return planes_[p]; }
     // Replaces all of display memory by four planes of kPlaneBytes each, one after another
     // (how a picture handed over by another program arrives); registers and latches stay.
+    // Every scan line counts as drawn on, so that a presenter compares them all.
     void LoadPlanes(const uint8_t* planes);
     // The four latches as the last CPU read loaded them (plane 0 first).
     const std::array<uint8_t, 4>& latches() const { return latch_; }

@@ -1,9 +1,12 @@
 // F7=Dial end to end: the note screen of a headless DATEBOOK starts the real CALLOUT program,
 // built beside it, on its own console. The child draws over the note screen as the parent
-// left it and the parent shows its pictures; the parent's keys reach it; the copied text
-// reaches the modem (a pty played by the test) as a number, whatever it holds; closing the
-// window while the child runs ends the child first, hanging up and putting its port back; and
-// without a dialer the note screen says so and goes on.
+// left it and the parent's window shows its pictures as they come, the note screen again as
+// soon as the child ends, with no input to wake it; the parent's keys reach the child, and the
+// key after its end the note; the copied text reaches the modem (a pty played by the test) as
+// a number, whatever it holds; closing the window while the child runs ends the child first,
+// hanging up and putting its port back; and without a dialer the note screen says so and goes
+// on. What the window shows is what the presenter is handed: each frame brings only the parts
+// that changed, as the desktop's presenter takes them.
 #include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
@@ -11,12 +14,14 @@
 #include "platform/com/pty_modem.h"
 #include "platform/com/pty_pair.h"
 #include "scratch_directory.h"
+#include "video/screen_changes.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,29 +41,81 @@ using testing_support::RunToEnd;
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 constexpr int64_t kSecond = 1000000;
 
-// The parent's machine, keeping the screen as it stood at the last look while a child ran
-// and at the first pause that `when` picks.
+bool SamePicture(const Vga& a, const Vga& b) {
+    for (int p = 0; p < 4; ++p) {
+        if (a.plane(p) != b.plane(p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A window fed with the frames a machine presents: of each, only the parts that changed since
+// the one before, as the desktop's presenter sends them.
+class PresentedWindow {
+public:
+    void Take(const Vga& vga) {
+        for (const ScreenRect& r : shown_.TakeChanges(vga)) {
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    picture_.SetPixel(x, y, vga.Pixel(x, y));
+                }
+            }
+        }
+    }
+    const Vga& picture() const { return picture_; }
+
+private:
+    ShownPicture shown_;
+    Vga picture_;
+};
+
+// The parent's machine, with the window its frames reach. It keeps the window as the last
+// frame presented while a child ran left it, shows each frame to `watch`, and keeps the screen
+// at the first pause that `when` picks.
 class ParentMachine : public HeadlessMachine {
 public:
-    ParentMachine() : HeadlessMachine(kJan5th1993) {}
-    std::optional<Vga> whileChildRan;
-    int childWaits = 0;
+    ParentMachine() : HeadlessMachine(kJan5th1993) {
+        onFrame = [this](const Vga& vga) {
+            window.Take(vga);
+            if (!SamePicture(window.picture(), vga)) {
+                ++framesMissingChanges;
+            }
+            if (childRunning()) {
+                windowWhileChildRan = window.picture();
+            }
+            if (watch) {
+                watch(window.picture(), childRunning());
+            }
+        };
+    }
+    PresentedWindow window;
+    // Frames after which the window differed from display memory.
+    int framesMissingChanges = 0;
+    std::optional<Vga> windowWhileChildRan;
+    std::function<void(const Vga& window, bool childRuns)> watch;
     std::function<bool()> when;
     std::optional<Vga> paused;
+    // Rests while a child ran, and the service points from the first of them to the last.
+    uint64_t childRests = 0;
+    uint64_t childServicePoints() const { return lastChildPoint_ - firstChildPoint_.value_or(0); }
 
 protected:
-    void ChildWaited(int64_t realMicros) override {
-        HeadlessMachine::ChildWaited(realMicros);
-        ++childWaits;
-        whileChildRan = vga();
-    }
-
     void Rest(std::optional<int64_t> deadline) override {
         HeadlessMachine::Rest(deadline);
+        if (childRunning()) {
+            ++childRests;
+            firstChildPoint_ = firstChildPoint_.value_or(waitCounters().servicePoints);
+            lastChildPoint_ = waitCounters().servicePoints;
+        }
         if (!paused && when && when()) {
             paused = vga();
         }
     }
+
+private:
+    std::optional<uint64_t> firstChildPoint_;
+    uint64_t lastChildPoint_ = 0;
 };
 
 struct DialSession {
@@ -127,13 +184,14 @@ TEST_F(DialE2eTest, TheCopiedTextReachesTheModemAsANumberAndNothingElseRuns) {
     EXPECT_EQ(modem.heard(), "ATH\rATDT123; TOUCH PWNED; RM -RF ~;H1M1\rATH\r");
     EXPECT_EQ(dir.Listing(), "LASTNUM.DAT quillbook.ini") << "no PWNED, nothing else";
     EXPECT_EQ(dir.Read("LASTNUM.DAT"), "123; TOUCH PWNED; RM -RF ~\r\n");
-    EXPECT_GT(s.pc.childWaits, 0);
+    EXPECT_GT(s.pc.childRests, 0u) << "the parent rested while the dialer ran";
     EXPECT_TRUE(Canonical(pty.slavePath())) << "the line's settings were put back";
 
-    // While the child ran, the screen was its picture over the note screen: the command bar
+    // While the child ran, the window showed its picture over the note screen: the command bar
     // with F7=Dial pressed as the parent drew it, the dialer's bar pressed as it left it.
-    ASSERT_TRUE(s.pc.whileChildRan.has_value());
-    const Vga& shown = *s.pc.whileChildRan;
+    EXPECT_EQ(s.pc.framesMissingChanges, 0) << "every frame brought every change";
+    ASSERT_TRUE(s.pc.windowWhileChildRan.has_value());
+    const Vga& shown = *s.pc.windowWhileChildRan;
     HeadlessMachine refPc(kJan5th1993);
     Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
     LoadFont(ref, 1);
@@ -147,6 +205,56 @@ TEST_F(DialE2eTest, TheCopiedTextReachesTheModemAsANumberAndNothingElseRuns) {
     DrawWindow(refPc.vga(), 490, 6, 555, 27, 13, 8, 5, 5, -1);
     DrawText(ref, "F7=Dial", 495, 13, 1, 13, 8, 0, 0);
     EXPECT_EQ(DifferingPixels(s.pc.vga(), refPc.vga(), 491, 7, 554, 26), 0) << "F7=Dial up";
+    EXPECT_EQ(DifferingPixels(s.pc.window.picture(), refPc.vga(), 491, 7, 554, 26), 0)
+        << "F7=Dial up in the window";
+}
+
+TEST_F(DialE2eTest, TheWindowShowsTheDialerAsItDrawsAndTheNoteAgainAsSoonAsItEnds) {
+    DialSession s;
+    s.pc.At(100000).Key("D").Wait(300000).Key(keys::F(7));
+    // The dialer asks for a number; Esc there ends it. Nothing comes for two seconds after.
+    s.pc.Wait(3 * kSecond);
+    const int64_t escAt = s.pc.scriptCursor();
+    s.pc.Key(keys::Esc).Wait(2 * kSecond);
+    const int64_t xAt = s.pc.scriptCursor();
+    s.pc.Type("x").Key(keys::F(1));
+
+    // The number window's corner with its label, and F7=Dial up.
+    HeadlessMachine refPc(kJan5th1993);
+    Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
+    LoadFont(ref, 1);
+    DrawWindow(refPc.vga(), 80, 229, 540, 320, 12, 8, 4, 14, 0);
+    DrawText(ref, "Number:", 95, 245, 1, 12, 9, 0, 0);
+    DrawWindow(refPc.vga(), 490, 6, 555, 27, 13, 8, 5, 5, -1);
+    DrawText(ref, "F7=Dial", 495, 13, 1, 13, 8, 0, 0);
+    std::optional<int64_t> askedAt;  // the first frame with the number window
+    std::optional<int64_t> noteAt;   // the first frame after it with the note screen again
+    bool askedWhileChildRan = false; // and it came while the dialer ran
+    s.pc.watch = [&](const Vga& window, bool childRuns) {
+        const bool asking = DifferingPixels(window, refPc.vga(), 80, 229, 159, 260) == 0;
+        const bool f7Up = DifferingPixels(window, refPc.vga(), 491, 7, 554, 26) == 0;
+        if (asking && !askedAt) {
+            askedAt = s.pc.nowMicros();
+            askedWhileChildRan = childRuns;
+        }
+        if (askedAt && !asking && f7Up && !noteAt) {
+            noteAt = s.pc.nowMicros();
+        }
+    };
+    const Outcome outcome = RunToEnd(s.db, {});
+    EXPECT_TRUE(outcome.scriptEnded) << "the note was saved and closed, the calendar waits";
+    EXPECT_EQ(s.pc.framesMissingChanges, 0) << "every frame brought every change";
+    ASSERT_TRUE(askedAt.has_value()) << "the number window never reached the window";
+    EXPECT_TRUE(askedWhileChildRan);
+    EXPECT_LT(*askedAt, escAt) << "shown before any further input";
+    ASSERT_TRUE(noteAt.has_value()) << "the note screen never came back";
+    EXPECT_GT(*noteAt, escAt);
+    EXPECT_LT(*noteAt, xAt) << "back before any further input: the dialer's end woke the parent";
+    EXPECT_EQ(dir.Read("JAN593.NOT"), "x\r\n") << "the key after the dialer's end reached the note";
+    // Resting, not polling: while the dialer waited for its number the parent woke only for
+    // what the dialer sent.
+    EXPECT_GT(s.pc.childRests, 0u);
+    EXPECT_LT(s.pc.childServicePoints(), 400u);
 }
 
 TEST_F(DialE2eTest, WithNothingCopiedTheDialerAsksAndTheParentsKeysReachIt) {

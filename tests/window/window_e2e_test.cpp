@@ -49,14 +49,16 @@ constexpr const char* kSettings = "scale = 1\nsound = no\n";
 // How long the window may take to show a picture: the sanitizer build on a shared machine.
 constexpr auto kShowLimit = 30s;
 
-// One input, as xdotool gives it to the window and as the headless script gives it.
+// One input, as xdotool gives it to the window and as the headless script gives it; or a
+// look: no input, the headless run keeps its picture at that point of its script.
 struct Input {
-    enum class Kind { Key, Text, Click, ClickHere, Close } kind;
+    enum class Kind { Key, Text, Click, ClickHere, Close, Look } kind;
     std::string xKey = "";    // Key: xdotool's key name
     std::string keyText = ""; // Key: the key text the program reads
     std::string text = "";    // Text: typed characters
     int x = 0;                // Click: the point in the window
     int y = 0;
+    int64_t settleMicros = 0; // Look: how long after the input before it
 };
 
 Input Key(const char* xKey, std::string keyText) {
@@ -76,6 +78,9 @@ Input ClickHere() {
 Input CloseRequest() {
     return {.kind = Input::Kind::Close};
 }
+Input Look(int64_t settleMicros) {
+    return {.kind = Input::Kind::Look, .settleMicros = settleMicros};
+}
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -87,8 +92,22 @@ struct Expected {
     bool mouseVisible = false;
     int64_t endMicros = 0; // when the script ended, after the machine's start
     Outcome outcome;
-    std::string savedFile; // the bytes of `savedName` afterwards
+    std::string savedFile;       // the bytes of `savedName` afterwards
+    std::vector<Expected> looks; // the pictures at each Look, in order
 };
+
+// The picture the headless machine shows now, and its pointer.
+Expected PictureOf(HeadlessMachine& pc) {
+    Expected picture;
+    picture.pixels = CaptureRgb(pc.vga());
+    for (uint32_t& pixel : picture.pixels) {
+        pixel &= 0xFFFFFF;
+    }
+    picture.mouseX = pc.mouse().x();
+    picture.mouseY = pc.mouse().y();
+    picture.mouseVisible = pc.mouse().Visible();
+    return picture;
+}
 
 // Runs the program on the headless machine in a fresh folder holding `files`, with the
 // inputs spaced so that each reaches the screen it is meant for.
@@ -103,6 +122,7 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
     HeadlessMachine pc(start, ParseMachineSettings(kSettings, "quillbook.ini", warnings));
     pc.idleLimitMicros = 1000000;
     pc.Wait(500000);
+    Expected expected;
     for (const Input& input : inputs) {
         switch (input.kind) {
         case Input::Kind::Key:
@@ -120,19 +140,19 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
         case Input::Kind::Close:
             pc.Key(keys::Esc);
             break;
+        case Input::Kind::Look:
+            pc.Wait(input.settleMicros).Do([&] { expected.looks.push_back(PictureOf(pc)); });
+            break;
         }
         pc.Wait(300000);
     }
     Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
-    Expected expected;
     expected.outcome = RunToEnd(db, noteWords);
-    expected.pixels = CaptureRgb(pc.vga());
-    for (uint32_t& pixel : expected.pixels) {
-        pixel &= 0xFFFFFF;
-    }
-    expected.mouseX = pc.mouse().x();
-    expected.mouseY = pc.mouse().y();
-    expected.mouseVisible = pc.mouse().Visible();
+    const Expected last = PictureOf(pc);
+    expected.pixels = last.pixels;
+    expected.mouseX = last.mouseX;
+    expected.mouseY = last.mouseY;
+    expected.mouseVisible = last.mouseVisible;
     expected.endMicros = pc.nowMicros();
     if (!savedName.empty()) {
         expected.savedFile = folder.Read(savedName);
@@ -261,6 +281,8 @@ public:
             break;
         case Input::Kind::Close:
             EXPECT_TRUE(client_->RequestClose(Window())) << "the window takes no WM_DELETE_WINDOW";
+            break;
+        case Input::Kind::Look:
             break;
         }
     }
@@ -495,6 +517,52 @@ TEST(DesktopWindow, ACloseRequestAsksToSaveChanges) {
     const Expected saved = Headless({}, {"--help"}, inputs, start, "--HELP");
     EXPECT_EQ(notes.Read("--HELP"), saved.savedFile);
     EXPECT_EQ(saved.savedFile, "call Bob\r\n");
+}
+
+// F7=Dial with nothing copied: the dialer, a program of its own on this window's console, asks
+// for a number in its window, which the window shows as soon as the dialer has drawn it. The
+// number typed there cannot be dialled (no COM port is set up): the dialer says so, waits and
+// ends by itself, and the note screen comes back with no input to wake it. The key typed next
+// reaches the note.
+TEST(DesktopWindow, F7ShowsTheDialersWindowAndTheNoteComesBackWhenItEnds) {
+    const Files files = {{"NOTE.TXT", "call the plumber\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    // The dialer starts and draws within a second or two, even in the sanitizer build; its
+    // message about the port stays 40 ticks.
+    constexpr int64_t kSettle = 4000000;
+    const std::vector<Input> inputs = {
+        Key("F7", keys::F(7)),      Look(kSettle), Text("5"),
+        Key("Return", keys::Enter), Look(kSettle), Text("x"),
+        Key("F1", keys::F(1)),
+    };
+    const Expected headless = Headless(files, {"NOTE.TXT"}, inputs, start, "NOTE.TXT");
+    ASSERT_EQ(headless.looks.size(), 2u);
+    const Expected& asking = headless.looks[0];
+    const Expected& noteAgain = headless.looks[1];
+    // The number window's red face around its label, where the note shows its text.
+    int redAroundTheLabel = 0;
+    for (int y = 230; y < 260; ++y) {
+        for (int x = 81; x < 159; ++x) {
+            redAroundTheLabel += asking.pixels[static_cast<size_t>(y * Vga::kWidth + x)] ==
+                                 (kDefaultPalette[4] & 0xFFFFFF);
+        }
+    }
+    ASSERT_GT(redAroundTheLabel, 1000) << "the dialer drew its window before the look";
+    ASSERT_NE(asking.pixels, noteAgain.pixels) << "and it is gone after it ended";
+    EXPECT_EQ(headless.savedFile, "xcall the plumber\r\n");
+
+    WindowRun run(files, {"NOTE.TXT"});
+    ASSERT_TRUE(run.ready());
+    EXPECT_TRUE(run.Shows("the note", Fixed(Headless(files, {"NOTE.TXT"}, {}, start))));
+    run.Send(inputs[0]);
+    EXPECT_TRUE(run.Shows("the dialer's number window", Fixed(asking)));
+    run.Send(inputs[2]);
+    run.Send(inputs[3]);
+    EXPECT_TRUE(run.Shows("the note after the dialer ended", Fixed(noteAgain)));
+    run.Send(inputs[5]);
+    run.Send(inputs[6]);
+    EXPECT_EQ(run.Exit(), 0) << run.Log();
+    EXPECT_EQ(run.folder().Read("NOTE.TXT"), headless.savedFile) << "no key was lost";
 }
 
 } // namespace

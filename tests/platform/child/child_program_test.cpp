@@ -6,11 +6,13 @@
 #include "child/child_program.h"
 #include "child/console_link.h"
 #include "scratch_directory.h"
+#include "video/screen_changes.h"
 #include "video/vga.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@
 #include <unistd.h>
 
 namespace qb {
+
+void PrintTo(const ScreenRect& r, std::ostream* os) {
+    *os << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
+}
+
 namespace {
 
 using testing::EnvironmentGuard;
@@ -129,12 +136,24 @@ TEST(SharedDisplay, DisplayMemoryGoesOverWhole) {
     from.SetPixel(639, 479, 3);
     display->Store(from);
     Vga to;
+    to.FillBox(0, 0, 639, 479, 9);
+    // The parent's window shows its own picture when the child's arrives.
+    ShownPicture shown;
+    shown.TakeChanges(to);
     const uint64_t before = to.generation();
     display->LoadInto(to);
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(to.plane(p), from.plane(p)) << "plane " << p;
     }
     EXPECT_NE(to.generation(), before) << "presenters see the change";
+    // What a presenter is handed: the bands where the child's picture differs, cut to the
+    // child's box and its pixel.
+    const std::vector<ScreenRect> expected = {{96, 100, 112, 12},
+                                              {96, 112, 112, 16},
+                                              {96, 128, 112, 16},
+                                              {96, 144, 112, 7},
+                                              {632, 479, 8, 1}};
+    EXPECT_EQ(shown.TakeChanges(to), expected);
 }
 
 // The child's host pointer is its parent's: the parent forwards where it shows the pointer, and

@@ -1,6 +1,6 @@
 // The host read and write loops: whole reads across many pieces, writes that signals
-// interrupt, a non-blocking descriptor that stays full, a socket whose reader has gone, and
-// the status that carries the host's error.
+// interrupt, a non-blocking descriptor that stays full, a socket whose reader has gone, the
+// status that carries the host's error, and the wait for descriptors to read.
 #include "host/host_io.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -185,6 +187,43 @@ TEST(HostIo, FailuresCarryTheHostsError) {
 
     EXPECT_TRUE(HostStatus{}.ok());
     EXPECT_EQ(HostStatus{}.Reason(), "");
+}
+
+TEST(HostIo, AWaitForReadingEndsWhenADescriptorHasSomethingOrItsWriterHasGone) {
+    struct Case {
+        const char* what;
+        std::function<void(Pipe& first, Pipe& second)> prepare;
+        bool ready;
+    };
+    const Case kCases[] = {
+        {"nothing written", [](Pipe&, Pipe&) {}, false},
+        {"a byte in the second", [](Pipe&, Pipe& second) { WriteAll(second.writeEnd(), "k"); },
+         true},
+        {"the first's writer gone", [](Pipe& first, Pipe&) { first.CloseWrite(); }, true},
+    };
+    for (const Case& c : kCases) {
+        Pipe first;
+        Pipe second;
+        c.prepare(first, second);
+        const std::vector<int> fds = {first.readEnd(), second.readEnd()};
+        EXPECT_EQ(WaitReadable(fds, 0), c.ready) << c.what << ", only looking";
+        EXPECT_EQ(WaitReadable(fds, 20000), c.ready) << c.what << ", waiting a little";
+    }
+    EXPECT_FALSE(WaitReadable({}, 1000)) << "nothing to wait for";
+}
+
+TEST(HostIo, ASignalEndsAWaitForReading) {
+    InterruptingSignal signal;
+    Pipe pipe;
+    // Without the signal the wait would end only when the byte comes, after the signals.
+    std::thread interrupter = InterruptThenRelease(pthread_self(), [&pipe] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WriteAll(pipe.writeEnd(), "k");
+    });
+    EXPECT_FALSE(WaitReadable({pipe.readEnd()}, std::nullopt));
+    interrupter.join();
+    EXPECT_GE(InterruptingSignal::count(), 1);
+    EXPECT_TRUE(WaitReadable({pipe.readEnd()}, std::nullopt)) << "the byte that came after";
 }
 
 } // namespace

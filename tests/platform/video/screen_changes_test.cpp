@@ -57,6 +57,18 @@ TEST(ShownPicture, ReportsTheChangedPartsBandByBand) {
              v.Write(80 * 200 + 10, 0xFF);
          },
          {{80, 200, 8, 1}}},
+        {"a picture handed over whole (another program's planes): only what differs",
+         [](Vga& v) {
+             Vga other = v;
+             other.FillBox(300, 250, 339, 260, 12);
+             other.SetPixel(0, 0, 1);
+             std::vector<uint8_t> planes;
+             for (int p = 0; p < 4; ++p) {
+                 planes.insert(planes.end(), other.plane(p).begin(), other.plane(p).end());
+             }
+             v.LoadPlanes(planes.data());
+         },
+         {{0, 0, 8, 1}, {296, 250, 48, 6}, {296, 256, 48, 5}}},
     };
     Vga vga;
     ShownPicture shown;
