@@ -113,19 +113,12 @@ void PrinterPort::UseSink(std::unique_ptr<PrinterSink> sink) {
 }
 
 uint8_t PrinterPort::Status() {
-    if (reportFailure_) {
-        return kUnavailable;
-    }
     return sink_->Status();
 }
 
 uint8_t PrinterPort::PrintChar(uint8_t byte) {
     if (!jobOpen_) {
-        // A job that failed unheard is reported by the first byte after it, which is not sent.
-        if (std::exchange(reportFailure_, false)) {
-            jobGood_ = false;
-            return kUnavailable;
-        }
+        // A new job: what became of the one before is that job's own.
         jobOpen_ = true;
         jobGood_ = true;
     }
@@ -169,9 +162,6 @@ bool PrinterPort::End(bool quiet) {
         title_.clear();
     }
     jobGood_ = jobGood_ && delivered;
-    if (quiet && !jobGood_) {
-        reportFailure_ = true;
-    }
     return jobGood_;
 }
 

@@ -532,6 +532,70 @@ TEST_F(PrintingRun, NotReadyAndNoNotesWindows) {
     }
 }
 
+// A printer that was not ready and has since been put right (the folder of the file made):
+// the next print prints in full, however long the not-ready window stood. So does the editor's
+// printing of its copied block (F10), which has no ready test of its own.
+TEST_F(PrintingRun, PrinterPutRightPrintsTheNextTime) {
+    struct Case {
+        const char* what;
+        std::string note; // JAN593.NOT
+        std::function<void(Session&)> firstTry;
+        std::function<void(Session&)> nextTry; // once the folder is there; Esc ends afterwards
+        std::string printed;
+    };
+    const auto markThree = [](Session& s) {
+        for (int i = 0; i < 3; ++i) {
+            s.pc.Shift(shift::kLeftShift).Key(keys::Right).Wait(200000);
+            s.pc.Shift(0);
+        }
+    };
+    const Case kCases[] = {
+        {"the date print", kDentist,
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         kReadyTest + Block("JAN 5, 93", kDentist)},
+        {"Print All", "old\r\n",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A"});
+         },
+         [](Session& s) {
+             s.Keys({keys::F(6), "A", keys::Esc});
+         },
+         PrintedAll("old\r\n")},
+        {"the editor's block print after a Print All that was not ready", "abcdefgh\r\n",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A"});
+         },
+         [&markThree](Session& s) {
+             markThree(s);
+             s.Keys({keys::F(4), keys::F(10), keys::Esc});
+         },
+         "abc\r\n" + kRule + "quillbook OPAL v5.0.0    Calendar/Notepad Print Utility\r\n\r\n"},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("JAN593.NOT", c.note);
+        const std::string folder = dir.File("out");
+        MachineSettings settings = HeadlessSettings();
+        settings.lpt1 = "file:" + folder + "/LPT1.TXT";
+        Session s(kJan5th1993, settings);
+        c.firstTry(s);
+        // Past the not-ready window's 60 ticks; then the folder is made.
+        s.pc.Wait(4000000).Do([&folder] { std::filesystem::create_directory(folder); });
+        c.nextTry(s);
+        s.pc.Wait(4000000);
+        s.Keys({keys::Esc});
+        EXPECT_EQ(s.Run().exitStatus, 0) << c.what;
+        const std::optional<std::string> printed =
+            dir.Exists("out/LPT1.TXT") ? std::optional(dir.Read("out/LPT1.TXT")) : std::nullopt;
+        EXPECT_EQ(printed, c.printed) << c.what;
+        Clear();
+    }
+}
+
 TEST_F(PrintingRun, NotReadyPrinterOnTheNoteScreenKeepsTheScreen) {
     dir.Write("JAN593.NOT", "old\r\n");
     MachineSettings settings = HeadlessSettings();

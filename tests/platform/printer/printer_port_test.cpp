@@ -12,6 +12,7 @@
 #include <cups/cups.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -205,23 +206,56 @@ TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
     EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "kept\r\n");
 }
 
-TEST_F(PrinterPortTest, FailedJobThatNobodyEndedIsReportedByTheNextJob) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+// A job ended by the pause that did not reach the file: the end asked for afterwards (the
+// print command's, before it sends more) answers for it, and the next job starts afresh once
+// the file can be written, whether or not anybody asked.
+TEST_F(PrinterPortTest, FailureOfAJobEndedByThePauseIsThatJobsAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> breakIt;
+        std::function<void(const std::string& folder)> mendIt;
+        bool endAsked;
+    };
+    const auto noFolder = [](const std::string&) {};
+    const auto makeFolder = [](const std::string& folder) {
+        std::filesystem::create_directory(folder);
+    };
+    // The file opens but refuses every byte, as a full disk does.
+    const auto fullDisk = [](const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_symlink("/dev/full", folder + "/OUT.TXT");
+    };
+    const auto roomAgain = [](const std::string& folder) {
+        std::filesystem::remove(folder + "/OUT.TXT");
+    };
+    std::vector<Case> cases = {
+        {"the folder is missing, then made; the command ends its job", noFolder, makeFolder, true},
+        {"the folder is missing, then made; nobody ends the job", noFolder, makeFolder, false},
+    };
+    if (std::filesystem::exists("/dev/full")) {
+        cases.push_back({"the disk is full, then has room; the command ends its job", fullDisk,
+                         roomAgain, true});
+        cases.push_back(
+            {"the disk is full, then has room; nobody ends the job", fullDisk, roomAgain, false});
     }
-    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
-    PrinterPort port("file:OUT.TXT", files);
-    port.PrintLine("lost");
-    port.Service(0);
-    port.Service(kSpoolerIdleMicros); // ended by the pause: nobody heard of the failure
-    std::filesystem::remove(dir / "OUT.TXT");
-
-    // The next print command's ready test hears it, once; its byte is not sent.
-    EXPECT_FALSE(PrinterStatusGood(port.PrintChar(' ')));
-    EXPECT_FALSE(port.EndJob());
-    EXPECT_TRUE(PassesReadyTest(port));
-    EXPECT_TRUE(port.EndJob());
-    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), " \b");
+    for (const Case& c : cases) {
+        const std::string folder = dir / "out";
+        c.breakIt(folder);
+        PrinterPort port("file:out/OUT.TXT", files);
+        PassesReadyTest(port);
+        port.Service(0);
+        port.Service(kSpoolerIdleMicros); // ended by the pause
+        c.mendIt(folder);
+        if (c.endAsked) {
+            EXPECT_FALSE(port.EndJob()) << c.what;
+        }
+        EXPECT_EQ(port.Status(), kReady) << c.what;
+        EXPECT_TRUE(PassesReadyTest(port)) << c.what;
+        EXPECT_TRUE(port.PrintLine("kept")) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        EXPECT_EQ(ReadBytes(folder + "/OUT.TXT"), " \bkept\r\n") << c.what;
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // A destination that takes everything and notes the title of each job it is handed.
