@@ -151,16 +151,16 @@ bool PrinterPort::EndJob() {
 bool PrinterPort::End(bool quiet) {
     bytesSeen_ = bytesSent_;
     lastOutputMicros_.reset();
+    // A pause ends the output sent so far, not the print command: its title stays for the
+    // rest (a range print whose confirmation waits after the ready test). The command's own
+    // end takes the title along, also when nothing was sent since the pause or at all (a
+    // print cancelled in its confirmation).
+    const std::string title = quiet ? title_ : std::exchange(title_, std::string());
     if (!jobOpen_) {
         return jobGood_;
     }
     jobOpen_ = false;
-    const bool delivered = sink_->EndJob(title_.empty() ? kDefaultJobTitle : title_);
-    // A pause ends the output sent so far, not the print command: its title stays for the
-    // rest (a range print whose confirmation waits after the ready test).
-    if (!quiet) {
-        title_.clear();
-    }
+    const bool delivered = sink_->EndJob(title.empty() ? kDefaultJobTitle : title);
     jobGood_ = jobGood_ && delivered;
     return jobGood_;
 }

@@ -7,6 +7,7 @@
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "main_screen.h"
+#include "platform/printer/private_cups.h"
 #include "print_menu.h"
 #include "printing.h"
 #include "startup.h"
@@ -25,6 +26,7 @@
 namespace qb {
 namespace {
 
+using testing::ReadBytes;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
 using testing_support::ScratchDirectory;
@@ -607,6 +609,46 @@ TEST_F(PrintingRun, NotReadyPrinterOnTheNoteScreenKeepsTheScreen) {
     EXPECT_EQ(s.Run().exitStatus, 0);
     EXPECT_EQ(dir.Read("JAN593.NOT"), "xold\r\n");
     EXPECT_FALSE(s.db.bufferPrintOpen);
+}
+
+// The calendar printing through a real spooler: the private cupsd of the printer tests, LPT1
+// set to its queue, which prints each job's text to a file; the working folder a scratch one.
+class PrintingToSpooler : public testing::PrivateCups {
+protected:
+    MachineSettings SpoolerSettings() const {
+        MachineSettings settings = HeadlessSettings();
+        settings.lpt1 = std::string("lp:") + kQueue;
+        return settings;
+    }
+    // Shift+Right three times: the first three characters of the line are marked.
+    static void MarkThree(Session& s) {
+        for (int i = 0; i < 3; ++i) {
+            s.pc.Shift(shift::kLeftShift).Key(keys::Right).Wait(200000);
+            s.pc.Shift(0);
+        }
+    }
+    ScratchDirectory work{true};
+};
+
+const std::string kSpooledRule = std::string(75, '-') + "\n";
+
+// A month print cancelled in its confirmation after it waited: the editor's printing of its
+// block that follows is a job of its own, untitled, not one named after the cancelled print.
+TEST_F(PrintingToSpooler, CancelledRangePrintLeavesNoTitleBehind) {
+    work.Write("JAN593.NOT", "abcdefgh\r\n");
+    Session s(kJan5th1993, SpoolerSettings());
+    s.Keys({"P", "C"}).pc.Wait(3000000);
+    s.Keys({keys::Esc, "D"});
+    MarkThree(s);
+    s.Keys({keys::F(4), keys::F(10)}).pc.Wait(3000000);
+    s.Keys({keys::Esc, keys::Esc});
+    EXPECT_EQ(s.Run().exitStatus, 0);
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
+    EXPECT_EQ(ReadBytes(Output()),
+              "abc\n" + kSpooledRule +
+                  "quillbook OPAL v5.0.0    Calendar/Notepad Print Utility\n\n");
 }
 
 } // namespace

@@ -297,6 +297,43 @@ TEST_F(PrinterPortTest, JobTitles) {
                                                 kDefaultJobTitle}));
 }
 
+// A print command that ends without sending anything more (Esc in a range confirmation,
+// whether or not it waited past the pause; a spooler's ready test sends nothing): its title
+// goes with it, and the untitled output after it (the editor's printing of its block) is not
+// named after it.
+TEST_F(PrinterPortTest, EndedPrintCommandTakesItsTitleAlong) {
+    struct Case {
+        const char* what;
+        bool readyTestSent;
+        bool pause;
+        std::vector<std::string> titles;
+    };
+    const std::string kRange = "Print From: JAN 5, 93  To: End Of Month";
+    const Case kCases[] = {
+        {"cancelled after the pause", true, true, {kRange, kDefaultJobTitle}},
+        {"cancelled before the pause", true, false, {kRange, kDefaultJobTitle}},
+        {"nothing sent at all", false, false, {kDefaultJobTitle}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> titles;
+        PrinterPort port("file:LPT1.TXT", files);
+        port.UseSink(std::make_unique<TitleRecorder>(titles));
+        port.TitleJob(kRange);
+        if (c.readyTestSent) {
+            PassesReadyTest(port);
+        }
+        if (c.pause) {
+            port.Service(0);
+            port.Service(kSpoolerIdleMicros);
+        }
+        port.EndJob();
+        port.PrintLine("abc");
+        port.Service(0);
+        port.Service(kSpoolerIdleMicros);
+        EXPECT_EQ(titles, c.titles) << c.what;
+    }
+}
+
 TEST(SpoolerText, CodePage437ToUtf8Lines) {
     struct Case {
         const char* what;
