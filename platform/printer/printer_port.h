@@ -52,6 +52,11 @@ public:
 
     // BIOS printer status (INT 17h function 2).
     uint8_t Status();
+    // The printer-ready test of a destination that is asked rather than printed on: a
+    // spooler answers with its destination's state (kSpoolerReadyAnswerMs at the most) and
+    // nothing of the test goes into its jobs. None for a file or a device, which are sent the
+    // test's blank and backspace, as a parallel printer is.
+    std::optional<uint8_t> ReadyState() { return sink_->ReadyState(); }
     // BIOS print character (function 0): the status after the byte. The first byte after a
     // job's end starts the next job.
     uint8_t PrintChar(uint8_t byte);

@@ -1,8 +1,8 @@
 // Printing run whole on the headless machine with a virtual date: the print menu's four prints
 // by key and by click, their confirmation and Esc, and the note screen's Print All and Print
 // Buffer; what reaches LPT1 (LPT1.TXT in the working folder) is compared byte for byte with
-// the printout written out. Also the windows as they are drawn, and a printer that is not
-// ready.
+// the printout written out. Also the windows as they are drawn, a printer that is not ready
+// and then put right, and printing through a real spooler (a private cupsd).
 #include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
@@ -631,6 +631,77 @@ protected:
 };
 
 const std::string kSpooledRule = std::string(75, '-') + "\n";
+const std::string kSpooledTrailer = "quillbook OPAL v5.0.0   Calendar/Notepad Print Utility\n";
+
+// Every print command is one job of its printout alone, titled after what was printed: the
+// ready test asked the queue and put nothing into it.
+TEST_F(PrintingToSpooler, EachPrintIsOneJobOfItsPrintoutAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(Session&)> script; // Esc ends the program afterwards
+        std::string title;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"the date print",
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         "Note Posted For: JAN 5, 93",
+         "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer},
+        {"the month print",
+         [](Session& s) {
+             s.Keys({"P", "C", keys::Enter});
+         },
+         "Print From: JAN 5, 93  To: End Of Month",
+         "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer},
+        {"Print All",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A", keys::Esc});
+         },
+         "Note Posted: JAN593.NOT",
+         "\n\n\nNote Posted: JAN593.NOT\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer + "\n"},
+    };
+    work.Write("JAN593.NOT", kDentist);
+    size_t jobsBefore = 0;
+    for (const Case& c : kCases) {
+        Session s(kJan5th1993, SpoolerSettings());
+        c.script(s);
+        s.pc.Wait(4000000);
+        s.Keys({keys::Esc});
+        EXPECT_EQ(s.Run().exitStatus, 0) << c.what;
+        const std::vector<JobSeen> jobs = FinishedJobs();
+        ASSERT_EQ(jobs.size(), jobsBefore + 1) << c.what;
+        EXPECT_EQ(jobs.back().title, c.title) << c.what;
+        EXPECT_EQ(jobs.back().state, IPP_JSTATE_COMPLETED) << c.what;
+        EXPECT_EQ(ReadBytes(Output()), c.text) << c.what;
+        std::filesystem::remove(Output());
+        jobsBefore = jobs.size();
+    }
+}
+
+// A stopped queue: the not-ready window, no job; once the queue is enabled again, the next
+// print prints, however long the window stood.
+TEST_F(PrintingToSpooler, StoppedQueueEnabledPrintsTheNextTime) {
+    work.Write("JAN593.NOT", kDentist);
+    ASSERT_EQ(Admin(std::string("cupsdisable ") + kQueue), 0);
+    Session s(kJan5th1993, SpoolerSettings());
+    s.Keys({"P", "A"}).pc.Wait(4000000).Do([this] {
+        EXPECT_EQ(Admin(std::string("cupsenable ") + kQueue), 0);
+    });
+    s.Keys({"P", "A"}).pc.Wait(4000000);
+    s.Keys({keys::Esc});
+    EXPECT_EQ(s.Run().exitStatus, 0);
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
+    EXPECT_EQ(ReadBytes(Output()), "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule +
+                                       "Dentist 10:00\nCall Bob\n" + kSpooledRule +
+                                       kSpooledTrailer);
+}
 
 // A month print cancelled in its confirmation after it waited: the editor's printing of its
 // block that follows is a job of its own, untitled, not one named after the cancelled print.

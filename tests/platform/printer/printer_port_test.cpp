@@ -11,6 +11,7 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace qb {
@@ -366,7 +369,7 @@ TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
     PrinterPort port(std::string("lp:") + kQueue, files);
     EXPECT_EQ(port.Status(), kReady);
     port.TitleJob("Note Posted For: JAN 5, 93");
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
     EXPECT_TRUE(port.PrintLine("Note Posted For: JAN 5, 93"));
     EXPECT_TRUE(port.PrintLine("Caf\x82 \xC4\xC4 ok\xFF"));
     EXPECT_TRUE(port.EndJob());
@@ -376,13 +379,13 @@ TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
     EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
     EXPECT_EQ(ReadBytes(Output()),
-              " \bNote Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
+              "Note Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
 }
 
 TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
     ASSERT_EQ(Admin(std::string("lpadmin -d ") + kQueue), 0);
     PrinterPort port("lp", files);
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
     port.PrintLine("first");
     port.Service(1'000'000);
     port.PrintLine("second");
@@ -393,13 +396,69 @@ TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
     const std::vector<JobSeen> jobs = FinishedJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
-    EXPECT_EQ(ReadBytes(Output()), " \bfirst\nsecond\n");
+    EXPECT_EQ(ReadBytes(Output()), "first\nsecond\n");
 }
 
-TEST_F(PrivateCups, ReadyTestAloneSendsNoJob) {
+// The ready test asks and sends nothing; a job of blanks, backspaces and line ends alone
+// (what a ready test printed on the spooler would be) is not handed over either.
+TEST_F(PrivateCups, ReadyTestSendsNothingNorDoesABlankJob) {
     PrinterPort port(std::string("lp:") + kQueue, files);
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
+    EXPECT_EQ(port.bytesSent(), 0u);
     EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine(""));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+// The ready test's answer is the destination's state, the same that the status byte tells,
+// for every kind of destination; nothing goes out.
+TEST_F(PrivateCups, ReadyTestAsksTheDestination) {
+    const std::string queue = kQueue;
+    struct Case {
+        const char* what;
+        std::string destination;
+        std::vector<std::string> before; // administration commands, in order
+        std::vector<std::string> after;
+        uint8_t status;
+    };
+    const Case kCases[] = {
+        {"ready", "lp:" + queue, {}, {}, kReady},
+        {"stopped", "lp:" + queue, {"cupsdisable " + queue}, {"cupsenable " + queue}, kNotSelected},
+        {"not accepting jobs",
+         "lp:" + queue,
+         {"cupsreject " + queue},
+         {"cupsaccept " + queue},
+         kRefusing},
+        {"no such destination", "lp:no-such-queue", {}, {}, kNotSelected},
+        {"a class",
+         "lp:quillbook-class",
+         {"lpadmin -p " + queue + " -c quillbook-class", "cupsenable quillbook-class",
+          "cupsaccept quillbook-class"},
+         {},
+         kReady},
+        {"no default destination", "lp", {}, {}, kNotSelected},
+        {"the default destination", "lp", {"lpadmin -d " + queue}, {}, kReady},
+        {"the default destination stopped",
+         "lp",
+         {"cupsdisable " + queue},
+         {"cupsenable " + queue},
+         kNotSelected},
+    };
+    for (const Case& c : kCases) {
+        for (const std::string& command : c.before) {
+            ASSERT_EQ(Admin(command), 0) << c.what << ": " << command;
+        }
+        PrinterPort port(c.destination, files);
+        EXPECT_EQ(port.ReadyState(), c.status) << c.what;
+        EXPECT_EQ(port.Status(), c.status) << c.what;
+        EXPECT_EQ(port.bytesSent(), 0u) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        for (const std::string& command : c.after) {
+            ASSERT_EQ(Admin(command), 0) << c.what << ": " << command;
+        }
+    }
     EXPECT_TRUE(FinishedJobs().empty());
 }
 
@@ -441,7 +500,34 @@ TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
     EnvironmentGuard gone("CUPS_SERVER", dir / "no-such.sock");
     PrinterPort port(std::string("lp:") + kQueue, files);
     EXPECT_EQ(port.Status(), kUnavailable);
+    EXPECT_EQ(port.ReadyState(), kUnavailable);
     EXPECT_FALSE(PassesReadyTest(port));
+}
+
+// A spooler that takes the connection but never answers: the ready test gives up once its
+// time is over and reads timed out, for a named destination and for the default one.
+TEST_F(PrinterPortTest, SpoolerThatDoesNotAnswerTheReadyTestHasTimedOut) {
+    const std::string socketPath = dir / "silent.sock";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    EnvironmentGuard server("CUPS_SERVER", socketPath);
+    EnvironmentGuard home("HOME", dir.path());
+    for (const char* destination : {"lp:quillbook-test", "lp"}) {
+        PrinterPort port(destination, files);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.ReadyState(), kTimedOut) << destination;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(kSpoolerReadyAnswerMs)) << destination;
+        // Not the minutes that CUPS waits on its own: the answer's time is the test's.
+        EXPECT_LT(waited, std::chrono::seconds(5)) << destination;
+    }
+    close(listener);
 }
 
 TEST(FindOnPath, SearchesEachDirectoryInTurn) {
