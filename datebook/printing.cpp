@@ -8,6 +8,7 @@
 #include "support.h"
 #include "windows.h"
 
+#include <optional>
 #include <utility>
 
 namespace qb {
@@ -34,6 +35,14 @@ constexpr int16_t kStatusTextY = 192;
 } // namespace
 
 int16_t PrinterReady(Machine& pc, int16_t printer) {
+    if (printer != kLpt1) {
+        return 0;
+    }
+    // A spooler is asked for its destination's state: the test's two characters would start
+    // every job it prints.
+    if (const std::optional<uint8_t> state = pc.printer().ReadyState()) {
+        return PrinterStatusGood(*state) ? -1 : 0;
+    }
     if (!PutChar(pc, printer, ' ')) {
         return 0;
     }

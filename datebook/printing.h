@@ -37,8 +37,9 @@ inline constexpr int16_t kPrintMessageTicks = 60;
 
 // -1 when printer 1 (LPT1) is ready, 0 when not: a blank and then a backspace are printed
 // through the BIOS printer service, and each must come back with a good status (busy and
-// acknowledge do not count). One attempt per character, no waiting. There is no other
-// printer: any other number reads not ready.
+// acknowledge do not count). One attempt per character, no waiting. A spooler behind LPT1 is
+// not printed on: the state of its destination is asked instead, and must be good. There is
+// no other printer: any other number reads not ready.
 int16_t PrinterReady(Machine& pc, int16_t printer);
 
 // Sends every character of the text through the BIOS printer service, each asked for a

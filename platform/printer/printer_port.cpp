@@ -113,19 +113,12 @@ void PrinterPort::UseSink(std::unique_ptr<PrinterSink> sink) {
 }
 
 uint8_t PrinterPort::Status() {
-    if (reportFailure_) {
-        return kUnavailable;
-    }
     return sink_->Status();
 }
 
 uint8_t PrinterPort::PrintChar(uint8_t byte) {
     if (!jobOpen_) {
-        // A job that failed unheard is reported by the first byte after it, which is not sent.
-        if (std::exchange(reportFailure_, false)) {
-            jobGood_ = false;
-            return kUnavailable;
-        }
+        // A new job: what became of the one before is that job's own.
         jobOpen_ = true;
         jobGood_ = true;
     }
@@ -158,20 +151,17 @@ bool PrinterPort::EndJob() {
 bool PrinterPort::End(bool quiet) {
     bytesSeen_ = bytesSent_;
     lastOutputMicros_.reset();
+    // A pause ends the output sent so far, not the print command: its title stays for the
+    // rest (a range print whose confirmation waits after the ready test). The command's own
+    // end takes the title along, also when nothing was sent since the pause or at all (a
+    // print cancelled in its confirmation).
+    const std::string title = quiet ? title_ : std::exchange(title_, std::string());
     if (!jobOpen_) {
         return jobGood_;
     }
     jobOpen_ = false;
-    const bool delivered = sink_->EndJob(title_.empty() ? kDefaultJobTitle : title_);
-    // A pause ends the output sent so far, not the print command: its title stays for the
-    // rest (a range print whose confirmation waits after the ready test).
-    if (!quiet) {
-        title_.clear();
-    }
+    const bool delivered = sink_->EndJob(title.empty() ? kDefaultJobTitle : title);
     jobGood_ = jobGood_ && delivered;
-    if (quiet && !jobGood_) {
-        reportFailure_ = true;
-    }
     return jobGood_;
 }
 

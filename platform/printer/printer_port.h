@@ -52,6 +52,11 @@ public:
 
     // BIOS printer status (INT 17h function 2).
     uint8_t Status();
+    // The printer-ready test of a destination that is asked rather than printed on: a
+    // spooler answers with its destination's state (kSpoolerReadyAnswerMs at the most) and
+    // nothing of the test goes into its jobs. None for a file or a device, which are sent the
+    // test's blank and backspace, as a parallel printer is.
+    std::optional<uint8_t> ReadyState() { return sink_->ReadyState(); }
     // BIOS print character (function 0): the status after the byte. The first byte after a
     // job's end starts the next job.
     uint8_t PrintChar(uint8_t byte);
@@ -71,9 +76,9 @@ public:
 
     // Called from the machine's polls with a monotonic clock: once output has paused for
     // kSpoolerIdleMicros, the job is ended as EndJob ends it. The pause is measured from the
-    // first call that sees the new output. A job ended this way that did not reach the
-    // destination makes the first byte of the next job read not ready (and not be sent), so
-    // that the next print command reports it.
+    // first call that sees the new output. A job ended this way keeps its answer for the
+    // EndJob that follows before any further output (the print command's own end, after a
+    // not-ready window that outlasted the pause); a job's failure is never the next job's.
     void Service(int64_t nowMicros);
     // Ends the job being sent, as EndJob does; for the program's end.
     void Finish();
@@ -84,7 +89,7 @@ public:
     std::optional<int64_t> DueMicros() const;
 
 private:
-    // Ends the job; `quiet`: nobody asked, so a failure is reported with the next job.
+    // Ends the job; `quiet`: nobody asked (a pause, the program's end).
     bool End(bool quiet);
 
     std::unique_ptr<PrinterSink> sink_;
@@ -93,7 +98,6 @@ private:
     std::optional<int64_t> lastOutputMicros_;
     bool jobOpen_ = false; // bytes went out since the last end
     bool jobGood_ = true;  // every byte of the job, or of the job ended last, was taken
-    bool reportFailure_ = false;
     std::string title_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qb {
@@ -45,6 +46,10 @@ public:
     virtual ~PrinterSink() = default;
     // The status without sending anything.
     virtual uint8_t Status() = 0;
+    // The printer-ready test asked of the destination instead of printed on it: its status,
+    // asked afresh. None (the default) from a destination that takes the test's blank and
+    // backspace as a parallel printer does.
+    virtual std::optional<uint8_t> ReadyState() { return std::nullopt; }
     // Sends one byte; the status after it.
     virtual uint8_t Put(uint8_t byte) = 0;
     // The job is complete: everything pending goes out (the spooler gets the job under

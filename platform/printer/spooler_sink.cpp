@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,8 +14,12 @@ using namespace printer_status;
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 // How long the spooler may take to answer a connection.
 constexpr int kSpoolerConnectTimeoutMs = 5'000;
+// How often a wait on the ready test's connection looks whether its time is up.
+constexpr double kReadyWaitSliceSeconds = 0.1;
 
 // The code of the hard line end, which marks a paragraph's end in the note editor's text.
 constexpr uint8_t kHardLineEnd = 0xFF;
@@ -23,11 +28,11 @@ constexpr uint8_t kHardLineEnd = 0xFF;
 // local default), closed when it goes.
 class SpoolerConnection {
 public:
-    SpoolerConnection() {
+    explicit SpoolerConnection(int connectTimeoutMs = kSpoolerConnectTimeoutMs) {
         // Taken afresh for every connection, so that the server named now is the one asked.
         cupsSetServer(nullptr);
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             kSpoolerConnectTimeoutMs, nullptr);
+                             connectTimeoutMs, nullptr);
     }
     ~SpoolerConnection() {
         if (http_ != nullptr) {
@@ -43,8 +48,61 @@ private:
     http_t* http_ = nullptr;
 };
 
-// A job of blanks, backspaces and line ends (the printer-ready test alone) would only cost a
-// sheet of paper.
+// Asked by CUPS each time a wait on a connection runs out: wait on until the deadline.
+int BeforeDeadline(http_t*, void* deadline) {
+    return SteadyClock::now() < *static_cast<SteadyClock::time_point*>(deadline) ? 1 : 0;
+}
+
+// A destination's state as a status byte: stopped reads not selected, not accepting jobs an
+// I/O error.
+uint8_t DestinationStatus(bool stopped, bool refusing) {
+    if (stopped) {
+        return kNotSelected;
+    }
+    return refusing ? kRefusing : kReady;
+}
+
+// The status of a destination as CUPS lists it, from its printer-state and
+// printer-is-accepting-jobs options.
+uint8_t DestinationStatus(const cups_dest_t& dest) {
+    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+    return DestinationStatus(state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED,
+                             accepting != nullptr && std::strcmp(accepting, "true") != 0);
+}
+
+// The status of the server's destination `name`, asked for its state alone; none when the
+// server did not answer with it (no such destination, no answer). Asked this way rather than
+// through cupsGetNamedDest, whose search for a name the server does not know asks the
+// server again on a connection of its own, with no regard to the caller's deadline.
+std::optional<uint8_t> NamedDestinationStatus(http_t* http, const std::string& name) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", name.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  kAttributes);
+    ipp_t* response = cupsDoRequest(http, request, "/"); // takes the request
+    if (response == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<uint8_t> status;
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+        ipp_attribute_t* accepting =
+            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        status =
+            DestinationStatus(state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED,
+                              accepting != nullptr && ippGetBoolean(accepting, 0) == 0);
+    }
+    ippDelete(response);
+    return status;
+}
+
+// A job of blanks, backspaces and line ends alone would only cost a sheet of paper.
 bool HasVisibleText(const std::string& job) {
     for (const char c : job) {
         if (c != ' ' && c != '\b' && c != '\r' && c != '\n' && c != '\t' && c != '\0') {
@@ -91,6 +149,32 @@ uint8_t SpoolerSink::Status() {
     return collecting_ ? jobStatus_ : Query();
 }
 
+std::optional<uint8_t> SpoolerSink::ReadyState() {
+    SteadyClock::time_point deadline =
+        SteadyClock::now() + std::chrono::milliseconds(kSpoolerReadyAnswerMs);
+    const SpoolerConnection http(kSpoolerReadyAnswerMs);
+    if (http.get() == nullptr) {
+        return kUnavailable;
+    }
+    httpSetTimeout(http.get(), kReadyWaitSliceSeconds, BeforeDeadline, &deadline);
+    std::optional<uint8_t> status;
+    if (destination_.empty()) {
+        // The default as the environment, the user's options or the server name it.
+        if (cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
+            status = DestinationStatus(*dest);
+            cupsFreeDests(1, dest);
+        }
+    } else {
+        status = NamedDestinationStatus(http.get(), destination_);
+    }
+    if (status) {
+        return status;
+    }
+    // A spooler that did not answer in time has timed out; one that answered knows no such
+    // destination.
+    return SteadyClock::now() >= deadline ? kTimedOut : kNotSelected;
+}
+
 uint8_t SpoolerSink::Put(uint8_t byte) {
     if (!collecting_) {
         collecting_ = true;
@@ -124,16 +208,9 @@ uint8_t SpoolerSink::Query() {
         return kNotSelected;
     }
     queue_ = dest->name;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const bool stopped = state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED;
-    const bool refusing = accepting != nullptr && std::strcmp(accepting, "true") != 0;
+    const uint8_t status = DestinationStatus(*dest);
     cupsFreeDests(1, dest);
-    if (stopped) {
-        return kNotSelected;
-    }
-    return refusing ? kRefusing : kReady;
+    return status;
 }
 
 bool SpoolerSink::Submit(const std::string& title, const std::string& text) {

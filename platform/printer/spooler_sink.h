@@ -2,6 +2,8 @@
 // first byte of every job, and every byte of the job is answered with it: a stopped or unknown
 // destination reads not selected, one that does not accept jobs reads an I/O error. The job's
 // bytes are collected and handed over whole at its end, as one text/plain document in UTF-8.
+// The printer-ready test asks for the state too (ReadyState) and sends nothing: its blank and
+// backspace would otherwise start every job on paper.
 //
 // The CUPS client library is this sink's alone: spooler_sink.cpp is the one file of the
 // product that includes its headers.
@@ -10,11 +12,16 @@
 #include "printer/printer_sink.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace qb {
+
+// How long the spooler may take to answer the printer-ready test; a spooler that has not
+// answered by then reads timed out.
+inline constexpr int kSpoolerReadyAnswerMs = 1'000;
 
 // A spooler job's text from the code page 437 bytes sent to the printer: UTF-8, lines ended
 // by LF alone (a CR before an LF is dropped), the hard line end (code 255) dropped, a zero
@@ -32,6 +39,8 @@ public:
     SpoolerSink& operator=(const SpoolerSink&) = delete;
 
     uint8_t Status() override;
+    // The destination's state, answered within kSpoolerReadyAnswerMs.
+    std::optional<uint8_t> ReadyState() override;
     uint8_t Put(uint8_t byte) override;
     bool EndJob(const std::string& title) override;
 

@@ -1,12 +1,13 @@
 // Printing run whole on the headless machine with a virtual date: the print menu's four prints
 // by key and by click, their confirmation and Esc, and the note screen's Print All and Print
 // Buffer; what reaches LPT1 (LPT1.TXT in the working folder) is compared byte for byte with
-// the printout written out. Also the windows as they are drawn, and a printer that is not
-// ready.
+// the printout written out. Also the windows as they are drawn, a printer that is not ready
+// and then put right, and printing through a real spooler (a private cupsd).
 #include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "main_screen.h"
+#include "platform/printer/private_cups.h"
 #include "print_menu.h"
 #include "printing.h"
 #include "scratch_directory.h"
@@ -25,6 +26,7 @@
 namespace qb {
 namespace {
 
+using testing::ReadBytes;
 using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
@@ -532,6 +534,70 @@ TEST_F(PrintingRun, NotReadyAndNoNotesWindows) {
     }
 }
 
+// A printer that was not ready and has since been put right (the folder of the file made):
+// the next print prints in full, however long the not-ready window stood. So does the editor's
+// printing of its copied block (F10), which has no ready test of its own.
+TEST_F(PrintingRun, PrinterPutRightPrintsTheNextTime) {
+    struct Case {
+        const char* what;
+        std::string note; // JAN593.NOT
+        std::function<void(Session&)> firstTry;
+        std::function<void(Session&)> nextTry; // once the folder is there; Esc ends afterwards
+        std::string printed;
+    };
+    const auto markThree = [](Session& s) {
+        for (int i = 0; i < 3; ++i) {
+            s.pc.Shift(shift::kLeftShift).Key(keys::Right).Wait(200000);
+            s.pc.Shift(0);
+        }
+    };
+    const Case kCases[] = {
+        {"the date print", kDentist,
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         kReadyTest + Block("JAN 5, 93", kDentist)},
+        {"Print All", "old\r\n",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A"});
+         },
+         [](Session& s) {
+             s.Keys({keys::F(6), "A", keys::Esc});
+         },
+         PrintedAll("old\r\n")},
+        {"the editor's block print after a Print All that was not ready", "abcdefgh\r\n",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A"});
+         },
+         [&markThree](Session& s) {
+             markThree(s);
+             s.Keys({keys::F(4), keys::F(10), keys::Esc});
+         },
+         "abc\r\n" + kRule + "quillbook OPAL v5.0.0    Calendar/Notepad Print Utility\r\n\r\n"},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("JAN593.NOT", c.note);
+        const std::string folder = dir / "out";
+        MachineSettings settings = HeadlessSettings();
+        settings.lpt1 = "file:" + folder + "/LPT1.TXT";
+        Session s(kJan5th1993, settings);
+        c.firstTry(s);
+        // Past the not-ready window's 60 ticks; then the folder is made.
+        s.pc.Wait(4000000).Do([&folder] { std::filesystem::create_directory(folder); });
+        c.nextTry(s);
+        s.pc.Wait(4000000);
+        s.Keys({keys::Esc});
+        EXPECT_EQ(s.Run().exitStatus, 0) << c.what;
+        const std::optional<std::string> printed =
+            dir.Exists("out/LPT1.TXT") ? std::optional(dir.Read("out/LPT1.TXT")) : std::nullopt;
+        EXPECT_EQ(printed, c.printed) << c.what;
+        Clear();
+    }
+}
+
 TEST_F(PrintingRun, NotReadyPrinterOnTheNoteScreenKeepsTheScreen) {
     dir.Write("JAN593.NOT", "old\r\n");
     MachineSettings settings = HeadlessSettings();
@@ -543,6 +609,117 @@ TEST_F(PrintingRun, NotReadyPrinterOnTheNoteScreenKeepsTheScreen) {
     EXPECT_EQ(s.Run().exitStatus, 0);
     EXPECT_EQ(dir.Read("JAN593.NOT"), "xold\r\n");
     EXPECT_FALSE(s.db.bufferPrintOpen);
+}
+
+// The calendar printing through a real spooler: the private cupsd of the printer tests, LPT1
+// set to its queue, which prints each job's text to a file; the working folder a scratch one.
+class PrintingToSpooler : public testing::PrivateCups {
+protected:
+    MachineSettings SpoolerSettings() const {
+        MachineSettings settings = HeadlessSettings();
+        settings.lpt1 = std::string("lp:") + kQueue;
+        return settings;
+    }
+    // Shift+Right three times: the first three characters of the line are marked.
+    static void MarkThree(Session& s) {
+        for (int i = 0; i < 3; ++i) {
+            s.pc.Shift(shift::kLeftShift).Key(keys::Right).Wait(200000);
+            s.pc.Shift(0);
+        }
+    }
+    ScratchDirectory work{true};
+};
+
+const std::string kSpooledRule = std::string(75, '-') + "\n";
+const std::string kSpooledTrailer = "quillbook OPAL v5.0.0   Calendar/Notepad Print Utility\n";
+
+// Every print command is one job of its printout alone, titled after what was printed: the
+// ready test asked the queue and put nothing into it.
+TEST_F(PrintingToSpooler, EachPrintIsOneJobOfItsPrintoutAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(Session&)> script; // Esc ends the program afterwards
+        std::string title;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"the date print",
+         [](Session& s) {
+             s.Keys({"P", "A"});
+         },
+         "Note Posted For: JAN 5, 93",
+         "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer},
+        {"the month print",
+         [](Session& s) {
+             s.Keys({"P", "C", keys::Enter});
+         },
+         "Print From: JAN 5, 93  To: End Of Month",
+         "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer},
+        {"Print All",
+         [](Session& s) {
+             s.Keys({"D", keys::F(6), "A", keys::Esc});
+         },
+         "Note Posted: JAN593.NOT",
+         "\n\n\nNote Posted: JAN593.NOT\n" + kSpooledRule + "Dentist 10:00\nCall Bob\n" +
+             kSpooledRule + kSpooledTrailer + "\n"},
+    };
+    work.Write("JAN593.NOT", kDentist);
+    size_t jobsBefore = 0;
+    for (const Case& c : kCases) {
+        Session s(kJan5th1993, SpoolerSettings());
+        c.script(s);
+        s.pc.Wait(4000000);
+        s.Keys({keys::Esc});
+        EXPECT_EQ(s.Run().exitStatus, 0) << c.what;
+        const std::vector<JobSeen> jobs = FinishedJobs();
+        ASSERT_EQ(jobs.size(), jobsBefore + 1) << c.what;
+        EXPECT_EQ(jobs.back().title, c.title) << c.what;
+        EXPECT_EQ(jobs.back().state, IPP_JSTATE_COMPLETED) << c.what;
+        EXPECT_EQ(ReadBytes(Output()), c.text) << c.what;
+        std::filesystem::remove(Output());
+        jobsBefore = jobs.size();
+    }
+}
+
+// A stopped queue: the not-ready window, no job; once the queue is enabled again, the next
+// print prints, however long the window stood.
+TEST_F(PrintingToSpooler, StoppedQueueEnabledPrintsTheNextTime) {
+    work.Write("JAN593.NOT", kDentist);
+    ASSERT_EQ(Admin(std::string("cupsdisable ") + kQueue), 0);
+    Session s(kJan5th1993, SpoolerSettings());
+    s.Keys({"P", "A"}).pc.Wait(4000000).Do([this] {
+        EXPECT_EQ(Admin(std::string("cupsenable ") + kQueue), 0);
+    });
+    s.Keys({"P", "A"}).pc.Wait(4000000);
+    s.Keys({keys::Esc});
+    EXPECT_EQ(s.Run().exitStatus, 0);
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
+    EXPECT_EQ(ReadBytes(Output()), "\n\n\nNote Posted For: JAN 5, 93\n" + kSpooledRule +
+                                       "Dentist 10:00\nCall Bob\n" + kSpooledRule +
+                                       kSpooledTrailer);
+}
+
+// A month print cancelled in its confirmation after it waited: the editor's printing of its
+// block that follows is a job of its own, untitled, not one named after the cancelled print.
+TEST_F(PrintingToSpooler, CancelledRangePrintLeavesNoTitleBehind) {
+    work.Write("JAN593.NOT", "abcdefgh\r\n");
+    Session s(kJan5th1993, SpoolerSettings());
+    s.Keys({"P", "C"}).pc.Wait(3000000);
+    s.Keys({keys::Esc, "D"});
+    MarkThree(s);
+    s.Keys({keys::F(4), keys::F(10)}).pc.Wait(3000000);
+    s.Keys({keys::Esc, keys::Esc});
+    EXPECT_EQ(s.Run().exitStatus, 0);
+    const std::vector<JobSeen> jobs = FinishedJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
+    EXPECT_EQ(ReadBytes(Output()),
+              "abc\n" + kSpooledRule +
+                  "quillbook OPAL v5.0.0    Calendar/Notepad Print Utility\n\n");
 }
 
 } // namespace

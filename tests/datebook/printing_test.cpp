@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,46 @@ TEST(Printing, PrinterReadySendsABlankAndABackspace) {
     pc.printer().UseSink(std::make_unique<ScriptedPrinter>(std::vector<uint8_t>{0x90}, log));
     EXPECT_EQ(PrinterReady(pc, 2), 0);
     EXPECT_EQ(log.offered, "");
+}
+
+// A destination that answers the ready test with its state, as a spooler does, and notes
+// every byte offered to it.
+class AskedPrinter final : public PrinterSink {
+public:
+    AskedPrinter(uint8_t state, std::string& offered) : state_(state), offered_(offered) {}
+    uint8_t Status() override { return state_; }
+    std::optional<uint8_t> ReadyState() override { return state_; }
+    uint8_t Put(uint8_t byte) override {
+        offered_ += static_cast<char>(byte);
+        return state_;
+    }
+    bool EndJob(const std::string&) override { return true; }
+
+private:
+    uint8_t state_;
+    std::string& offered_;
+};
+
+TEST(Printing, PrinterReadyAsksASpoolerAndSendsItNothing) {
+    struct Case {
+        const char* what;
+        uint8_t state;
+        int16_t ready;
+    };
+    const Case kCases[] = {
+        {"ready", 0x90, -1},
+        {"busy does not count", 0x10, -1},
+        {"stopped: not selected", 0x80, 0},
+        {"not accepting jobs: an I/O error", 0x98, 0},
+        {"no answer in time", 0x11, 0},
+    };
+    for (const Case& c : kCases) {
+        HeadlessMachine pc(kJan5th1993);
+        std::string offered;
+        pc.printer().UseSink(std::make_unique<AskedPrinter>(c.state, offered));
+        EXPECT_EQ(PrinterReady(pc, kLpt1), c.ready) << c.what;
+        EXPECT_EQ(offered, "") << c.what;
+    }
 }
 
 TEST(Printing, PrinterWriteTriesEachCharacterTwice) {

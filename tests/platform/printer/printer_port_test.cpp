@@ -4,21 +4,25 @@
 // of the test's own.
 #include "printer/printer_port.h"
 
+#include "platform/printer/private_cups.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace qb {
@@ -26,6 +30,7 @@ namespace {
 
 using namespace printer_status;
 using testing::EnvironmentGuard;
+using testing::PrivateCups;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
@@ -204,23 +209,56 @@ TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
     EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "kept\r\n");
 }
 
-TEST_F(PrinterPortTest, FailedJobThatNobodyEndedIsReportedByTheNextJob) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+// A job ended by the pause that did not reach the file: the end asked for afterwards (the
+// print command's, before it sends more) answers for it, and the next job starts afresh once
+// the file can be written, whether or not anybody asked.
+TEST_F(PrinterPortTest, FailureOfAJobEndedByThePauseIsThatJobsAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> breakIt;
+        std::function<void(const std::string& folder)> mendIt;
+        bool endAsked;
+    };
+    const auto noFolder = [](const std::string&) {};
+    const auto makeFolder = [](const std::string& folder) {
+        std::filesystem::create_directory(folder);
+    };
+    // The file opens but refuses every byte, as a full disk does.
+    const auto fullDisk = [](const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_symlink("/dev/full", folder + "/OUT.TXT");
+    };
+    const auto roomAgain = [](const std::string& folder) {
+        std::filesystem::remove(folder + "/OUT.TXT");
+    };
+    std::vector<Case> cases = {
+        {"the folder is missing, then made; the command ends its job", noFolder, makeFolder, true},
+        {"the folder is missing, then made; nobody ends the job", noFolder, makeFolder, false},
+    };
+    if (std::filesystem::exists("/dev/full")) {
+        cases.push_back({"the disk is full, then has room; the command ends its job", fullDisk,
+                         roomAgain, true});
+        cases.push_back(
+            {"the disk is full, then has room; nobody ends the job", fullDisk, roomAgain, false});
     }
-    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
-    PrinterPort port("file:OUT.TXT", files);
-    port.PrintLine("lost");
-    port.Service(0);
-    port.Service(kSpoolerIdleMicros); // ended by the pause: nobody heard of the failure
-    std::filesystem::remove(dir / "OUT.TXT");
-
-    // The next print command's ready test hears it, once; its byte is not sent.
-    EXPECT_FALSE(PrinterStatusGood(port.PrintChar(' ')));
-    EXPECT_FALSE(port.EndJob());
-    EXPECT_TRUE(PassesReadyTest(port));
-    EXPECT_TRUE(port.EndJob());
-    EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), " \b");
+    for (const Case& c : cases) {
+        const std::string folder = dir / "out";
+        c.breakIt(folder);
+        PrinterPort port("file:out/OUT.TXT", files);
+        PassesReadyTest(port);
+        port.Service(0);
+        port.Service(kSpoolerIdleMicros); // ended by the pause
+        c.mendIt(folder);
+        if (c.endAsked) {
+            EXPECT_FALSE(port.EndJob()) << c.what;
+        }
+        EXPECT_EQ(port.Status(), kReady) << c.what;
+        EXPECT_TRUE(PassesReadyTest(port)) << c.what;
+        EXPECT_TRUE(port.PrintLine("kept")) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        EXPECT_EQ(ReadBytes(folder + "/OUT.TXT"), " \bkept\r\n") << c.what;
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // A destination that takes everything and notes the title of each job it is handed.
@@ -262,6 +300,43 @@ TEST_F(PrinterPortTest, JobTitles) {
                                                 kDefaultJobTitle}));
 }
 
+// A print command that ends without sending anything more (Esc in a range confirmation,
+// whether or not it waited past the pause; a spooler's ready test sends nothing): its title
+// goes with it, and the untitled output after it (the editor's printing of its block) is not
+// named after it.
+TEST_F(PrinterPortTest, EndedPrintCommandTakesItsTitleAlong) {
+    struct Case {
+        const char* what;
+        bool readyTestSent;
+        bool pause;
+        std::vector<std::string> titles;
+    };
+    const std::string kRange = "Print From: JAN 5, 93  To: End Of Month";
+    const Case kCases[] = {
+        {"cancelled after the pause", true, true, {kRange, kDefaultJobTitle}},
+        {"cancelled before the pause", true, false, {kRange, kDefaultJobTitle}},
+        {"nothing sent at all", false, false, {kDefaultJobTitle}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::string> titles;
+        PrinterPort port("file:LPT1.TXT", files);
+        port.UseSink(std::make_unique<TitleRecorder>(titles));
+        port.TitleJob(kRange);
+        if (c.readyTestSent) {
+            PassesReadyTest(port);
+        }
+        if (c.pause) {
+            port.Service(0);
+            port.Service(kSpoolerIdleMicros);
+        }
+        port.EndJob();
+        port.PrintLine("abc");
+        port.Service(0);
+        port.Service(kSpoolerIdleMicros);
+        EXPECT_EQ(titles, c.titles) << c.what;
+    }
+}
+
 TEST(SpoolerText, CodePage437ToUtf8Lines) {
     struct Case {
         const char* what;
@@ -290,186 +365,11 @@ TEST(SpoolerText, CodePage437ToUtf8Lines) {
     }
 }
 
-// A CUPS server of the test's own: cupsd started in the foreground on a private socket, with
-// its configuration, spool and logs in a private folder, and CUPS_SERVER pointing to it. Its
-// queue `kQueue` prints to a file (FileDevice Yes) through a filter that passes the document
-// through, so that the file holds the job's text as the spooler got it.
-class PrivateCups : public ::testing::Test {
-protected:
-    static constexpr const char* kQueue = "quillbook-test";
-
-    void SetUp() override {
-        cupsd_ = FindCupsProgram("cupsd");
-        if (!cupsd_) {
-            GTEST_SKIP() << "cupsd (Debian package cups-daemon) is not installed: the real "
-                            "spooler is not tested";
-        }
-        // The filter runs as the spooler's own user, which must reach it.
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
-                                                     std::filesystem::perms::group_read |
-                                                     std::filesystem::perms::group_exec |
-                                                     std::filesystem::perms::others_read |
-                                                     std::filesystem::perms::others_exec);
-        for (const char* sub : {"spool/tmp", "log", "cache", "state", "filter"}) {
-            std::filesystem::create_directories(dir / sub);
-        }
-        WriteBytes(dir / "filter/passthrough", "#!/bin/sh\nexec cat \"$6\"\n");
-        std::filesystem::permissions(
-            dir / "filter/passthrough",
-            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                std::filesystem::perms::others_exec);
-        WriteBytes(dir / "text.ppd", PpdText(dir / "filter/passthrough"));
-        WriteBytes(dir / "cupsd.conf", "Listen " + Socket() +
-                                           "\n"
-                                           "LogLevel warn\n"
-                                           "Browsing Off\n"
-                                           "WebInterface No\n"
-                                           "DefaultAuthType None\n"
-                                           "<Location />\nOrder Allow,Deny\nAllow all\n"
-                                           "</Location>\n"
-                                           "<Policy default>\n<Limit All>\nOrder Allow,Deny\n"
-                                           "Allow all\n</Limit>\n</Policy>\n");
-        std::string settings = "FileDevice Yes\n"
-                               "ServerRoot " +
-                               dir.path() + "\nStateDir " + dir / "state" + "\nCacheDir " +
-                               dir / "cache" + "\nRequestRoot " + dir / "spool" + "\nTempDir " +
-                               dir / "spool/tmp" + "\nAccessLog " + dir / "log/access_log" +
-                               "\nErrorLog " + dir / "log/error_log" + "\nPageLog " +
-                               dir / "log/page_log" + "\nPrintcap " + dir / "printcap" + "\n";
-        if (getuid() != 0) {
-            // Not root: the spooler runs as the test's own user and group.
-            const std::string group = std::to_string(getgid());
-            settings += "User " + std::to_string(getuid()) + "\nGroup " + group + "\n";
-        } else {
-            settings += "SystemGroup root\n";
-        }
-        WriteBytes(dir / "cups-files.conf", settings);
-
-        server_.emplace("CUPS_SERVER", Socket());
-        // The test's own lpoptions must not name another default.
-        home_.emplace("HOME", dir.path());
-        const std::string command = *cupsd_ + " -f -c " + dir / "cupsd.conf" + " -s " +
-                                    dir / "cups-files.conf" + " >" + dir / "log/cupsd.out" +
-                                    " 2>&1 & echo $! >" + dir / "cupsd.pid";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(WaitForServer()) << "cupsd did not start: " << ReadBytes(dir / "log/cupsd.out")
-                                     << ReadBytes(dir / "log/error_log");
-        ASSERT_EQ(Admin("lpadmin -p " + std::string(kQueue) + " -E -v file://" + Output() + " -P " +
-                        dir / "text.ppd"),
-                  0)
-            << ReadBytes(dir / "log/error_log");
-    }
-
-    void TearDown() override {
-        const std::string pid = ReadBytes(dir / "cupsd.pid");
-        if (!pid.empty()) {
-            kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
-            for (int i = 0; i < 100 && std::filesystem::exists(dir / "state/cupsd.pid"); ++i) {
-                usleep(50'000);
-            }
-        }
-    }
-
-    static std::optional<std::string> FindCupsProgram(const char* name) {
-        for (const char* folder : {"/usr/sbin/", "/usr/local/sbin/", "/usr/bin/", "/sbin/"}) {
-            if (auto found = FindOnPath(std::string(folder) + name)) {
-                return found;
-            }
-        }
-        return FindOnPath(name);
-    }
-
-    // A printer description whose one filter passes text/plain through unchanged.
-    static std::string PpdText(const std::string& filter) {
-        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-               "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-               "*PCFileName: \"TEXT.PPD\"\n*Manufacturer: \"quillbook\"\n*Product: \"(Text)\"\n"
-               "*ModelName: \"Text Printer\"\n*ShortNickName: \"Text Printer\"\n"
-               "*NickName: \"Text Printer\"\n*PSVersion: \"(3010.000) 0\"\n"
-               "*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
-               "*FileSystem: False\n*Throughput: \"1\"\n"
-               "*cupsFilter: \"text/plain 0 " +
-               filter +
-               "\"\n"
-               "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
-               "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n"
-               "*ImageableArea Letter: \"0 0 612 792\"\n*DefaultPaperDimension: Letter\n"
-               "*PaperDimension Letter: \"612 792\"\n";
-    }
-
-    std::string Socket() const { return dir / "cups.sock"; }
-    std::string Output() const { return dir / "printed.txt"; }
-
-    // A CUPS administration command (lpadmin, cupsdisable, ...) against the private server.
-    int Admin(const std::string& command) {
-        const std::optional<std::string> program =
-            FindCupsProgram(command.substr(0, command.find(' ')).c_str());
-        if (!program) {
-            ADD_FAILURE() << "no " << command.substr(0, command.find(' '))
-                          << " (Debian package cups-client)";
-            return -1;
-        }
-        const std::string line =
-            *program + command.substr(command.find(' ')) + " >>" + dir / "log/admin.out" + " 2>&1";
-        return std::system(line.c_str());
-    }
-
-    bool WaitForServer() {
-        for (int i = 0; i < 200; ++i) {
-            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
-                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
-            if (http != nullptr) {
-                httpClose(http);
-                return true;
-            }
-            usleep(50'000);
-        }
-        return false;
-    }
-
-    struct JobSeen {
-        std::string title;
-        ipp_jstate_t state = IPP_JSTATE_PENDING;
-    };
-
-    // The queue's jobs, oldest first, once none is pending or printing any more.
-    std::vector<JobSeen> FinishedJobs() {
-        std::vector<JobSeen> seen;
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            seen.clear();
-            http_t* http = httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC,
-                                        HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
-            cups_job_t* jobs = nullptr;
-            const int count = cupsGetJobs2(http, &jobs, kQueue, 0, CUPS_WHICHJOBS_ALL);
-            bool busy = false;
-            for (int i = 0; i < count; ++i) {
-                seen.push_back({jobs[i].title, jobs[i].state});
-                busy = busy || jobs[i].state < IPP_JSTATE_STOPPED;
-            }
-            cupsFreeJobs(count, jobs);
-            httpClose(http);
-            if (!busy) {
-                return seen;
-            }
-            usleep(50'000);
-        }
-        ADD_FAILURE() << "jobs still printing: " << ReadBytes(dir / "log/error_log");
-        return seen;
-    }
-
-    ScratchDirectory dir;
-    DosFiles files{dir.path()};
-    std::optional<std::string> cupsd_;
-    std::optional<EnvironmentGuard> server_;
-    std::optional<EnvironmentGuard> home_;
-};
-
 TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
     PrinterPort port(std::string("lp:") + kQueue, files);
     EXPECT_EQ(port.Status(), kReady);
     port.TitleJob("Note Posted For: JAN 5, 93");
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
     EXPECT_TRUE(port.PrintLine("Note Posted For: JAN 5, 93"));
     EXPECT_TRUE(port.PrintLine("Caf\x82 \xC4\xC4 ok\xFF"));
     EXPECT_TRUE(port.EndJob());
@@ -479,13 +379,13 @@ TEST_F(PrivateCups, JobGoesOutWholeAsUtf8TextWithItsTitle) {
     EXPECT_EQ(jobs[0].title, "Note Posted For: JAN 5, 93");
     EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
     EXPECT_EQ(ReadBytes(Output()),
-              " \bNote Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
+              "Note Posted For: JAN 5, 93\nCaf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 ok\n");
 }
 
 TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
     ASSERT_EQ(Admin(std::string("lpadmin -d ") + kQueue), 0);
     PrinterPort port("lp", files);
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
     port.PrintLine("first");
     port.Service(1'000'000);
     port.PrintLine("second");
@@ -496,13 +396,69 @@ TEST_F(PrivateCups, DefaultDestinationAndUntitledJobAtThePause) {
     const std::vector<JobSeen> jobs = FinishedJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, kDefaultJobTitle);
-    EXPECT_EQ(ReadBytes(Output()), " \bfirst\nsecond\n");
+    EXPECT_EQ(ReadBytes(Output()), "first\nsecond\n");
 }
 
-TEST_F(PrivateCups, ReadyTestAloneSendsNoJob) {
+// The ready test asks and sends nothing; a job of blanks, backspaces and line ends alone
+// (what a ready test printed on the spooler would be) is not handed over either.
+TEST_F(PrivateCups, ReadyTestSendsNothingNorDoesABlankJob) {
     PrinterPort port(std::string("lp:") + kQueue, files);
-    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_EQ(port.ReadyState(), kReady);
+    EXPECT_EQ(port.bytesSent(), 0u);
     EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(PassesReadyTest(port));
+    EXPECT_TRUE(port.PrintLine(""));
+    EXPECT_TRUE(port.EndJob());
+    EXPECT_TRUE(FinishedJobs().empty());
+}
+
+// The ready test's answer is the destination's state, the same that the status byte tells,
+// for every kind of destination; nothing goes out.
+TEST_F(PrivateCups, ReadyTestAsksTheDestination) {
+    const std::string queue = kQueue;
+    struct Case {
+        const char* what;
+        std::string destination;
+        std::vector<std::string> before; // administration commands, in order
+        std::vector<std::string> after;
+        uint8_t status;
+    };
+    const Case kCases[] = {
+        {"ready", "lp:" + queue, {}, {}, kReady},
+        {"stopped", "lp:" + queue, {"cupsdisable " + queue}, {"cupsenable " + queue}, kNotSelected},
+        {"not accepting jobs",
+         "lp:" + queue,
+         {"cupsreject " + queue},
+         {"cupsaccept " + queue},
+         kRefusing},
+        {"no such destination", "lp:no-such-queue", {}, {}, kNotSelected},
+        {"a class",
+         "lp:quillbook-class",
+         {"lpadmin -p " + queue + " -c quillbook-class", "cupsenable quillbook-class",
+          "cupsaccept quillbook-class"},
+         {},
+         kReady},
+        {"no default destination", "lp", {}, {}, kNotSelected},
+        {"the default destination", "lp", {"lpadmin -d " + queue}, {}, kReady},
+        {"the default destination stopped",
+         "lp",
+         {"cupsdisable " + queue},
+         {"cupsenable " + queue},
+         kNotSelected},
+    };
+    for (const Case& c : kCases) {
+        for (const std::string& command : c.before) {
+            ASSERT_EQ(Admin(command), 0) << c.what << ": " << command;
+        }
+        PrinterPort port(c.destination, files);
+        EXPECT_EQ(port.ReadyState(), c.status) << c.what;
+        EXPECT_EQ(port.Status(), c.status) << c.what;
+        EXPECT_EQ(port.bytesSent(), 0u) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        for (const std::string& command : c.after) {
+            ASSERT_EQ(Admin(command), 0) << c.what << ": " << command;
+        }
+    }
     EXPECT_TRUE(FinishedJobs().empty());
 }
 
@@ -544,7 +500,34 @@ TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
     EnvironmentGuard gone("CUPS_SERVER", dir / "no-such.sock");
     PrinterPort port(std::string("lp:") + kQueue, files);
     EXPECT_EQ(port.Status(), kUnavailable);
+    EXPECT_EQ(port.ReadyState(), kUnavailable);
     EXPECT_FALSE(PassesReadyTest(port));
+}
+
+// A spooler that takes the connection but never answers: the ready test gives up once its
+// time is over and reads timed out, for a named destination and for the default one.
+TEST_F(PrinterPortTest, SpoolerThatDoesNotAnswerTheReadyTestHasTimedOut) {
+    const std::string socketPath = dir / "silent.sock";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    EnvironmentGuard server("CUPS_SERVER", socketPath);
+    EnvironmentGuard home("HOME", dir.path());
+    for (const char* destination : {"lp:quillbook-test", "lp"}) {
+        PrinterPort port(destination, files);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.ReadyState(), kTimedOut) << destination;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(kSpoolerReadyAnswerMs)) << destination;
+        // Not the minutes that CUPS waits on its own: the answer's time is the test's.
+        EXPECT_LT(waited, std::chrono::seconds(5)) << destination;
+    }
+    close(listener);
 }
 
 TEST(FindOnPath, SearchesEachDirectoryInTurn) {
