@@ -235,20 +235,23 @@ struct DesktopMachine::Impl {
         }
     }
 
-    // A window position (in window units) as a point of the 640x480 screen.
+    // A window position (in window units) as a point of the 640x480 screen, through the
+    // window's sizes as they are now: the next frame places the picture by them.
     void ToScreen(int wx, int wy, int& x, int& y) const {
-        int winW = 1;
-        int winH = 1;
-        SDL_GetWindowSize(window, &winW, &winH);
-        int outW = 1;
-        int outH = 1;
+        WindowSizes sizes;
+        SDL_GetWindowSize(window, &sizes.windowWidth, &sizes.windowHeight);
         if (presenter) {
-            presenter->OutputSize(outW, outH);
+            presenter->OutputSize(sizes.outputWidth, sizes.outputHeight);
         }
-        const int64_t px = static_cast<int64_t>(wx) * outW / std::max(winW, 1);
-        const int64_t py = static_cast<int64_t>(wy) * outH / std::max(winH, 1);
-        x = static_cast<int>((px - placement.x) / placement.scale);
-        y = static_cast<int>((py - placement.y) / placement.scale);
+        ScreenPointOf(wx, wy, sizes, x, y);
+    }
+
+    // Gives the driver the host pointer when SDL has it over the window, as the window opens
+    // or the pointer enters it. True when it did.
+    bool TakeHostPointer(MouseDriver& mouse) const {
+        return qb::TakeHostPointer(
+            HostPointerOver(window), mouse,
+            [this](int wx, int wy, int& x, int& y) { ToScreen(wx, wy, x, y); });
     }
 };
 
@@ -321,6 +324,9 @@ void DesktopMachine::OpenWindow() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     mouse_.installed = settings_.mousePresent;
+    // A window opened under the host pointer: the driver's pointer starts there when SDL knows
+    // it already (on X11 it learns it with the enter event, taken with the first input).
+    impl_->TakeHostPointer(mouse_);
     impl_->StartSignalWatch();
 }
 
@@ -393,6 +399,10 @@ bool DesktopMachine::TakeHostInput() {
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 impl_->wholeWindow = true;
+            }
+            // The host pointer came into the window; a motion event may or may not follow.
+            if (ev.window.event == SDL_WINDOWEVENT_ENTER && impl_->TakeHostPointer(mouse_)) {
+                any = true;
             }
             break;
         default:

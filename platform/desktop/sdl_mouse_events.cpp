@@ -1,5 +1,12 @@
 #include "desktop/sdl_mouse_events.h"
 
+#include "desktop/presenter.h"
+
+#include <SDL_mouse.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace qb {
 
 namespace {
@@ -19,6 +26,16 @@ int DriverButton(Uint8 sdlButton) {
 }
 
 } // namespace
+
+void ScreenPointOf(int windowX, int windowY, const WindowSizes& sizes, int& x, int& y) {
+    const Placement placement = PlaceIn(sizes.outputWidth, sizes.outputHeight);
+    const int64_t px =
+        static_cast<int64_t>(windowX) * sizes.outputWidth / std::max(sizes.windowWidth, 1);
+    const int64_t py =
+        static_cast<int64_t>(windowY) * sizes.outputHeight / std::max(sizes.windowHeight, 1);
+    x = static_cast<int>((px - placement.x) / placement.scale);
+    y = static_cast<int>((py - placement.y) / placement.scale);
+}
 
 bool TakeMouseEvent(const SDL_Event& event, MouseDriver& mouse, const WindowToScreen& toScreen) {
     switch (event.type) {
@@ -52,6 +69,28 @@ bool TakeMouseEvent(const SDL_Event& event, MouseDriver& mouse, const WindowToSc
     default:
         return false;
     }
+}
+
+std::optional<std::array<int, 2>> HostPointerOver(SDL_Window* window) {
+    if (window == nullptr || SDL_GetMouseFocus() != window) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    return std::array<int, 2>{x, y};
+}
+
+bool TakeHostPointer(const std::optional<std::array<int, 2>>& over, MouseDriver& mouse,
+                     const WindowToScreen& toScreen) {
+    if (!over) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    toScreen((*over)[0], (*over)[1], x, y);
+    mouse.MoveTo(x, y);
+    return true;
 }
 
 } // namespace qb

@@ -82,10 +82,11 @@ inline void Stop(pid_t pid) {
 }
 
 // An Xvfb server that lives as long as the object, on a display number the server picks
-// itself (-displayfd), so that tests running side by side never share one.
+// itself (-displayfd), so that tests running side by side never share one. Its one screen is
+// `width` x `height`, 24 bits deep.
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(int width = 800, int height = 600) {
         int fds[2];
         if (pipe(fds) != 0) {
             return;
@@ -97,8 +98,9 @@ public:
             dup2(devnull, 1);
             dup2(devnull, 2);
             const std::string fd = std::to_string(fds[1]);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             execlp(QUILLBOOK_XVFB_PROGRAM, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                   "800x600x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                   screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -1,9 +1,11 @@
 // The desktop machine in a real window: the datebook command runs on an X server of the test's
 // own (Xvfb), is driven with xdotool, and its window must show, pixel for pixel, what the
 // headless machine renders for the same input: the calendar with its clock, typed text and
-// command keys, clicks (and a second click on the same spot without motion), and a close
+// command keys, clicks (and a second click on the same spot without motion, and a first click
+// without motion under a pointer that rests where the window opens or moves to), and a close
 // request (WM_DELETE_WINDOW, sent by the test's own client as a window manager would) that
-// asks Save Changes. Files the program writes must equal the headless run's.
+// asks Save Changes. Files the program writes must equal the headless run's. A window at scale
+// 2 is read back a pixel of each 2x2 block.
 //
 // Only the mouse pointer, which the desktop draws over the picture and the headless machine
 // does not, is left out of the comparison: its 11x16 box at the mouse driver's position, where
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -43,20 +46,23 @@ using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
 
-// The machine of both runs: a window at scale 1, no bell. (The desktop reads it from
-// $XDG_CONFIG_HOME/quillbook/quillbook.ini, the headless run from this text.)
-constexpr const char* kSettings = "scale = 1\nsound = no\n";
+// The machine of both runs: a window at `scale` (1 unless a test says otherwise), no bell.
+// (The desktop reads it from $XDG_CONFIG_HOME/quillbook/quillbook.ini, the headless run from
+// this text.)
+std::string Settings(int scale = 1) {
+    return "scale = " + std::to_string(scale) + "\nsound = no\n";
+}
 // How long the window may take to show a picture: the sanitizer build on a shared machine.
 constexpr auto kShowLimit = 30s;
 
 // One input, as xdotool gives it to the window and as the headless script gives it; or a
 // look: no input, the headless run keeps its picture at that point of its script.
 struct Input {
-    enum class Kind { Key, Text, Click, ClickHere, Close, Look } kind;
+    enum class Kind { Key, Text, Click, ClickHere, RestOver, Close, Look } kind;
     std::string xKey = "";    // Key: xdotool's key name
     std::string keyText = ""; // Key: the key text the program reads
     std::string text = "";    // Text: typed characters
-    int x = 0;                // Click: the point in the window
+    int x = 0;                // Click, RestOver: the point of the picture
     int y = 0;
     int64_t settleMicros = 0; // Look: how long after the input before it
 };
@@ -73,6 +79,12 @@ Input Click(int x, int y) {
 // A click where the pointer already is, with no motion first.
 Input ClickHere() {
     return {.kind = Input::Kind::ClickHere};
+}
+// The X pointer comes to rest over a point of the picture without moving over the window: the
+// window moves under it (or, when the window run is told so, it rests there as the window
+// opens). The headless machine's pointer simply moves there.
+Input RestOver(int x, int y) {
+    return {.kind = Input::Kind::RestOver, .x = x, .y = y};
 }
 // The window's close button: the desktop machine turns it into Esc.
 Input CloseRequest() {
@@ -119,7 +131,7 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
         folder.Write(name, bytes);
     }
     std::ostringstream warnings;
-    HeadlessMachine pc(start, ParseMachineSettings(kSettings, "quillbook.ini", warnings));
+    HeadlessMachine pc(start, ParseMachineSettings(Settings(), "quillbook.ini", warnings));
     pc.idleLimitMicros = 1000000;
     pc.Wait(500000);
     Expected expected;
@@ -136,6 +148,9 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
             break;
         case Input::Kind::ClickHere:
             pc.Wait(50000).ClickHere(200000);
+            break;
+        case Input::Kind::RestOver:
+            pc.MouseMove(input.x, input.y);
             break;
         case Input::Kind::Close:
             pc.Key(keys::Esc);
@@ -176,12 +191,14 @@ void SavePpm(const std::string& path, const std::vector<uint32_t>& pixels, int w
 struct Difference {
     int pixels = 0;
     int left = 0, top = 0, right = -1, bottom = -1;
-    std::string size; // set when the window is not 640x480
+    std::string size; // set when the window is not 640x480 at its scale
 };
 
-Difference Compare(const Picture& shown, const Expected& expected) {
+// A window at `scale` shows each pixel of the picture as a block of scale x scale; the block's
+// top-left pixel stands for it.
+Difference Compare(const Picture& shown, const Expected& expected, int scale) {
     Difference d;
-    if (shown.width != Vga::kWidth || shown.height != Vga::kHeight) {
+    if (shown.width != Vga::kWidth * scale || shown.height != Vga::kHeight * scale) {
         d.size = std::to_string(shown.width) + "x" + std::to_string(shown.height);
         return d;
     }
@@ -190,7 +207,8 @@ Difference Compare(const Picture& shown, const Expected& expected) {
     for (int y = 0; y < Vga::kHeight; ++y) {
         for (int x = 0; x < Vga::kWidth; ++x) {
             const size_t i = static_cast<size_t>(y * Vga::kWidth + x);
-            const uint32_t got = shown.pixels[i];
+            const uint32_t got =
+                shown.pixels[static_cast<size_t>(y * scale * shown.width + x * scale)];
             const uint32_t want = expected.pixels[i];
             // Shown or hidden: the desktop may show a frame while the pointer is up.
             const bool underPointer = x >= expected.mouseX && x < expected.mouseX + 11 &&
@@ -209,11 +227,30 @@ Difference Compare(const Picture& shown, const Expected& expected) {
     return d;
 }
 
+// How a window run's window opens: at `scale`, on a screen with room for just that scale and
+// its decorations, and with the X pointer away from the window or resting over a point of its
+// picture.
+struct Opening {
+    int scale = 1;
+    std::optional<std::array<int, 2>> pointerOver;
+};
+
+// The screen of a window at `scale`. Without a window manager the window opens where the
+// desktop machine asks, centred: its corner at (80, 60).
+constexpr int ScreenWidth(int scale) {
+    return Vga::kWidth * scale + 160;
+}
+constexpr int ScreenHeight(int scale) {
+    return Vga::kHeight * scale + 120;
+}
+constexpr std::array<int, 2> kWindowCorner = {80, 60};
+
 // The datebook command in a window of its own X server, in a scratch folder.
 class WindowRun {
 public:
     WindowRun(const Files& files, const std::vector<std::string>& args,
-              std::vector<std::string> env = {}) {
+              std::vector<std::string> env = {}, Opening opening = {})
+        : scale_(opening.scale), xvfb_(ScreenWidth(scale_), ScreenHeight(scale_)) {
         if (!xvfb_.ok()) {
             ADD_FAILURE() << "Xvfb did not start";
             return;
@@ -227,7 +264,7 @@ public:
             folder_.Write(name, bytes);
         }
         std::filesystem::create_directories(folder_ / "config/quillbook");
-        folder_.Write("config/quillbook/quillbook.ini", kSettings);
+        folder_.Write("config/quillbook/quillbook.ini", Settings(scale_));
         env.push_back("DISPLAY=" + xvfb_.display());
         env.push_back("XDG_CONFIG_HOME=" + folder_ / "config");
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -236,8 +273,15 @@ public:
         // name. The program's own leaks are the unit tests' to find, on the headless machine.
         env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
         env_ = env;
-        // The pointer away from where the window will open, so that it sends no motion.
-        Xdotool({"mousemove", "0", "0"});
+        // The pointer away from where the window will open, so that it sends no motion; or
+        // resting where the window will show the point.
+        if (opening.pointerOver) {
+            Xdotool({"mousemove",
+                     std::to_string(kWindowCorner[0] + (*opening.pointerOver)[0] * scale_),
+                     std::to_string(kWindowCorner[1] + (*opening.pointerOver)[1] * scale_)});
+        } else {
+            Xdotool({"mousemove", "0", "0"});
+        }
         std::vector<std::string> argv = {QUILLBOOK_DATEBOOK_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log");
@@ -253,6 +297,16 @@ public:
 
     bool ready() { return Window() != 0; }
     const ScratchDirectory& folder() const { return folder_; }
+
+    // The point of the picture the X pointer is over; none when it is not over the window.
+    std::optional<std::array<int, 2>> PointerOver() {
+        const std::optional<std::array<int, 2>> at = client_->Pointer(Window());
+        if (!at || (*at)[0] < 0 || (*at)[1] < 0 || (*at)[0] >= Vga::kWidth * scale_ ||
+            (*at)[1] >= Vga::kHeight * scale_) {
+            return std::nullopt;
+        }
+        return std::array<int, 2>{(*at)[0] / scale_, (*at)[1] / scale_};
+    }
 
     void Send(const Input& input) {
         Focus();
@@ -279,6 +333,20 @@ public:
             std::this_thread::sleep_for(200ms);
             Xdotool({"mouseup", "1"});
             break;
+        case Input::Kind::RestOver: {
+            // The pointer first goes to where the point will be once the window's top edge is
+            // at the screen's: above the window, which sees no motion. Then the window moves
+            // up under it.
+            const std::optional<std::array<int, 2>> corner = client_->Origin(Window());
+            if (!corner || input.y * scale_ >= (*corner)[1]) {
+                ADD_FAILURE() << "the window's corner is not below the point's row";
+                break;
+            }
+            Xdotool({"mousemove", std::to_string((*corner)[0] + input.x * scale_),
+                     std::to_string(input.y * scale_)});
+            client_->Move(Window(), (*corner)[0], 0);
+            break;
+        }
         case Input::Kind::Close:
             EXPECT_TRUE(client_->RequestClose(Window())) << "the window takes no WM_DELETE_WINDOW";
             break;
@@ -303,7 +371,7 @@ public:
                 continue; // the clock may have moved while the picture was read
             }
             wanted = expected(before);
-            last = Compare(picture, wanted);
+            last = Compare(picture, wanted, scale_);
             shown = std::move(picture);
             if (last.size.empty() && last.pixels == 0) {
                 return ::testing::AssertionSuccess();
@@ -313,13 +381,14 @@ public:
         const std::string stem = std::string(QUILLBOOK_WINDOW_FAILURES_DIR) + "/" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(QUILLBOOK_WINDOW_FAILURES_DIR);
-        if (shown.width == Vga::kWidth && shown.height == Vga::kHeight) {
+        if (!shown.pixels.empty()) {
             SavePpm(stem + "-window.ppm", shown.pixels, shown.width, shown.height);
             SavePpm(stem + "-headless.ppm", wanted.pixels, Vga::kWidth, Vga::kHeight);
         }
         auto failure = ::testing::AssertionFailure() << what << ": ";
         if (!last.size.empty()) {
-            return failure << "the window is " << last.size << ", not 640x480";
+            return failure << "the window is " << last.size << ", not " << Vga::kWidth * scale_
+                           << "x" << Vga::kHeight * scale_;
         }
         return failure << last.pixels << " pixels differ in (" << last.left << ", " << last.top
                        << ")-(" << last.right << ", " << last.bottom << "); pictures in " << stem
@@ -373,6 +442,7 @@ private:
         return worked;
     }
 
+    int scale_;
     Xvfb xvfb_;
     std::unique_ptr<X11Client> client_;
     ScratchDirectory folder_;
@@ -494,6 +564,56 @@ TEST(DesktopWindow, TwoClicksOnF5WithoutMotionPasteTwice) {
     const Expected saved = Headless(files, {"NOTE.TXT"}, inputs, start, "NOTE.TXT");
     EXPECT_EQ(saved.savedFile, "xxend\r\n");
     EXPECT_EQ(run.folder().Read("NOTE.TXT"), saved.savedFile);
+}
+
+// Ctrl+Y cuts the first line; the first click, without motion, on F5=Paste under a pointer
+// that came to rest there without moving over the window pastes it back. The pointer rests
+// there as the window opens (the desktop maps the window's positions to the picture before it
+// has painted a frame, at scale 2 too), or the window moves under it once the note shows.
+TEST(DesktopWindow, AFirstClickWithoutMotionActsUnderARestingPointer) {
+    struct Case {
+        const char* what;
+        int scale;
+        bool asTheWindowOpens; // else the window moves under the pointer
+    };
+    static const Case kCases[] = {
+        {.what = "the window opens under the pointer", .scale = 1, .asTheWindowOpens = true},
+        {.what = "the window opens under the pointer at scale 2",
+         .scale = 2,
+         .asTheWindowOpens = true},
+        {.what = "the window moves under the pointer at scale 2",
+         .scale = 2,
+         .asTheWindowOpens = false},
+    };
+    constexpr std::array<int, 2> kOnF5 = {377, 16};
+    const Files files = {{"NOTE.TXT", "x\r\nend\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Opening opening{.scale = c.scale,
+                              .pointerOver =
+                                  c.asTheWindowOpens ? std::optional(kOnF5) : std::nullopt};
+        WindowRun run(files, {"NOTE.TXT"}, {}, opening);
+        ASSERT_TRUE(run.ready());
+        std::vector<Input> inputs = {RestOver(kOnF5[0], kOnF5[1])};
+        if (!c.asTheWindowOpens) {
+            EXPECT_TRUE(run.Shows("the note", Fixed(Headless(files, {"NOTE.TXT"}, {}, start))));
+            run.Send(inputs.back());
+        }
+        ASSERT_EQ(run.PointerOver(), kOnF5) << "the X pointer is not over F5=Paste";
+        for (const Input& input : {Key("ctrl+y", keys::CtrlY), ClickHere()}) {
+            inputs.push_back(input);
+            run.Send(input);
+        }
+        EXPECT_TRUE(
+            run.Shows("after the click", Fixed(Headless(files, {"NOTE.TXT"}, inputs, start))));
+        inputs.push_back(Key("F1", keys::F(1)));
+        run.Send(inputs.back());
+        EXPECT_EQ(run.Exit(), 0) << run.Log();
+        const Expected saved = Headless(files, {"NOTE.TXT"}, inputs, start, "NOTE.TXT");
+        EXPECT_EQ(saved.savedFile, "xend\r\n");
+        EXPECT_EQ(run.folder().Read("NOTE.TXT"), saved.savedFile);
+    }
 }
 
 // The close button asks Save Changes on a changed note; Y saves it. The note is named --help,

@@ -102,6 +102,38 @@ Picture X11Client::Capture(unsigned long window) {
     return picture;
 }
 
+std::optional<std::array<int, 2>> X11Client::Origin(unsigned long window) {
+    Display* dpy = Dpy(display_);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child) == 0) {
+        return std::nullopt;
+    }
+    return std::array<int, 2>{x, y};
+}
+
+std::optional<std::array<int, 2>> X11Client::Pointer(unsigned long window) {
+    Display* dpy = Dpy(display_);
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(dpy, window, &root, &child, &rootX, &rootY, &x, &y, &buttons) == 0) {
+        return std::nullopt;
+    }
+    return std::array<int, 2>{x, y};
+}
+
+void X11Client::Move(unsigned long window, int x, int y) {
+    Display* dpy = Dpy(display_);
+    XMoveWindow(dpy, window, x, y);
+    XSync(dpy, False);
+}
+
 bool X11Client::RequestClose(unsigned long window) {
     Display* dpy = Dpy(display_);
     const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);

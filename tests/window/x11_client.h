@@ -1,10 +1,13 @@
-// The window tests' own X client: finds the program's window, reads its pixels back, and asks
-// it to close as a window manager would, with the WM_DELETE_WINDOW message of the window's
-// WM_PROTOCOLS. (xdotool's windowclose destroys the window instead, and the test server has
-// no window manager to ask.)
+// The window tests' own X client: finds the program's window, reads its pixels back, tells
+// where the window is and where the X pointer is over it, moves it, and asks it to close as a
+// window manager would, with the WM_DELETE_WINDOW message of the window's WM_PROTOCOLS.
+// (xdotool's windowclose destroys the window instead, and the test server has no window
+// manager to ask.)
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,14 @@ public:
 
     // The window's size and pixels; an empty picture when it cannot be read.
     Picture Capture(unsigned long window);
+
+    // The window's top-left corner on the screen; none when the window is gone.
+    std::optional<std::array<int, 2>> Origin(unsigned long window);
+    // Where the X pointer is, in the window's pixels counted from its corner (outside it too);
+    // none when the window is gone.
+    std::optional<std::array<int, 2>> Pointer(unsigned long window);
+    // Moves the window's corner to (x, y) of the screen, and waits until the server has.
+    void Move(unsigned long window, int x, int y);
 
     // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the window, as a window manager's close button
     // does. False when the window does not take that protocol.
