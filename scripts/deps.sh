@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing quillbook need, when any is missing.
-# Sourced by the other scripts; uses sudo when not run as root.
+# Installs the Debian packages that building and running quillbook need, and with
+# `quillbook_want_test_deps` also what the tests add, when any is missing. Sourced by the
+# other scripts; uses sudo when not run as root.
 set -euo pipefail
 
+# Building and running the programs: the compiler and CMake, SDL2 and Xlib for the window,
+# libpng, zlib and the two font packages the suite fonts are built from, the CUPS client
+# library for printing through the spooler.
 QUILLBOOK_PACKAGES=(
-    build-essential cmake pkg-config clang-format
+    build-essential cmake pkg-config
     libsdl2-dev libx11-dev libpng-dev zlib1g-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
-    unifont fonts-spleen shellcheck
-    libcups2-dev cups-client cups-daemon
+    unifont fonts-spleen
+    libcups2-dev
 )
+
+# What the test suite adds: the formatting and script checks, GoogleTest and Google Benchmark,
+# libical to read the iCalendar export back, and a CUPS server of the tests' own.
+quillbook_want_test_deps() {
+    QUILLBOOK_PACKAGES+=(
+        clang-format shellcheck
+        libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
+        cups-client cups-daemon
+    )
+}
 
 quillbook_install_deps() {
     local missing=()

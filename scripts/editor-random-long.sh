@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+quillbook_want_test_deps
 quillbook_install_deps
 
 seeds="${1:-120}"

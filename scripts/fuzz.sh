@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+quillbook_want_test_deps
 QUILLBOOK_PACKAGES+=(clang libclang-rt-dev)
 quillbook_install_deps
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+quillbook_want_test_deps
 quillbook_install_deps
 
 # Every C++ file must be as clang-format leaves it (checked where git can list the files).

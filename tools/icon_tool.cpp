@@ -8,7 +8,7 @@
 // of rows. It is written as PNG files at whole multiples of its size (16, 32, 48, 64, 128 and
 // 256 pixels, every pixel a square block) and as an SVG of rectangles for the scalable size,
 // in the hicolor theme's folder layout:
-//   DIR/hicolor/NxN/apps/quillbook-datebook.png, DIR/hicolor/scalable/apps/quillbook-datebook.svg
+//   DIR/hicolor/NxN/apps/org.quillbook.Datebook.png, DIR/hicolor/scalable/apps/org.quillbook.Datebook.svg
 //
 // Usage: icon_tool --out DIR. Exit status 1 when a file cannot be written.
 #include "video/vga.h"
@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kSize = 16;
-constexpr const char* kIconName = "quillbook-datebook";
+constexpr const char* kIconName = "org.quillbook.Datebook";
 
 // Each letter is a palette colour (see kColours).
 constexpr std::array<const char*, kSize> kIcon = {

@@ -19,12 +19,14 @@ fail() {
 for file in \
     bin/datebook libexec/quillbook/datebook-window \
     share/quillbook/FONT1.FNT share/quillbook/FONT2.FNT share/quillbook/FONT3.FNT \
-    share/applications/quillbook-datebook.desktop \
-    share/icons/hicolor/scalable/apps/quillbook-datebook.svg \
-    share/icons/hicolor/16x16/apps/quillbook-datebook.png \
-    share/icons/hicolor/48x48/apps/quillbook-datebook.png \
-    share/icons/hicolor/256x256/apps/quillbook-datebook.png \
+    share/applications/org.quillbook.Datebook.desktop \
+    share/icons/hicolor/scalable/apps/org.quillbook.Datebook.svg \
+    share/icons/hicolor/16x16/apps/org.quillbook.Datebook.png \
+    share/icons/hicolor/48x48/apps/org.quillbook.Datebook.png \
+    share/icons/hicolor/256x256/apps/org.quillbook.Datebook.png \
     share/man/man1/datebook.1.gz share/man/man1/callout.1.gz \
+    share/metainfo/org.quillbook.Datebook.metainfo.xml \
+    share/doc/quillbook/copyright share/doc/quillbook/changelog.gz \
     share/doc/quillbook/FONTS.md; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -35,18 +37,18 @@ if [ -e "$build/callout/callout" ] && [ ! -x "$prefix/bin/callout" ]; then
 fi
 
 # The desktop entry starts the program in the notes folder, with the icon installed above.
-entry="$prefix/share/applications/quillbook-datebook.desktop"
+entry="$prefix/share/applications/org.quillbook.Datebook.desktop"
 if [ -f "$entry" ]; then
     grep -qx '\[Desktop Entry\]' "$entry" || fail "the entry has no [Desktop Entry] group"
     grep -qx 'Type=Application' "$entry" || fail "the entry is not an application"
     grep -qx 'Exec=datebook --desktop' "$entry" || fail "the entry does not run datebook --desktop"
-    grep -qx 'Icon=quillbook-datebook' "$entry" || fail "the entry's icon is not ours"
+    grep -qx 'Icon=org.quillbook.Datebook' "$entry" || fail "the entry's icon is not ours"
     grep -qx 'Terminal=false' "$entry" || fail "the entry asks for a terminal"
 fi
 
 # The icon files are the pictures they claim to be.
 for size in 16 48 256; do
-    png="$prefix/share/icons/hicolor/${size}x${size}/apps/quillbook-datebook.png"
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/org.quillbook.Datebook.png"
     [ -f "$png" ] || continue
     # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
     dims="$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')"
@@ -75,6 +77,21 @@ message="$(cd "$scratch_notes" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRI
 [ "$status" -eq 1 ] || fail "the installed datebook without a display ends with $status"
 [[ "$message" == *"Cannot open the display"* ]] ||
     fail "the installed datebook without a display says: $message"
+
+# The desktop entry and the metainfo as the distribution's validators read them, where they
+# are installed (CI installs them; lintian runs on the package itself, in package_test.sh).
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate refuses the desktop entry"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net \
+        "$prefix/share/metainfo/org.quillbook.Datebook.metainfo.xml" >/dev/null ||
+        fail "appstreamcli refuses the metainfo"
+fi
+zcat "$prefix/share/doc/quillbook/changelog.gz" | head -1 | grep -q '^quillbook (' ||
+    fail "the changelog does not start with the package's entry"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$prefix/share/doc/quillbook/copyright" || fail "the copyright file is not machine-readable"
 
 if [ "$failures" -ne 0 ]; then
     exit 1
