@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
         if (const auto console = qb::TakeParentConsole()) {
             pc = std::make_unique<qb::ChildConsoleMachine>(std::move(settings), *console);
         } else {
-            pc = std::make_unique<qb::DesktopMachine>(std::move(settings));
+            pc = std::make_unique<qb::DesktopMachine>(
+                std::move(settings),
+                qb::WindowIdentity{.title = "Callout", .appId = "org.quillbook.Callout"});
         }
         qb::Callout co(*pc, qb::DataFolderFor(qb::ExecutablePath()));
         return qb::RunCallout(co, args);

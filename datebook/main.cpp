@@ -12,6 +12,20 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// "Datebook", or in single-note mode "NAME - Datebook" with the note's name as given.
+std::string WindowTitle(const std::vector<std::string>& args) {
+    std::string name;
+    for (const std::string& arg : args) {
+        name += (name.empty() ? "" : " ") + arg;
+    }
+    name.erase(0, name.find_first_not_of(' '));
+    return name.empty() ? "Datebook" : name + " - Datebook";
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // A write past the host's file-size limit then fails like a full disk, which saving a note
     // reports, instead of killing the program.
@@ -24,7 +38,8 @@ int main(int argc, char** argv) {
             std::cerr << *refused << "\n";
             return qb::kRefusedStatus;
         }
-        qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr));
+        qb::DesktopMachine pc(qb::LoadMachineSettings(std::cerr),
+                              {.title = WindowTitle(args), .appId = "org.quillbook.Datebook"});
         return qb::RunDatebook(pc, qb::DataFolderFor(qb::ExecutablePath()), args);
     });
 }

@@ -1,16 +1,14 @@
-// icon_tool: draws the datebook's desktop icon at build time, in the suite's own look: a
-// window with a light top and left edge and a dark bottom and right edge on a light blue face,
-// the red title strip with its yellow caption under the rings of a calendar page, and below it
-// twelve day cells bevelled like the month grid's, two lit in magenta like a note indicator and
-// one in red like the selected day.
+// icon_tool: draws the datebook's desktop icon at build time.
 //
-// The icon is one 16x16 picture in the 16 colours of the VGA palette, kept below as a table
-// of rows. It is written as PNG files at whole multiples of its size (16, 32, 48, 64, 128 and
-// 256 pixels, every pixel a square block) and as an SVG of rectangles for the scalable size,
-// in the hicolor theme's folder layout:
-//   DIR/hicolor/NxN/apps/org.quillbook.Datebook.png, DIR/hicolor/scalable/apps/org.quillbook.Datebook.svg
+// The icon is the suite's 16x16 picture in the 16 colours of the VGA palette
+// (platform/video/suite_icon.h), which the windows show too. It is written as PNG files at
+// whole multiples of its size (16, 32, 48, 64, 128 and 256 pixels, every pixel a square block)
+// and as an SVG of rectangles for the scalable size, in the hicolor theme's folder layout:
+//   DIR/hicolor/NxN/apps/org.quillbook.Datebook.png
+//   DIR/hicolor/scalable/apps/org.quillbook.Datebook.svg
 //
 // Usage: icon_tool --out DIR. Exit status 1 when a file cannot be written.
+#include "video/suite_icon.h"
 #include "video/vga.h"
 
 #include <png.h>
@@ -18,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,56 +26,17 @@
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kSize = qb::kSuiteIconSize;
 constexpr const char* kIconName = "org.quillbook.Datebook";
 
-// Each letter is a palette colour (see kColours).
-constexpr std::array<const char*, kSize> kIcon = {
-    "CCCCCCCCCCCCCCCC", //
-    "CbbbKbbbbbbKbbbD", // the rings of a calendar page
-    "CbRRKRRRRRRKRRbD", // the title strip
-    "CbRYYYYYYYYYYRbD", //
-    "CbRRRRRRRRRRRRbD", //
-    "CbbbbbbbbbbbbbbD", //
-    "CbWWDWWDMMDWWDbD", // day cells: plain, plain, lit, plain
-    "CbWGDWGDMmDWGDbD", //
-    "CbDDDDDDDDDDDDbD", //
-    "CbWWDrrDWWDWWDbD", // plain, selected, plain, plain
-    "CbWGDrRDWGDWGDbD", //
-    "CbDDDDDDDDDDDDbD", //
-    "CbWWDWWDWWDMMDbD", // plain, plain, plain, lit
-    "CbWGDWGDWGDMmDbD", //
-    "CbDDDDDDDDDDDDbD", //
-    "CDDDDDDDDDDDDDDD", //
-};
-
-struct Colour {
-    char letter;
-    int index; // palette index
-};
-constexpr Colour kColours[] = {
-    {'K', 0},  // black: the rings
-    {'R', 4},  // red: the title strip's face
-    {'m', 5},  // magenta: a lit indicator's face
-    {'G', 7},  // light grey: a day cell's face
-    {'D', 8},  // dark grey: every dark edge
-    {'b', 9},  // light blue: the window's face
-    {'C', 11}, // light cyan: the window's light edge
-    {'r', 12}, // light red: the selected day's light edge
-    {'M', 13}, // light magenta: a lit indicator's light edge
-    {'Y', 14}, // yellow: the caption
-    {'W', 15}, // white: a cell's light edge
-};
-
-// 0xRRGGBB of a letter of the table.
-uint32_t Rgb(char letter) {
-    for (const Colour& c : kColours) {
-        if (c.letter == letter) {
-            return qb::kDefaultPalette[static_cast<size_t>(c.index)] & 0xFFFFFF;
-        }
+// 0xRRGGBB of the icon's pixel at (x, y).
+uint32_t Rgb(int x, int y) {
+    const int colour = qb::SuiteIconColour(x, y);
+    if (colour < 0) {
+        std::cerr << "icon_tool: the icon's pixel (" << x << ", " << y << ") has no colour\n";
+        std::exit(1);
     }
-    std::cerr << "icon_tool: no colour for '" << letter << "'\n";
-    std::exit(1);
+    return qb::kDefaultPalette[static_cast<size_t>(colour)] & 0xFFFFFF;
 }
 
 bool WritePng(const std::filesystem::path& path, int scale) {
@@ -100,7 +60,7 @@ bool WritePng(const std::filesystem::path& path, int scale) {
     std::vector<png_byte> row(static_cast<size_t>(side) * 4);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const uint32_t rgb = Rgb(kIcon[static_cast<size_t>(y / scale)][x / scale]);
+            const uint32_t rgb = Rgb(x / scale, y / scale);
             png_byte* p = &row[static_cast<size_t>(x) * 4];
             p[0] = static_cast<png_byte>(rgb >> 16);
             p[1] = static_cast<png_byte>(rgb >> 8);
@@ -123,13 +83,13 @@ std::string Svg() {
         << "  <title>quillbook datebook</title>\n";
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize;) {
-            const char letter = kIcon[static_cast<size_t>(y)][x];
+            const int colour = qb::SuiteIconColour(x, y);
             int run = 1;
-            while (x + run < kSize && kIcon[static_cast<size_t>(y)][x + run] == letter) {
+            while (x + run < kSize && qb::SuiteIconColour(x + run, y) == colour) {
                 ++run;
             }
             char fill[8];
-            std::snprintf(fill, sizeof fill, "%06X", static_cast<unsigned>(Rgb(letter)));
+            std::snprintf(fill, sizeof fill, "%06X", static_cast<unsigned>(Rgb(x, y)));
             svg << "  <rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run
                 << "\" height=\"1\" fill=\"#" << fill << "\"/>\n";
             x += run;

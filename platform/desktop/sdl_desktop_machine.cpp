@@ -7,14 +7,17 @@
 #include "host/host_io.h"
 #include "host/host_restore.h"
 #include "video/screen_changes.h"
+#include "video/suite_icon.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -63,6 +66,60 @@ bool DrawsOffScreen(const char* driver) {
 
 // Keeps stderr quiet for a scope: the audio back ends print their own complaints about a host
 // without a sound card, and a missing sound card is no news to the user of a calendar.
+// The window class SDL reads from the environment (X11's class, Wayland's app id), set for as
+// long as the window is being made, and the variables given back as they were after.
+class ClassEnvironment {
+public:
+    explicit ClassEnvironment(const std::string& appId) {
+        for (Variable& v : variables_) {
+            if (const char* value = std::getenv(v.name)) {
+                v.previous = value;
+            }
+            setenv(v.name, appId.c_str(), 1);
+        }
+    }
+    ~ClassEnvironment() {
+        for (const Variable& v : variables_) {
+            if (v.previous) {
+                setenv(v.name, v.previous->c_str(), 1);
+            } else {
+                unsetenv(v.name);
+            }
+        }
+    }
+    ClassEnvironment(const ClassEnvironment&) = delete;
+    ClassEnvironment& operator=(const ClassEnvironment&) = delete;
+
+private:
+    struct Variable {
+        const char* name;
+        std::optional<std::string> previous;
+    };
+    std::array<Variable, 2> variables_ = {Variable{"SDL_VIDEO_X11_WMCLASS", std::nullopt},
+                                          Variable{"SDL_VIDEO_WAYLAND_WMCLASS", std::nullopt}};
+};
+
+// The suite's icon on the window, each of its pixels a 4x4 block (64x64), in the VGA palette.
+void SetSuiteIcon(SDL_Window* window) {
+    constexpr int kScale = 4;
+    constexpr int kSide = kSuiteIconSize * kScale;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t rgb =
+                kDefaultPalette[static_cast<size_t>(SuiteIconColour(x / kScale, y / kScale))];
+            pixels[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)] =
+                0xFF000000u | (rgb & 0xFFFFFFu);
+        }
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSide, kSide, 32,
+                                                           kSide * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 class QuietStderr {
 public:
     QuietStderr() {
@@ -142,6 +199,8 @@ private:
 
 struct DesktopMachine::Impl {
     SDL_Window* window = nullptr;
+    // The window class in SDL's environment while the window is being made.
+    std::optional<ClassEnvironment> classEnvironment;
     // How frames reach the window, picked when it opens; none once the window is closed.
     std::unique_ptr<Presenter> presenter;
 
@@ -255,7 +314,7 @@ struct DesktopMachine::Impl {
     }
 };
 
-DesktopMachine::DesktopMachine(MachineSettings settings)
+DesktopMachine::DesktopMachine(MachineSettings settings, WindowIdentity identity)
     : Machine(std::move(settings)), impl_(std::make_unique<Impl>()) {
     // The platform restores the host itself on signals; SDL must not turn them into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -266,9 +325,18 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     }
     int initialised = 0;
     {
+        // SDL takes the window class from its environment when its video starts (X11) or the
+        // window is made (Wayland); the program's own environment, and its children's, are
+        // given back as they were once the window is open.
+        if (!identity.appId.empty()) {
+            impl_->classEnvironment.emplace(identity.appId);
+        }
         // The display back ends SDL tries in turn print their own complaints; ours follows.
         QuietStderr quiet;
         initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (initialised != 0) {
+        impl_->classEnvironment.reset();
     }
     if (initialised != 0) {
         throw FatalError(SdlError("Cannot open the display"));
@@ -276,7 +344,8 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     Impl* impl = impl_.get();
     impl_->restoreId = HostRestore::Add([impl] { impl->Close(); });
     try {
-        OpenWindow();
+        OpenWindow(identity);
+        impl_->classEnvironment.reset();
     } catch (...) {
         // Nothing of a half-made window is left to restore later.
         HostRestore::RunAndRemove(*impl_->restoreId);
@@ -285,7 +354,7 @@ DesktopMachine::DesktopMachine(MachineSettings settings)
     }
 }
 
-void DesktopMachine::OpenWindow() {
+void DesktopMachine::OpenWindow(const WindowIdentity& identity) {
     if (DrawsOffScreen(SDL_GetCurrentVideoDriver())) {
         throw FatalError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name no "
                          "running display server");
@@ -309,13 +378,14 @@ void DesktopMachine::OpenWindow() {
         impl_->refreshMicros = 1000000 / mode.refresh_rate;
     }
 
-    impl_->window = SDL_CreateWindow("quillbook", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     Vga::kWidth * scale, Vga::kHeight * scale,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window = SDL_CreateWindow(
+        identity.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Vga::kWidth * scale,
+        Vga::kHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (impl_->window == nullptr) {
         throw FatalError(SdlError("Cannot open a window"));
     }
     SDL_SetWindowMinimumSize(impl_->window, Vga::kWidth, Vga::kHeight);
+    SetSuiteIcon(impl_->window);
     impl_->presenter = OpenPresenter(impl_->window, settings_.renderer);
     if (settings_.fullScreen) {
         SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -14,6 +14,10 @@
 // While a child program runs on this window's console, its messages and its end also end the
 // wait (another small thread, for the length of the rest, watches its descriptors).
 //
+// Identity. The window carries its program's title, the suite's icon and a window class (the
+// X11 class and the Wayland app id) that names the program's desktop entry, so that a taskbar
+// shows the program's name and icon and groups its windows with its launcher.
+//
 // The window's close button arrives as the Esc key (Machine::RequestClose): the program asks its
 // own question before anything unsaved is lost.
 #pragma once
@@ -26,11 +30,19 @@
 
 namespace qb {
 
+// Who the window says it is.
+struct WindowIdentity {
+    std::string title = "quillbook"; // UTF-8
+    // The X11 class and the Wayland app id: the application id of the program's desktop entry
+    // ("org.quillbook.Datebook"); empty leaves SDL's own.
+    std::string appId;
+};
+
 class DesktopMachine : public Machine {
 public:
     // Opens the window; throws FatalError naming the reason when no window can be had (no
     // display at all, or one that only draws off screen).
-    explicit DesktopMachine(MachineSettings settings);
+    explicit DesktopMachine(MachineSettings settings, WindowIdentity identity = {});
     ~DesktopMachine() override;
 
     void Bell() override;
@@ -50,7 +62,7 @@ protected:
 
 private:
     // Checks the display and opens the window, its presenter and the signal watch.
-    void OpenWindow();
+    void OpenWindow(const WindowIdentity& identity);
     // Works out the changed parts of the picture and the pointer, and has the presenter send
     // them to the window.
     void PresentFrame();

@@ -245,6 +245,10 @@ constexpr int ScreenHeight(int scale) {
 }
 constexpr std::array<int, 2> kWindowCorner = {80, 60};
 
+// The window classes of the suite's programs: their application ids.
+constexpr const char* kDatebookClass = "org.quillbook.Datebook";
+constexpr const char* kCalloutClass = "org.quillbook.Callout";
+
 // The datebook command in a window of its own X server, in a scratch folder.
 class WindowRun {
 public:
@@ -411,7 +415,7 @@ private:
     // The program's window as it is now: SDL may replace the window it opened first with
     // another (to draw with OpenGL), which then needs the keyboard focus again.
     unsigned long Window() {
-        if (const unsigned long found = client_->FindWindow("quillbook"); found != window_) {
+        if (const unsigned long found = client_->FindWindow(kDatebookClass); found != window_) {
             if (found != 0) {
                 window_ = found;
                 focused_ = false;
@@ -683,6 +687,53 @@ TEST(DesktopWindow, F7ShowsTheDialersWindowAndTheNoteComesBackWhenItEnds) {
     run.Send(inputs[6]);
     EXPECT_EQ(run.Exit(), 0) << run.Log();
     EXPECT_EQ(run.folder().Read("NOTE.TXT"), headless.savedFile) << "no key was lost";
+}
+
+// Each program's window names its desktop entry by its class (the application id, which the
+// desktop file and the icon are named after), carries the suite's icon and the program's
+// title; a single note's window its name first. callout, started alone with no COM port set
+// up, shows its window while it says so.
+TEST(DesktopWindow, TheWindowsSayWhoTheyAre) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* windowClass;
+        const char* title;
+    };
+    const Case kCases[] = {
+        {QUILLBOOK_DATEBOOK_PROGRAM, {}, kDatebookClass, "Datebook"},
+        {QUILLBOOK_DATEBOOK_PROGRAM, {"Todo list.txt"}, kDatebookClass, "Todo list.txt - Datebook"},
+        {QUILLBOOK_CALLOUT_PROGRAM, {"555"}, kCalloutClass, "Callout"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
+        Xvfb xvfb;
+        ASSERT_TRUE(xvfb.ok());
+        X11Client client(xvfb.display());
+        ASSERT_TRUE(client.ok());
+        ScratchDirectory folder;
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const pid_t pid =
+            Start(argv,
+                  {"DISPLAY=" + xvfb.display(), "XDG_CONFIG_HOME=" + folder / "config",
+                   "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"},
+                  folder.path(), folder / "program.log");
+        unsigned long window = 0;
+        const auto end = std::chrono::steady_clock::now() + kShowLimit;
+        while ((window = client.FindWindow(c.windowClass)) == 0 &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_NE(window, 0u) << "no window of class " << c.windowClass << "\n"
+                              << folder.Read("program.log");
+        const WindowIdentity identity = client.Identity(window);
+        EXPECT_EQ(identity.windowClass, c.windowClass);
+        EXPECT_EQ(identity.title, c.title);
+        EXPECT_EQ(identity.iconWidth, 64) << "the suite's icon";
+        EXPECT_EQ(identity.iconHeight, 64);
+        Stop(pid);
+    }
 }
 
 } // namespace

@@ -18,17 +18,25 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
-unsigned long Search(Display* dpy, Window window, const std::string& name) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(dpy, window, &attributes) != 0 && attributes.map_state == IsViewable) {
-        char* windowName = nullptr;
-        if (XFetchName(dpy, window, &windowName) != 0 && windowName != nullptr) {
-            const bool same = name == windowName;
-            XFree(windowName);
-            if (same) {
-                return window;
-            }
+// The WM_CLASS hint's class, "" when there is none.
+std::string ClassOf(Display* dpy, Window window) {
+    XClassHint hint{};
+    std::string windowClass;
+    if (XGetClassHint(dpy, window, &hint) != 0) {
+        if (hint.res_class != nullptr) {
+            windowClass = hint.res_class;
         }
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return windowClass;
+}
+
+unsigned long Search(Display* dpy, Window window, const std::string& windowClass) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+        ClassOf(dpy, window) == windowClass) {
+        return window;
     }
     Window root = 0;
     Window parent = 0;
@@ -37,7 +45,7 @@ unsigned long Search(Display* dpy, Window window, const std::string& name) {
     unsigned long found = 0;
     if (XQueryTree(dpy, window, &root, &parent, &children, &count) != 0) {
         for (unsigned int i = 0; i < count && found == 0; ++i) {
-            found = Search(dpy, children[i], name);
+            found = Search(dpy, children[i], windowClass);
         }
         if (children != nullptr) {
             XFree(children);
@@ -59,10 +67,52 @@ X11Client::~X11Client() {
     }
 }
 
-unsigned long X11Client::FindWindow(const std::string& name) {
+unsigned long X11Client::FindWindow(const std::string& windowClass) {
     Display* dpy = Dpy(display_);
     XSync(dpy, False);
-    return Search(dpy, DefaultRootWindow(dpy), name);
+    return Search(dpy, DefaultRootWindow(dpy), windowClass);
+}
+
+WindowIdentity X11Client::Identity(unsigned long window) {
+    Display* dpy = Dpy(display_);
+    WindowIdentity identity;
+    XClassHint hint{};
+    if (XGetClassHint(dpy, window, &hint) != 0) {
+        identity.instanceName = hint.res_name != nullptr ? hint.res_name : "";
+        identity.windowClass = hint.res_class != nullptr ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    // A property's bytes; Xlib hands 32-bit items as longs.
+    const auto property = [dpy, window](const char* name, Atom type, long items,
+                                        std::vector<unsigned long>* longs, std::string* text) {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom atom = XInternAtom(dpy, name, False);
+        if (XGetWindowProperty(dpy, window, atom, 0, items, False, type, &actualType, &format,
+                               &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (longs != nullptr && format == 32) {
+                const auto* items32 = reinterpret_cast<const unsigned long*>(data);
+                longs->assign(items32, items32 + count);
+            } else if (text != nullptr && format == 8) {
+                text->assign(reinterpret_cast<const char*>(data), count);
+            }
+            XFree(data);
+        }
+    };
+    property("_NET_WM_NAME", XInternAtom(dpy, "UTF8_STRING", False), 1024, nullptr,
+             &identity.title);
+    std::vector<unsigned long> icon;
+    property("_NET_WM_ICON", XA_CARDINAL, 2, &icon, nullptr);
+    if (icon.size() == 2) {
+        identity.iconWidth = static_cast<int>(icon[0]);
+        identity.iconHeight = static_cast<int>(icon[1]);
+    }
+    return identity;
 }
 
 Picture X11Client::Capture(unsigned long window) {

@@ -19,6 +19,16 @@ struct Picture {
     std::vector<uint32_t> pixels; // 0xRRGGBB, row by row
 };
 
+// Who a window says it is: its WM_CLASS hint, its UTF-8 title (_NET_WM_NAME) and the size of
+// the first picture of its icon (_NET_WM_ICON), 0 without one.
+struct WindowIdentity {
+    std::string instanceName;
+    std::string windowClass;
+    std::string title;
+    int iconWidth = 0;
+    int iconHeight = 0;
+};
+
 class X11Client {
 public:
     // Connects to the X server of `display` (":5"); ok() tells whether it could.
@@ -29,8 +39,10 @@ public:
 
     bool ok() const { return display_ != nullptr; }
 
-    // A mapped window below the root (any depth) whose name is `name`; 0 when there is none.
-    unsigned long FindWindow(const std::string& name);
+    // A mapped window below the root (any depth) whose WM_CLASS class is `windowClass`; 0 when
+    // there is none.
+    unsigned long FindWindow(const std::string& windowClass);
+    WindowIdentity Identity(unsigned long window);
 
     // The window's size and pixels; an empty picture when it cannot be read.
     Picture Capture(unsigned long window);
