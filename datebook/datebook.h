@@ -65,7 +65,7 @@ struct Datebook {
     std::string notesPrefix;
     // Entry k (1-8): the key text of Fk, keys::F(k); note_key names the entries.
     std::array<std::string, kFunctionKeyEntries + 1> functionKeys;
-    // The command line from its first non-blank byte, upper-cased: the note file of
+    // The command line's text, the name as given (CommandLineText): the note file of
     // single-note mode.
     std::string commandLine;
     // 1 in single-note mode, else 0.

@@ -41,10 +41,34 @@ std::string NoteFileName(NoteKind kind, int16_t month, int16_t day, int16_t year
     return {};
 }
 
-NoteFile LocateNote(DosFiles& files, const std::string& name) {
+namespace {
+
+// Why a given name that fits several files stands for none of them.
+std::string SeveralFilesText(const std::vector<std::string>& candidates) {
+    std::string text = "it could be ";
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == candidates.size() ? " or " : ", ";
+        }
+        text += candidates[i];
+    }
+    return text + "; give its name exactly as it is written";
+}
+
+} // namespace
+
+NoteFile LocateNote(DosFiles& files, const std::string& name, NoteNaming naming) {
     NoteFile note;
     note.name = name;
-    note.hostPath = files.HostPathOf(name);
+    if (naming == NoteNaming::Dos) {
+        note.hostPath = files.HostPathOf(name);
+        return note;
+    }
+    GivenName given = files.LookUpGivenName(name);
+    if (!given.candidates.empty()) {
+        throw FatalError("Cannot edit " + name + ": " + SeveralFilesText(given.candidates));
+    }
+    note.hostPath = std::move(given.hostPath);
     return note;
 }
 
@@ -52,8 +76,11 @@ std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& n
     if (HasWildcards(name)) {
         return "a name with * or ? stands for many files, not for one note";
     }
-    const NoteFile note = LocateNote(files, name);
-    const HostFileInfo info = InspectHostFile(note.hostPath);
+    const GivenName given = files.LookUpGivenName(name);
+    if (!given.candidates.empty()) {
+        return SeveralFilesText(given.candidates);
+    }
+    const HostFileInfo info = InspectHostFile(given.hostPath);
     switch (info.kind) {
     case HostFileKind::Missing:
         return std::nullopt;
@@ -67,7 +94,7 @@ std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& n
         break;
     }
     std::string bytes;
-    if (const HostStatus read = ReadHostFile(note.hostPath, bytes, kMaxNoteBytes); !read.ok()) {
+    if (const HostStatus read = ReadHostFile(given.hostPath, bytes, kMaxNoteBytes); !read.ok()) {
         return read.error == EFBIG ? read.Reason() + ", more than a note can hold" : read.Reason();
     }
     return std::nullopt;
@@ -101,8 +128,8 @@ void LoadNote(NoteFile& note, NoteLines& lines) {
     }
 }
 
-NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines) {
-    NoteFile note = LocateNote(files, name);
+NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines, NoteNaming naming) {
+    NoteFile note = LocateNote(files, name, naming);
     LoadNote(note, lines);
     return note;
 }

@@ -60,12 +60,23 @@ struct NoteFile {
     bool changeShown = false;
 };
 
-// The note file of that name, found as DosFiles::HostPathOf finds it (without regard to
-// case, any length); not loaded yet.
-NoteFile LocateNote(DosFiles& files, const std::string& name);
+// How a note's name leads to its file.
+enum class NoteNaming {
+    // The calendar's own names (JAN593.NOT): as DosFiles::HostPathOf finds them, without
+    // regard to case.
+    Dos,
+    // The name the user gave in single-note mode: as DosFiles::LookUpGivenName finds it, the
+    // exact spelling first.
+    AsGiven,
+};
 
-// Why the name cannot be edited as a note in single-note mode, or nullopt when it can (also
-// when there is no such file yet: the note starts empty). Refused: a name with wildcards, a
+// The note file of that name (any length); not loaded yet. A given name that fits several
+// files ends the program (FatalError); NoteNameRefusal says so before the screen opens.
+NoteFile LocateNote(DosFiles& files, const std::string& name, NoteNaming naming = NoteNaming::Dos);
+
+// Why the name the user gave cannot be edited as a note in single-note mode, or nullopt when
+// it can (also when there is no such file yet: the note starts empty). Refused: a name with
+// wildcards, a name that fits several files only without regard to case (they are named), a
 // folder, a device, pipe or socket, a file that cannot be read or is larger than
 // kMaxNoteBytes.
 std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& name);
@@ -77,7 +88,8 @@ std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& n
 // that cannot be read, or is larger than kMaxNoteBytes, ends the program (FatalError).
 void LoadNote(NoteFile& note, NoteLines& lines);
 // LocateNote and LoadNote.
-NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines);
+NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines,
+                  NoteNaming naming = NoteNaming::Dos);
 
 // The bytes a save writes: lines 1 ... count (at most 159) of the list, each followed by
 // CR LF. With a tail, every line up to the 159th is written, empty ones as they are, and the

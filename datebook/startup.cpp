@@ -27,13 +27,10 @@ std::string CommandTailOf(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineText(const std::string& tail) {
-    const size_t first = tail.find_first_not_of(' ');
-    if (first == std::string::npos) {
+    if (tail.find_first_not_of(' ') == std::string::npos) {
         return {};
     }
-    std::string text = tail.substr(first);
-    UpperCase(text);
-    return text;
+    return tail.front() == ' ' ? tail.substr(1) : tail;
 }
 
 void StartUp(Datebook& db, const std::string& commandTail) {
@@ -76,7 +73,7 @@ std::optional<std::string> SingleNoteRefusal(DosFiles& files,
     if (!why) {
         return std::nullopt;
     }
-    return "datebook: cannot edit " + tail.substr(tail.find_first_not_of(' ')) + ": " + *why;
+    return "datebook: cannot edit " + name + ": " + *why;
 }
 
 int RunDatebook(Machine& pc, std::string dataDir, const std::vector<std::string>& args) {

@@ -15,8 +15,12 @@ namespace qb {
 // by the arguments joined by blanks.
 std::string CommandTailOf(const std::vector<std::string>& args);
 
-// The command-line text of a tail: from its first byte that is not a blank to its end (so
-// trailing blanks stay), with a-z upper-cased. A tail of blanks gives "".
+// The command-line text of a tail, the note's name of single-note mode: the name as given,
+// that is the tail after the blank that parts it from the program's name, leading and
+// trailing blanks, case and backslashes as they are. A tail of blanks gives "" (the calendar).
+// The name leads to its file as DosFiles::LookUpGivenName finds it: the exact spelling first,
+// and only when nothing has it, the DOS reading (from the first byte that is not a blank,
+// a-z as A-Z, a backslash between folders).
 std::string CommandLineText(const std::string& tail);
 
 // Everything before the first command: the tables, the settings files (COLORMOD.DAT's first

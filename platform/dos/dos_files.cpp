@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -84,6 +85,38 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
         return false;
     }
     return true;
+}
+
+// The parts of a name between its separators, a slash or a backslash; empty parts stay, so a
+// name ending in a separator ends in an empty part.
+std::vector<std::string> PartsOf(const std::string& name) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || IsSeparator(name[i])) {
+            parts.push_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+// Keeps the first of the paths that lead to one same thing (through ".." or a link to a
+// twin in case).
+void DropSecondPaths(std::vector<std::string>& paths) {
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    std::erase_if(paths, [&seen](const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) {
+            return false;
+        }
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+            return true;
+        }
+        seen.push_back(id);
+        return false;
+    });
 }
 
 } // namespace
@@ -510,6 +543,82 @@ std::string DosFiles::HostPathOf(std::string_view name) {
         }
     }
     return PathForWrite(name);
+}
+
+GivenName DosFiles::LookUpGivenName(std::string_view name) {
+    GivenName found;
+    const std::string given(name.substr(0, name.find('\0')));
+    if (given.empty()) {
+        return found;
+    }
+    found.hostPath = given.front() == '/' ? given : JoinHostPath(directory_, given);
+    struct stat st {};
+    if (stat(found.hostPath.c_str(), &st) == 0) {
+        return found;
+    }
+    const size_t first = given.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return found;
+    }
+    const std::string dos = given.substr(first);
+    const std::vector<std::string> parts = PartsOf(dos);
+    // Every folder that fits the name's folders so far; twins in case each lead on.
+    std::vector<std::string> folders = {IsSeparator(dos.front()) ? "/" : directory_};
+    // The entries of the folders `in` whose name is `part` without regard to case and that
+    // `wanted` takes.
+    const auto entriesNamed = [this](const std::vector<std::string>& in, const std::string& part,
+                                     auto wanted) {
+        std::vector<std::string> paths;
+        const std::string upper = DosUpper(part);
+        for (const std::string& folder : in) {
+            const Listing& listing = ListingOf(folder);
+            const auto it = listing.firstByUpper.find(upper);
+            if (!listing.present || it == listing.firstByUpper.end()) {
+                continue;
+            }
+            for (size_t i = it->second;
+                 i < listing.entries.size() && listing.entries[i].upper == upper; ++i) {
+                if (wanted(listing.entries[i])) {
+                    paths.push_back(JoinHostPath(folder, listing.entries[i].name));
+                }
+            }
+        }
+        return paths;
+    };
+    for (size_t i = 0; i + 1 < parts.size() && !folders.empty(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty()) {
+            continue;
+        }
+        if (part == "." || part == "..") {
+            for (std::string& folder : folders) {
+                folder = JoinHostPath(folder, part);
+            }
+            continue;
+        }
+        folders = entriesNamed(folders, part, [](const Entry& e) { return e.directory; });
+    }
+    const std::string& leaf = parts.back();
+    std::vector<std::string> matches;
+    if (leaf.empty() || leaf == "." || leaf == "..") {
+        // A name that ends in a folder: the folders it fits.
+        for (const std::string& folder : folders) {
+            matches.push_back(leaf.empty() ? folder : JoinHostPath(folder, leaf));
+        }
+    } else {
+        matches = entriesNamed(folders, leaf, [](const Entry& e) { return e.regular; });
+        if (matches.empty()) {
+            matches = entriesNamed(folders, leaf, [](const Entry& e) { return !e.regular; });
+        }
+    }
+    DropSecondPaths(matches);
+    if (matches.size() == 1) {
+        found.hostPath = matches.front();
+    } else if (matches.size() > 1) {
+        found.hostPath.clear();
+        found.candidates = std::move(matches);
+    }
+    return found;
 }
 
 int16_t DosFiles::Delete(std::string_view name) {

@@ -69,6 +69,14 @@ struct FileContents {
     std::string bytes;
 };
 
+// What DosFiles::LookUpGivenName finds for a name a user typed.
+struct GivenName {
+    // The host path the name stands for; empty when it fits several files.
+    std::string hostPath;
+    // When it fits several: their host paths, in the order of the folders' listings.
+    std::vector<std::string> candidates;
+};
+
 // The most that ReadWholeFile reads unless told otherwise.
 inline constexpr size_t kMaxWholeFileBytes = size_t{16} * 1024 * 1024;
 
@@ -109,6 +117,17 @@ public:
     // to deleting: the regular file Resolve finds; else anything else of that name (a folder,
     // a device), matched the same way; else the path PathForWrite gives. No wildcards.
     std::string HostPathOf(std::string_view name);
+
+    // The host path of a name a user typed for a program that edits that one file (the
+    // calendar's single-note mode), where the DOS reading alone could lead to a file the user
+    // did not name. The name exactly as given comes first: when anything exists at that path,
+    // the name stands for it. Only when nothing does, the DOS reading of the name: leading
+    // blanks dropped, each folder and then the file matched without regard to case, in every
+    // folder that fits, with a backslash between folders too. It stands for what that finds
+    // when it is exactly one file, else (no file) exactly one folder or device; when it finds
+    // several of either, for none of them, and `candidates` lists them. A name that finds
+    // nothing stands for the path as given, where the file is then created. No wildcards.
+    GivenName LookUpGivenName(std::string_view name);
 
     // DOS delete: the one file of that name, found as Resolve finds it. A pattern deletes
     // nothing (kDosFileNotFound), and neither does a read-only file (kDosAccessDenied).

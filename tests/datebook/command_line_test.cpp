@@ -59,6 +59,10 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         {.args = {"my", "list.txt"}, .note = {"my", "list.txt"}},
         {.args = {"notes.txt", "--help"}, .note = {"notes.txt", "--help"}},
         {.args = {"notes.txt", "--desktop"}, .note = {"notes.txt", "--desktop"}},
+        // The words as they are: blanks, case and backslashes are the name's.
+        {.args = {" lead.txt "}, .note = {" lead.txt "}},
+        {.args = {"Notes\\ToDo.txt"}, .note = {"Notes\\ToDo.txt"}},
+        {.args = {"--", "  "}, .note = {"  "}},
         // Only the exact words are options.
         {.args = {"-"}, .note = {"-"}},
         {.args = {"-h"}, .note = {"-h"}},

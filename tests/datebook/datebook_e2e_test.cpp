@@ -79,12 +79,12 @@ TEST_F(DatebookRun, AFileNameTakesSingleNoteMode) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(db.singleNote, 1);
     EXPECT_EQ(pc.commandTail, "    jan593.not");
-    EXPECT_EQ(db.commandLine, "JAN593.NOT");
+    EXPECT_EQ(db.commandLine, "   jan593.not"); // the name as given
     EXPECT_EQ(db.selected, (Date{0, 0, 0}));
     EXPECT_EQ(db.keyText, "D");
     // Whatever the command, the note is the command line's file.
     for (const char* key : {"D", "M", "Y"}) {
-        EXPECT_EQ(NoteFileForCommand(db, key), "JAN593.NOT") << key;
+        EXPECT_EQ(NoteFileForCommand(db, key), "   jan593.not") << key;
     }
     // The main screen was never drawn: it fills from (0, 0), the note screen from (1, 1).
     EXPECT_EQ(pc.vga().Pixel(0, 0), 0);
@@ -100,9 +100,11 @@ TEST(DatebookStartUp, CommandLineTexts) {
     const Case kCases[] = {
         {{}, "", ""},
         {{"   "}, "    ", ""},
-        {{"   jan593.not"}, "    jan593.not", "JAN593.NOT"},
-        {{"notes/a.txt", "b "}, " notes/a.txt b ", "NOTES/A.TXT B "}, // trailing blanks stay
-        {{"\x82t\xE9.txt"}, " \x82t\xE9.txt", "\x82T\xE9.TXT"},       // only a-z change
+        // The name as given: leading and trailing blanks, case and backslashes stay.
+        {{"   jan593.not"}, "    jan593.not", "   jan593.not"},
+        {{"notes/a.txt", "b "}, " notes/a.txt b ", "notes/a.txt b "},
+        {{"notes\\a.TXT"}, " notes\\a.TXT", "notes\\a.TXT"},
+        {{"\x82t\xE9.txt"}, " \x82t\xE9.txt", "\x82t\xE9.txt"},
     };
     for (const Case& c : kCases) {
         const std::string tail = CommandTailOf(c.args);

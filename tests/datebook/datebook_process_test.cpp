@@ -202,5 +202,53 @@ TEST(DatebookProgram, NotesNamesGoToTheWindowProgram) {
         << "--desktop entered the notes folder before the window program started";
 }
 
+// A note's name that fits several files only without regard to case is refused before the
+// window program needs a display, naming the files; the exact spelling of one of them goes on
+// to the window.
+TEST(DatebookProgram, ANameThatFitsSeveralFilesIsRefused) {
+    ScratchDirectory folder;
+    folder.Write("ToDo.txt", "mixed\r\n");
+    folder.Write("todo.txt", "lower\r\n");
+    std::filesystem::create_directories(folder / "Notes");
+    std::filesystem::create_directories(folder / "notes");
+    folder.Write("Notes/a.not", "upper\r\n");
+    folder.Write("notes/A.NOT", "lower\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // all of it when refused, else a part of it
+    };
+    const Case kCases[] = {
+        {{"TODO.TXT"},
+         2,
+         "datebook: cannot edit TODO.TXT: it could be ToDo.txt or todo.txt; give its name "
+         "exactly as it is written\n"},
+        {{"--", "todo.TXT"},
+         2,
+         "datebook: cannot edit todo.TXT: it could be ToDo.txt or todo.txt; give its name "
+         "exactly as it is written\n"},
+        {{"NOTES/a.NOT"},
+         2,
+         "datebook: cannot edit NOTES/a.NOT: it could be Notes/a.not or notes/A.NOT; give its "
+         "name exactly as it is written\n"},
+        {{"todo.txt"}, 1, "datebook: Cannot open the display"},
+        {{"notes/A.NOT"}, 1, "datebook: Cannot open the display"},
+    };
+    for (const Case& c : kCases) {
+        const ProcessRun run = RunDatebookProgram(folder, c.args, {"SDL_VIDEODRIVER=none"});
+        SCOPED_TRACE("datebook " + c.args.back());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status == 2) {
+            EXPECT_EQ(run.err, c.err);
+        } else {
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(folder.Listing(), "Notes ToDo.txt notes todo.txt");
+    EXPECT_EQ(folder.Read("ToDo.txt"), "mixed\r\n");
+    EXPECT_EQ(folder.Read("Notes/a.not"), "upper\r\n");
+}
+
 } // namespace
 } // namespace qb

@@ -185,6 +185,29 @@ TEST(NoteFiles, LoadFindsTheFileWithoutRegardToCase) {
     EXPECT_EQ(note[1], "hello");
 }
 
+// The calendar's names keep the DOS rules among twins in case; the name the user gave finds
+// its own spelling, and twins of which neither is spelled so end the program, naming both,
+// should they appear between the check at start-up and the loading.
+TEST(NoteFiles, AGivenNameLoadsItsOwnSpelling) {
+    ScratchDirectory dir;
+    dir.Write("Jan593.not", "mixed\r\n");
+    dir.Write("jan593.not", "lower\r\n");
+    DosFiles files(dir.path());
+    NoteLines note;
+    LoadNote(files, "jan593.not", note, NoteNaming::AsGiven);
+    EXPECT_EQ(note[1], "lower");
+    LoadNote(files, "JAN593.NOT", note);
+    EXPECT_EQ(note[1], "mixed");
+    try {
+        LoadNote(files, "JAN593.NOT", note, NoteNaming::AsGiven);
+        ADD_FAILURE() << "loaded one of the twins";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot edit JAN593.NOT: it could be " +
+                                                 dir / "Jan593.not" + " or " + dir / "jan593.not" +
+                                                 "; give its name exactly as it is written");
+    }
+}
+
 TEST(NoteFiles, ALongFileLoadsAsItsFirst159Lines) {
     ScratchDirectory dir;
     dir.Write("LONG.TXT", NumberedLines(1, 200));

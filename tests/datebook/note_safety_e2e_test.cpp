@@ -9,12 +9,14 @@
 #include "headless_machine.h"
 #include "host/program_end.h"
 #include "note_dialogs.h"
+#include "note_screen.h"
 #include "startup.h"
 #include "toolkit.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -229,7 +231,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
              },
          .after = {{"locked.txt", "old\r\n"}},
          .listing = "locked.txt",
-         .warnings = {"datebook: cannot save LOCKED.TXT: the file is read-only"}},
+         .warnings = {"datebook: cannot save locked.txt: the file is read-only"}},
         {.what = "a read-only file is not deleted either",
          .setUp =
              [](const ScratchDirectory& d) {
@@ -245,7 +247,7 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
              },
          .after = {{"locked.txt", "old\r\n"}},
          .listing = "locked.txt",
-         .warnings = {"datebook: cannot delete LOCKED.TXT: the file is read-only"}},
+         .warnings = {"datebook: cannot delete locked.txt: the file is read-only"}},
         {.what = "F3 deletes the one file named, not its twin in another case",
          .setUp =
              [](const ScratchDirectory& d) {
@@ -257,8 +259,8 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
              [](Session& s) {
                  s.Keys({keys::F(3), "Y"});
              },
-         .after = {{"dup.not", "lower"}},
-         .listing = "dup.not",
+         .after = {{"DUP.NOT", "upper"}},
+         .listing = "DUP.NOT",
          .warnings = {}},
         {.what = "a 200-line file keeps its empty lines 150-159 and its tail",
          .setUp = [&](const ScratchDirectory& d) { d.Write("long.txt", longFile); },
@@ -298,6 +300,147 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
         }
         EXPECT_EQ(dir.Listing(), c.listing) << c.what;
         EXPECT_EQ(s.pc.warnings(), c.warnings) << c.what;
+    }
+}
+
+// Everything under a folder, sorted: files by their path, folders with a slash after it.
+std::vector<std::string> TreeOf(const ScratchDirectory& d) {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(d.path())) {
+        const std::string path = std::filesystem::relative(entry.path(), d.path()).string();
+        paths.push_back(entry.is_directory() ? path + "/" : path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Which file the command line's name stands for, among files that differ only in case, in a
+// leading blank or in a backslash: the name exactly as given first; else the one file its DOS
+// reading finds (leading blanks dropped, case ignored, a backslash between folders); several
+// such files are refused and named; a name that finds nothing is created as given. The name
+// field shows the name as given. Each run types "new " and saves.
+TEST_F(NoteSafetyTest, SingleNoteModeEditsTheNamedFileOnly) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> folders = {};
+        std::vector<std::pair<std::string, std::string>> files = {}; // file, bytes
+        std::string arg;
+        std::vector<std::string> tree = {}; // after the run
+        std::vector<std::pair<std::string, std::string>> after = {};
+        int status = 0;
+        std::string refusal = ""; // the warning after "datebook: cannot edit ARG: "
+        std::string field = "";   // the name field's text, when the screen opened
+    };
+    const Case kCases[] = {
+        {.what = "the spelling given, among twins in case",
+         .files = {{"ToDo.txt", "mixed\r\n"}, {"todo.txt", "lower\r\n"}},
+         .arg = "todo.txt",
+         .tree = {"ToDo.txt", "todo.txt"},
+         .after = {{"todo.txt", "new lower\r\n"}, {"ToDo.txt", "mixed\r\n"}},
+         .field = "todo.txt"},
+        {.what = "twins in case, neither spelled as given",
+         .files = {{"ToDo.txt", "mixed\r\n"}, {"todo.txt", "lower\r\n"}},
+         .arg = "TODO.TXT",
+         .tree = {"ToDo.txt", "todo.txt"},
+         .after = {{"ToDo.txt", "mixed\r\n"}, {"todo.txt", "lower\r\n"}},
+         .status = kRefusedStatus,
+         .refusal = "it could be ToDo.txt or todo.txt; give its name exactly as it is written"},
+        {.what = "one file in another case",
+         .files = {{"Todo.txt", "old\r\n"}},
+         .arg = "TODO.TXT",
+         .tree = {"Todo.txt"},
+         .after = {{"Todo.txt", "new old\r\n"}},
+         .field = "TODO.TXT"},
+        {.what = "a new file goes into the folder spelled as given, under the name given",
+         .folders = {"Notes", "notes"},
+         .arg = "notes/new.txt",
+         .tree = {"Notes/", "notes/", "notes/new.txt"},
+         .after = {{"notes/new.txt", "new \r\n"}},
+         .field = "notes/ne"},
+        {.what = "a name that finds nothing is created as given",
+         .files = {{"other.txt", "other\r\n"}},
+         .arg = "New.Txt",
+         .tree = {"New.Txt", "other.txt"},
+         .after = {{"New.Txt", "new \r\n"}},
+         .field = "New.Txt"},
+        {.what = "folder twins in case, the file in one of them",
+         .folders = {"Notes", "notes"},
+         .files = {{"notes/todo.txt", "old\r\n"}},
+         .arg = "NOTES/TODO.TXT",
+         .tree = {"Notes/", "notes/", "notes/todo.txt"},
+         .after = {{"notes/todo.txt", "new old\r\n"}},
+         .field = "NOTES/TO"},
+        {.what = "folder twins in case, the file in both",
+         .files = {{"Notes/todo.txt", "upper\r\n"}, {"notes/todo.txt", "lower\r\n"}},
+         .arg = "NOTES/TODO.TXT",
+         .tree = {"Notes/", "Notes/todo.txt", "notes/", "notes/todo.txt"},
+         .after = {{"Notes/todo.txt", "upper\r\n"}, {"notes/todo.txt", "lower\r\n"}},
+         .status = kRefusedStatus,
+         .refusal = "it could be Notes/todo.txt or notes/todo.txt; give its name exactly as "
+                    "it is written"},
+        {.what = "a leading blank that a file's name has",
+         .files = {{" lead.txt", "blank\r\n"}, {"lead.txt", "plain\r\n"}},
+         .arg = " lead.txt",
+         .tree = {" lead.txt", "lead.txt"},
+         .after = {{" lead.txt", "new blank\r\n"}, {"lead.txt", "plain\r\n"}},
+         .field = " lead.tx"},
+        {.what = "a leading blank that no file's name has is dropped",
+         .files = {{"lead.txt", "plain\r\n"}},
+         .arg = " lead.txt",
+         .tree = {"lead.txt"},
+         .after = {{"lead.txt", "new plain\r\n"}},
+         .field = " lead.tx"},
+        {.what = "a backslash that a file's name has",
+         .folders = {"notes"},
+         .files = {{"notes\\todo.txt", "literal\r\n"}},
+         .arg = "notes\\todo.txt",
+         .tree = {"notes/", "notes\\todo.txt"},
+         .after = {{"notes\\todo.txt", "new literal\r\n"}},
+         .field = "notes\\to"},
+        {.what = "a backslash between folders when no file's name has it",
+         .files = {{"notes/todo.txt", "old\r\n"}},
+         .arg = "NOTES\\TODO.TXT",
+         .tree = {"notes/", "notes/todo.txt"},
+         .after = {{"notes/todo.txt", "new old\r\n"}},
+         .field = "NOTES\\TO"},
+        {.what = "a folder in another case is refused, and nothing is created beside it",
+         .folders = {"Sub"},
+         .arg = "sub",
+         .tree = {"Sub/"},
+         .status = kRefusedStatus,
+         .refusal = "it is a folder"},
+    };
+    for (const Case& c : kCases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        for (const std::string& folder : c.folders) {
+            std::filesystem::create_directories(dir / folder);
+        }
+        for (const auto& [file, bytes] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(dir / file).parent_path());
+            dir.Write(file, bytes);
+        }
+        Session s;
+        s.pc.At(100000);
+        s.Type("new ").Keys({keys::F(1)});
+        const Outcome outcome = s.Run({c.arg});
+        SCOPED_TRACE(std::string(c.what) + ": datebook '" + c.arg + "'");
+        EXPECT_TRUE(outcome.returned);
+        EXPECT_EQ(outcome.exitStatus, c.status);
+        EXPECT_EQ(TreeOf(dir), c.tree);
+        for (const auto& [file, bytes] : c.after) {
+            EXPECT_EQ(dir.Read(file), bytes) << file;
+        }
+        if (c.status == kRefusedStatus) {
+            EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{"datebook: cannot edit " + c.arg +
+                                                                ": " + c.refusal});
+            EXPECT_TRUE(ScreenIsBlank(s.pc.vga()));
+        } else {
+            EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{});
+            EXPECT_TRUE(s.pc.scriptDone()) << "keys were left over";
+            EXPECT_EQ(NoteFieldText(s.db, c.arg), c.field);
+        }
     }
 }
 
@@ -346,7 +489,7 @@ TEST_F(NoteSafetyTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
         s.pc.Wait(kMessageMicros);
         s.Keys(std::vector<std::string>(c.keys.begin() + (c.keys[0] == keys::Esc ? 2 : 1),
                                         c.keys.end()));
-        const Outcome outcome = s.Run({"note.txt"});
+        const Outcome outcome = s.Run({"NOTE.TXT"});
         EXPECT_TRUE(outcome.returned) << c.what;
         EXPECT_TRUE(shown) << c.what << ": the message names the note";
         EXPECT_TRUE(s.pc.scriptDone()) << c.what;
@@ -368,7 +511,7 @@ TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
     s.Keys({keys::F(3), "Y"});
     s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown);
     s.pc.Wait(kMessageMicros);
-    const Outcome outcome = s.Run({"locked.txt"});
+    const Outcome outcome = s.Run({"LOCKED.TXT"});
     EXPECT_TRUE(outcome.scriptEnded) << "the screen stays open";
     EXPECT_TRUE(saveShown);
     EXPECT_TRUE(deleteShown);
@@ -445,7 +588,7 @@ TEST_F(NoteSafetyTest, AFatalErrorKeepsTheUnsavedTextBesideTheNote) {
     s.Keys({"x"});
     bool threw = false;
     try {
-        s.Run({"note.txt"});
+        s.Run({"NOTE.TXT"});
     } catch (const FatalError& error) {
         threw = std::string(error.what()) == "The printer port failed";
     }

@@ -445,7 +445,7 @@ TEST_F(NoteScreenTest, SingleNoteModeEndsTheProgramWhenTheScreenCloses) {
         Session s;
         s.pc.At(100000);
         c.script(s);
-        const Outcome outcome = s.Run({"single.txt"});
+        const Outcome outcome = s.Run({"SINGLE.TXT"});
         EXPECT_TRUE(outcome.returned) << c.what;
         EXPECT_EQ(outcome.exitStatus, 0) << c.what;
         EXPECT_TRUE(s.pc.scriptDone()) << c.what << ": keys were left over";
@@ -470,7 +470,7 @@ TEST_F(NoteScreenTest, SingleNoteModeShowsTheFirstEightCharactersOfTheCommandLin
     const Outcome outcome = s.Run({"notes/longname.txt"});
     ASSERT_TRUE(outcome.returned);
     Reference expected;
-    DrawNameFieldReference(expected, "NOTES/LO", 563);
+    DrawNameFieldReference(expected, "notes/lo", 563); // the name as given
     EXPECT_EQ(DifferingPixels(s.pc.vga(), expected.pc.vga(), 557, 6, 635, 27), 0);
     EXPECT_EQ(CellsText(s.pc.vga(), 4, 2, 11, 7, 0), "in a folder");
     EXPECT_EQ(BarDifferences(s.pc.vga(), kEscButton), 0);

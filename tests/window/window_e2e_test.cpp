@@ -638,8 +638,8 @@ TEST(DesktopWindow, ACloseRequestAsksToSaveChanges) {
     inputs.push_back(Key("y", "y"));
     run.Send(inputs.back());
     EXPECT_EQ(run.Exit(), 0) << run.Log();
-    const Expected saved = Headless({}, {"--help"}, inputs, start, "--HELP");
-    EXPECT_EQ(notes.Read("--HELP"), saved.savedFile);
+    const Expected saved = Headless({}, {"--help"}, inputs, start, "--help");
+    EXPECT_EQ(notes.Read("--help"), saved.savedFile);
     EXPECT_EQ(saved.savedFile, "call Bob\r\n");
 }
 

@@ -586,6 +586,69 @@ TEST_F(DosFilesTest, HostPathOfFindsWhatANameStandsFor) {
     EXPECT_EQ(files.Matches("*.NOT"), std::vector<std::string>{});
 }
 
+// A name a user typed: the exact spelling first, else the DOS reading when it finds one file
+// (or, with no file, one folder or device), else the path as given; several are listed.
+TEST_F(DosFilesTest, LookUpGivenNameTakesTheExactSpellingFirst) {
+    for (const char* name : {"ToDo.txt", "todo.txt", "Only.txt", " lead.txt", "lead.txt",
+                             "plain.txt", "back\\slash.txt", "both"}) {
+        Touch(name);
+    }
+    for (const char* name : {"back", "Notes", "notes", "Sub", "Both", "Twin", "TWIN"}) {
+        MakeDirectory(name);
+    }
+    for (const char* name :
+         {"back/slash.txt", "Notes/a.not", "notes/A.NOT", "notes/one.not", "Twin/x"}) {
+        Touch(name);
+    }
+    ASSERT_EQ(mkfifo((dir / "Pipe").c_str(), 0644), 0);
+    MakeDirectory("Deep");
+    Touch("Deep/x.txt");
+    std::filesystem::create_directory_symlink("Deep", dir / "deep");
+    struct Case {
+        std::string name;
+        std::string path; // empty when the name fits several
+        std::vector<std::string> candidates = {};
+    };
+    const Case kCases[] = {
+        {"todo.txt", dir / "todo.txt"},
+        {"ToDo.txt", dir / "ToDo.txt"},
+        {"TODO.TXT", "", {dir / "ToDo.txt", dir / "todo.txt"}},
+        {"only.TXT", dir / "Only.txt"},
+        {" lead.txt", dir / " lead.txt"},
+        {" plain.txt", dir / "plain.txt"}, // leading blanks dropped
+        {"  PLAIN.TXT", dir / "plain.txt"},
+        {"plain.txt ", dir / "plain.txt "}, // trailing ones stay: a new file
+        {"back\\slash.txt", dir / "back\\slash.txt"},
+        {"BACK\\SLASH.TXT", dir / "back/slash.txt"},
+        {"back/SLASH.TXT", dir / "back/slash.txt"},
+        {"NOTES/A.NOT", "", {dir / "Notes/a.not", dir / "notes/A.NOT"}},
+        {"notes/a.not", "", {dir / "Notes/a.not", dir / "notes/A.NOT"}},
+        {"notes/A.NOT", dir / "notes/A.NOT"},
+        {"NOTES\\ONE.NOT", dir / "notes/one.not"},
+        {"NOTES/./ONE.NOT", dir / "notes/./one.not"},
+        {"Notes/../notes/ONE.NOT", dir / "Notes/../notes/one.not"},
+        {"twin/X", dir / "Twin/x"}, // of the folder twins only one holds it
+        {"Notes/new.txt", dir / "Notes/new.txt"},
+        {"NOTES/new.txt", dir / "NOTES/new.txt"}, // nothing found: as given
+        {"New.Txt", dir / "New.Txt"},
+        {"sub", dir / "Sub"},
+        {"SUB/", dir / "Sub"},
+        {"twin", "", {dir / "TWIN", dir / "Twin"}},
+        {"pipe", dir / "Pipe"},
+        {"BOTH", dir / "both"},             // a file before a folder
+        {"DEEP/X.TXT", dir / "Deep/x.txt"}, // deep is a link to Deep: one file
+        {dir / "ToDo.txt", dir / "ToDo.txt"},
+        {"/nonexistent-folder/X.TXT", "/nonexistent-folder/X.TXT"},
+    };
+    for (const Case& c : kCases) {
+        const GivenName found = files.LookUpGivenName(c.name);
+        EXPECT_EQ(found.hostPath, c.path) << '"' << c.name << '"';
+        EXPECT_EQ(found.candidates, c.candidates) << '"' << c.name << '"';
+    }
+    // The DOS reading of the calendar's names is as it was: the first twin in the host's order.
+    EXPECT_EQ(files.HostPathOf("TODO.TXT"), dir / "ToDo.txt");
+}
+
 TEST(DosFilesPaths, JoinAndUpper) {
     EXPECT_EQ(JoinHostPath(".", "A.NOT"), "A.NOT");
     EXPECT_EQ(JoinHostPath("/tmp", "A.NOT"), "/tmp/A.NOT");
