@@ -513,6 +513,8 @@ TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
 
 TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     ScratchDirectory dir;
+    ScratchDirectory data;
+    testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
     dir.Write("KEPT.NOT", "x");
     ASSERT_EQ(chmod((dir / "KEPT.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
@@ -523,6 +525,7 @@ TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     EXPECT_FALSE(none.deleted);
     EXPECT_EQ(none.refused, "");
     EXPECT_EQ(dir.Listing(), "KEPT.NOT");
+    EXPECT_EQ(data.Listing(), "");
 }
 
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {

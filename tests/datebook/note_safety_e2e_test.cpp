@@ -80,6 +80,9 @@ struct Session {
         return true;
     }
 
+    // Erased notes go to a trash of the session's own.
+    ScratchDirectory trashData;
+    testing::EnvironmentGuard dataHome{"XDG_DATA_HOME", trashData.path()};
     HeadlessMachine pc;
     Datebook db;
 };
