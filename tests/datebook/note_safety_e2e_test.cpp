@@ -80,6 +80,11 @@ struct Session {
         return true;
     }
 
+    // A file where the session's trash should be: the trash refuses every file.
+    void BlockTrash() const {
+        testing::WriteBytes(trashData / "Trash", "a file where the trash should be");
+    }
+
     // Erased notes go to a trash of the session's own.
     ScratchDirectory trashData;
     testing::EnvironmentGuard dataHome{"XDG_DATA_HOME", trashData.path()};
@@ -249,6 +254,31 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .after = {{"locked.txt", "old\r\n"}},
          .listing = "locked.txt",
          .warnings = {"datebook: cannot delete LOCKED.TXT: the file is read-only"}},
+        {.what = "a trash that refuses keeps the file and is named as the reason",
+         .setUp = [](const ScratchDirectory& d) { d.Write("NOTE.TXT", "old\r\n"); },
+         .arg = "note.txt",
+         .script =
+             [](Session& s) {
+                 s.BlockTrash();
+                 s.Keys({keys::F(3), "Y"});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc});
+             },
+         .after = {{"NOTE.TXT", "old\r\n"}},
+         .listing = "NOTE.TXT",
+         .warnings = {"datebook: cannot delete NOTE.TXT: the trash refused it: Not a directory"}},
+        {.what = "a file in a missing folder is not made, and the folder is named as the reason",
+         .setUp = [](const ScratchDirectory&) {},
+         .arg = "nosuch/new.txt",
+         .script =
+             [](Session& s) {
+                 s.Type("new ").Keys({keys::F(1)});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc, keys::Esc});
+             },
+         .after = {},
+         .listing = "",
+         .warnings = {"datebook: cannot save NOSUCH/NEW.TXT: the folder NOSUCH is missing"}},
         {.what = "F3 deletes the one file named, not its twin in another case",
          .setUp =
              [](const ScratchDirectory& d) {
