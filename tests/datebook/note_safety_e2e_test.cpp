@@ -57,14 +57,20 @@ struct Session {
         pc.Do(std::move(action)).Wait(100000);
         return *this;
     }
-    // Looks whether the note screen's message window shows `text` now.
-    Session& LookForMessage(const std::string& text, bool& shown) {
-        pc.Do([this, text, &shown] { shown = MessageShown(pc.vga(), text); }).Wait(100000);
+    // Looks whether the note screen's message window shows `text` now, with `reason` on its
+    // second line (none: the line is empty).
+    Session& LookForMessage(const std::string& text, bool& shown, const std::string& reason = "") {
+        pc.Do([this, text, reason, &shown] {
+              shown = MessageShown(pc.vga(), text, reason);
+          }).Wait(100000);
         return *this;
     }
     Outcome Run(const std::vector<std::string>& args) { return RunToEnd(db, args); }
 
-    static bool MessageShown(const Vga& screen, const std::string& text) {
+    // The window as drawn with its message line, the reason line's band (scan lines 139-152
+    // inside the frame) apart, which reads back as the reason in white.
+    static bool MessageShown(const Vga& screen, const std::string& text,
+                             const std::string& reason) {
         HeadlessMachine refPc(kJan5th1993);
         Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
         LoadFont(ref, 1);
@@ -72,12 +78,13 @@ struct Session {
         DrawText(ref, text, 141, 113, 2, 12, 10, 0, 0);
         for (int y = 80; y <= 160; ++y) {
             for (int x = 100; x <= 540; ++x) {
-                if (screen.Pixel(x, y) != refPc.vga().Pixel(x, y)) {
+                const bool band = x >= 107 && x <= 532 && y >= 139 && y <= 152;
+                if (!band && screen.Pixel(x, y) != refPc.vga().Pixel(x, y)) {
                     return false;
                 }
             }
         }
-        return true;
+        return testing_support::RomTextAt(screen, 141, 142, 48, 15) == reason;
     }
 
     // A file where the session's trash should be: the trash refuses every file.
@@ -396,10 +403,10 @@ TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
     bool saveShown = false;
     bool deleteShown = false;
     s.Type("new ").Keys({keys::F(1)});
-    s.LookForMessage("Cannot Save LOCKED.TXT !!", saveShown);
+    s.LookForMessage("Cannot Save LOCKED.TXT !!", saveShown, "the file is read-only");
     s.pc.Wait(kMessageMicros);
     s.Keys({keys::F(3), "Y"});
-    s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown);
+    s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown, "the file is read-only");
     s.pc.Wait(kMessageMicros);
     const Outcome outcome = s.Run({"locked.txt"});
     EXPECT_TRUE(outcome.scriptEnded) << "the screen stays open";
