@@ -2,6 +2,7 @@
 #include "note_dialogs.h"
 
 #include "cell_text.h"
+#include "font_text.h"
 #include "screen_wait.h"
 #include "support.h"
 #include "windows.h"
@@ -13,8 +14,24 @@ namespace qb {
 
 namespace {
 
+// The message window: the saving window's place, with its one line of tall text.
+constexpr Rect kMessageWindow{100, 80, 540, 160};
+constexpr int16_t kMessageX = 141;
+constexpr int16_t kMessageY = 113;
+
 // The widest message line that fits the message window at the saving window's spacing.
 constexpr size_t kMessageChars = 38;
+
+// The reason line. The message line's tall cells (and their shadow) take scan lines 106-138,
+// and the frame line runs along scan lines 86 and 153 and columns 106 and 533: below the
+// message only 14 scan lines are left, room for the built-in 8x8 set but not for the loaded
+// font's 16-line cells.
+// So the reason stands in the 8x8 set at 142-149 (its shadow at 143-150), from the message's
+// column on: kReasonChars cells reach column 524, the shadow 525. The 8x8 set is the
+// machine's own, so the line looks the same whatever font is loaded.
+constexpr int16_t kReasonX = kMessageX;
+constexpr int16_t kReasonY = 142;
+constexpr int16_t kReasonStep = 8;
 
 // A dialog button: where it lies, its look up, with the frame line in the light colour, and
 // its caption. Pressed, light and dark are exchanged and the caption is inverse.
@@ -141,14 +158,39 @@ std::string DeleteRefusedText(const std::string& name) {
     return MessageNaming("Cannot Delete ", name, " !!");
 }
 
-void ShowNoteMessage(Datebook& db, const std::string& text) {
-    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
-    DrawText(db.tk, text, 141, 113, 2, colours::kBrightRed, 10, 0, 0);
+std::string ReasonLineText(const std::string& reason) {
+    if (reason.size() <= kReasonChars) {
+        return reason;
+    }
+    static const std::string kCut = "...";
+    const size_t room = kReasonChars - kCut.size();
+    // A word that ends in the second half of the line ends the shown part; earlier, the cut
+    // falls inside a word rather than losing most of the line.
+    const size_t blank = reason.rfind(' ', room);
+    const size_t end = blank != std::string::npos && blank >= room / 2 ? blank : room;
+    return reason.substr(0, end) + kCut;
+}
+
+void ShowNoteMessage(Datebook& db, const std::string& text, const std::string& reason) {
+    DrawWindow(db.tk, kMessageWindow, looks::kRedMessage);
+    DrawText(db.tk, text, kMessageX, kMessageY, 2, colours::kBrightRed, 10, 0, 0);
+    if (!reason.empty()) {
+        // As DrawText does: in the colour look a black shadow one pixel right and down, in
+        // the plain look black text alone.
+        Vga& vga = db.pc().vga();
+        const std::string line = ReasonLineText(reason);
+        if (db.tk.colourMode == "1") {
+            RomText(vga, line, kReasonX + 1, kReasonY + 1, kReasonStep, 0, colours::kBlack);
+            RomText(vga, line, kReasonX, kReasonY, kReasonStep, 0, colours::kWhite);
+        } else {
+            RomText(vga, line, kReasonX, kReasonY, kReasonStep, 0, colours::kBlack);
+        }
+    }
     PauseTicks(db.pc(), kNoteMessageTicks);
 }
 
-void ShowSaveFailure(Datebook& db, const std::string& name) {
-    ShowNoteMessage(db, SaveFailureText(name));
+void ShowSaveFailure(Datebook& db, const std::string& name, const std::string& reason) {
+    ShowNoteMessage(db, SaveFailureText(name), reason);
 }
 
 void ShowFatalMessage(Datebook& db, const std::string& text) {
@@ -188,7 +230,7 @@ void ShowFatalMessage(Datebook& db, const std::string& text) {
 }
 
 void ShowDialerMissing(Datebook& db, bool found) {
-    DrawWindow(db.tk, {100, 80, 540, 160}, looks::kRedMessage);
+    DrawWindow(db.tk, kMessageWindow, looks::kRedMessage);
     DrawText(db.tk, found ? kDialerFailedText : kDialerMissingText, 201, 113, 2,
              colours::kBrightRed, 10, 0, 0);
     PauseTicks(db.pc(), kNoteMessageTicks);

@@ -1,7 +1,7 @@
 // The note screen's questions and its messages of its own: the Save Changes and Delete This
 // Note dialogs (Yes or Esc, by key or by click), the window that says a note could not be
-// saved and the one that says the dialer could not be started. All draw over the editor's window;
-// whoever opens the editor next repaints it.
+// saved or deleted and why, and the one that says the dialer could not be started. All draw over
+// the editor's window; whoever opens the editor next repaints it.
 #pragma once
 
 #include "bios/key_texts.h"
@@ -25,20 +25,29 @@ std::string DeleteNoteDialog(Datebook& db);
 // How long the note screen's messages stay on screen, in clock ticks.
 inline constexpr int16_t kNoteMessageTicks = 60;
 
-// The red message window over the saving window with one line of text; it stays for
-// kNoteMessageTicks, and the screen stays open after it.
-void ShowNoteMessage(Datebook& db, const std::string& text);
+// The red message window over the saving window with one line of text and, when there is
+// one, the reason on a second line (ReasonLineText); it stays for kNoteMessageTicks, and the
+// screen stays open after it.
+void ShowNoteMessage(Datebook& db, const std::string& text, const std::string& reason = "");
+
+// The most characters the reason line holds.
+inline constexpr size_t kReasonChars = 48;
+
+// A reason as the message window's second line shows it: whole when it fits, else cut to
+// kReasonChars with "..." at its end, after a word where one ends late enough.
+std::string ReasonLineText(const std::string& reason);
 
 // The message lines, each naming the note: a name too long for the window shows its end.
 // "Cannot Save NAME !!" (the note's name) when a save failed; "NAME Changed On Disk !!" (the
 // name as the name field shows it) when another program changed the file since it was
-// loaded; "Cannot Delete NAME !!" when the file cannot be deleted (it is read-only).
+// loaded; "Cannot Delete NAME !!" when the file cannot be deleted (it is read-only, or the
+// trash refused it).
 std::string SaveFailureText(const std::string& name);
 std::string ChangedOnDiskText(const std::string& fieldName);
 std::string DeleteRefusedText(const std::string& name);
 
-// ShowNoteMessage with SaveFailureText.
-void ShowSaveFailure(Datebook& db, const std::string& name);
+// ShowNoteMessage with SaveFailureText and the save's reason.
+void ShowSaveFailure(Datebook& db, const std::string& name, const std::string& reason = "");
 
 // The window that tells why the program has to end, over whatever the screen shows: the
 // text in lines that fit the window, until a key or kFatalMessageMicros. Drawn with the

@@ -153,9 +153,29 @@ std::string NoteBytes(const NoteFile& note, const NoteLines& lines, int16_t coun
     return text;
 }
 
+namespace {
+
+// Why a save found no file and could not make one: the host's words, or, when the name has a
+// folder and that folder is not there, that it is missing, named as the name gives it.
+std::string MissingFileReason(const NoteFile& note, const HostStatus& status) {
+    const size_t nameCut = note.name.find_last_of("/\\");
+    const size_t pathCut = note.hostPath.rfind('/');
+    if (nameCut == std::string::npos || pathCut == std::string::npos) {
+        return status.Reason();
+    }
+    const std::string hostFolder = pathCut == 0 ? "/" : note.hostPath.substr(0, pathCut);
+    if (InspectHostFile(hostFolder).kind != HostFileKind::Missing) {
+        return status.Reason();
+    }
+    return "the folder " + note.name.substr(0, nameCut) + " is missing";
+}
+
+} // namespace
+
 NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count) {
     const HostStatus status = ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count));
-    return NoteSaveResult{status.ok(), status.Reason()};
+    return NoteSaveResult{status.ok(), status.error == ENOENT ? MissingFileReason(note, status)
+                                                              : status.Reason()};
 }
 
 NoteSaveResult SaveNote(Toolkit& tk, const NoteFile& note, const NoteLines& lines, int16_t count) {

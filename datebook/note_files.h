@@ -102,7 +102,8 @@ struct NoteSaveResult {
 };
 
 // Writes NoteBytes to the note's file, replacing it as ReplaceHostFile does: never a
-// half-written or empty note; a read-only file refused; links kept.
+// half-written or empty note; a read-only file refused; links kept. A note whose folder is
+// not there says so ("the folder NOTES is missing", the folder as the name gives it).
 NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count);
 
 // Shows the saving window (which stays on screen; the caller redraws) and writes the note as

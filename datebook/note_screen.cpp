@@ -57,7 +57,7 @@ bool Save(Datebook& db, NoteFile& note, const NoteLines& lines) {
     const NoteSaveResult result = SaveNote(db.tk, note, lines, db.editorRecord.LastLine);
     if (!result.saved) {
         db.pc().Warn("datebook: cannot save " + note.name + ": " + result.reason);
-        ShowSaveFailure(db, note.name);
+        ShowSaveFailure(db, note.name, result.reason);
         return false;
     }
     db.editorRecord.Changed = 0;
@@ -120,7 +120,7 @@ bool CarryOut(Datebook& db, NoteFile& note, NoteLines& lines, const std::string&
             db.pc().files().Invalidate();
             if (!result.refused.empty()) {
                 db.pc().Warn("datebook: cannot delete " + note.name + ": " + result.refused);
-                ShowNoteMessage(db, DeleteRefusedText(note.name));
+                ShowNoteMessage(db, DeleteRefusedText(note.name), result.refused);
                 return;
             }
             record.Changed = 0;

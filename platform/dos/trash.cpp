@@ -75,6 +75,11 @@ HostStatus MakeFolders(const std::string& path) {
     return {};
 }
 
+// Whether this process may remove entries from the folder.
+bool FolderLetsFilesGo(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 HostStatus WriteRecord(int fd, const std::string& text) {
     HostStatus written = WriteAll(fd, text);
     if (written.ok() && fsync(fd) != 0) {
@@ -153,6 +158,8 @@ TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
     }
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
+    // From here on the file is not touched until the move: what fails is the trash's.
+    result.trashRefused = true;
     for (const std::string& folder : {trash, files, info}) {
         if (const HostStatus made = MakeFolders(folder); !made.ok()) {
             result.status = made;
@@ -194,14 +201,22 @@ TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
         if (rename(path.c_str(), target.c_str()) != 0) {
             result.status = HostStatus{errno};
             result.otherFileSystem = errno == EXDEV;
+            // The move needs the file's folder too: one that does not let its files go
+            // refused it, not the trash.
+            result.trashRefused = FolderLetsFilesGo(SplitPath(path).first);
             unlink(infoPath.c_str());
             return result;
         }
+        result.trashRefused = false;
         result.trashedName = name;
         return result;
     }
     result.status = HostStatus{EEXIST};
     return result;
+}
+
+HostStatus TrashRefusal(const HostStatus& why) {
+    return HostStatus{why.error, "the trash refused it: " + why.Reason()};
 }
 
 EraseResult EraseHostFile(const std::string& path, EraseMode mode) {
@@ -232,7 +247,7 @@ EraseResult EraseHostFile(const std::string& path, EraseMode mode) {
             }
             if (!moved.otherFileSystem) {
                 result.outcome = Erased::Failed;
-                result.status = moved.status;
+                result.status = moved.trashRefused ? TrashRefusal(moved.status) : moved.status;
                 result.dosError = DosErrorOfErrno(moved.status.error);
                 return result;
             }

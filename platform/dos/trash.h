@@ -41,7 +41,10 @@ std::string TrashInfoText(std::string_view absolutePath, const std::tm& deletedA
 struct TrashResult {
     HostStatus status;            // 0 when the file is in the trash; else why not
     bool otherFileSystem = false; // the trash is on another file system: nothing was done
-    std::string trashedName;      // its name in the trash's files folder, once there
+    // The trash failed, not the file: its folders, its record or the move into it, while the
+    // file's own folder would have let the file go.
+    bool trashRefused = false;
+    std::string trashedName; // its name in the trash's files folder, once there
 };
 
 // Moves the host file `path` into the trash folder `trash`, creating the trash and its files
@@ -66,8 +69,13 @@ struct EraseResult {
     std::string trashedName;   // when trashed
 };
 
+// The words of a trash that refused: "the trash refused it: " and the host's reason.
+HostStatus TrashRefusal(const HostStatus& why);
+
 // Erases the host file `path` as `mode` says; a link goes, not what it names. A read-only
-// file (its owner may not write it, or the one a link names) is left alone.
+// file (its owner may not write it, or the one a link names) is left alone. When the trash
+// refuses the file, the status says so (TrashRefusal): the file stays, and it is not deleted
+// instead: the settings ask for erased files to be kept.
 EraseResult EraseHostFile(const std::string& path, EraseMode mode);
 
 // Erases the file of that DOS name (a name, not a pattern) in `files`, as `mode` says. A

@@ -14,7 +14,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -409,6 +411,39 @@ TEST(NoteFiles, SavingInAReadOnlyFolderWritesTheNoteInPlace) {
     EXPECT_EQ(dir.Listing(), "JAN593.NOT");
 }
 
+// A note in a folder that is not there cannot be made, and the reason names the folder as the
+// name gives it; a folder taken away after loading counts the same.
+TEST(NoteFiles, SavingIntoAMissingFolderSaysTheFolderIsMissing) {
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    static const Case kCases[] = {
+        {"NOSUCH/NEW.NOT", "the folder NOSUCH is missing"},
+        {"sub/NOSUCH/NEW.NOT", "the folder sub/NOSUCH is missing"},
+        {"sub\\NOSUCH\\NEW.NOT", "the folder sub\\NOSUCH is missing"},
+        {"gone/OLD.NOT", "the folder gone is missing"},
+    };
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory(dir / "gone");
+    dir.Write("gone/OLD.NOT", "old\r\n");
+    DosFiles files(dir.path());
+    std::vector<NoteFile> notes;
+    for (const Case& c : kCases) {
+        NoteLines lines;
+        notes.push_back(LoadNote(files, c.name, lines));
+    }
+    std::filesystem::remove_all(dir / "gone");
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const NoteSaveResult result = WriteNoteFile(notes[i], NoteOf({"new"}), 1);
+        EXPECT_FALSE(result.saved) << kCases[i].name;
+        EXPECT_EQ(result.reason, kCases[i].reason) << kCases[i].name;
+    }
+    EXPECT_EQ(dir.Listing(), "sub");
+    EXPECT_EQ(ScratchDirectoryListing(dir / "sub"), "");
+}
+
 TEST(NoteFiles, DeleteErasesAnExistingNoteAndIgnoresAMissingOne) {
     struct Case {
         EraseMode mode;
@@ -536,6 +571,8 @@ TEST(NoteFiles, ChangedOnDiskComparesWithTheFileAsLoaded) {
 
 TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     ScratchDirectory dir;
+    ScratchDirectory data;
+    testing::EnvironmentGuard dataHome("XDG_DATA_HOME", data.path());
     dir.Write("KEPT.NOT", "x");
     ASSERT_EQ(chmod((dir / "KEPT.NOT").c_str(), 0444), 0);
     DosFiles files(dir.path());
@@ -546,6 +583,7 @@ TEST(NoteFiles, DeleteNoteTellsWhyAFileStays) {
     EXPECT_FALSE(none.deleted);
     EXPECT_EQ(none.refused, "");
     EXPECT_EQ(dir.Listing(), "KEPT.NOT");
+    EXPECT_EQ(data.Listing(), "");
 }
 
 TEST(NoteFiles, SaveNoteShowsTheSavingWindow) {

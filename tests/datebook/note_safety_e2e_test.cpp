@@ -59,14 +59,20 @@ struct Session {
         pc.Do(std::move(action)).Wait(100000);
         return *this;
     }
-    // Looks whether the note screen's message window shows `text` now.
-    Session& LookForMessage(const std::string& text, bool& shown) {
-        pc.Do([this, text, &shown] { shown = MessageShown(pc.vga(), text); }).Wait(100000);
+    // Looks whether the note screen's message window shows `text` now, with `reason` on its
+    // second line (none: the line is empty).
+    Session& LookForMessage(const std::string& text, bool& shown, const std::string& reason = "") {
+        pc.Do([this, text, reason, &shown] {
+              shown = MessageShown(pc.vga(), text, reason);
+          }).Wait(100000);
         return *this;
     }
     Outcome Run(const std::vector<std::string>& args) { return RunToEnd(db, args); }
 
-    static bool MessageShown(const Vga& screen, const std::string& text) {
+    // The window as drawn with its message line, the reason line's band (scan lines 139-152
+    // inside the frame) apart, which reads back as the reason in white.
+    static bool MessageShown(const Vga& screen, const std::string& text,
+                             const std::string& reason) {
         HeadlessMachine refPc(kJan5th1993);
         Toolkit ref(refPc, QUILLBOOK_TEST_DATA_DIR);
         LoadFont(ref, 1);
@@ -74,14 +80,23 @@ struct Session {
         DrawText(ref, text, 141, 113, 2, 12, 10, 0, 0);
         for (int y = 80; y <= 160; ++y) {
             for (int x = 100; x <= 540; ++x) {
-                if (screen.Pixel(x, y) != refPc.vga().Pixel(x, y)) {
+                const bool band = x >= 107 && x <= 532 && y >= 139 && y <= 152;
+                if (!band && screen.Pixel(x, y) != refPc.vga().Pixel(x, y)) {
                     return false;
                 }
             }
         }
-        return true;
+        return testing_support::RomTextAt(screen, 141, 142, 48, 15) == reason;
     }
 
+    // A file where the session's trash should be: the trash refuses every file.
+    void BlockTrash() const {
+        testing::WriteBytes(trashData / "Trash", "a file where the trash should be");
+    }
+
+    // Erased notes go to a trash of the session's own.
+    ScratchDirectory trashData;
+    testing::EnvironmentGuard dataHome{"XDG_DATA_HOME", trashData.path()};
     HeadlessMachine pc;
     Datebook db;
 };
@@ -248,6 +263,31 @@ TEST_F(NoteSafetyTest, SingleNoteModeSavesTheNamedFileAndOnlyIt) {
          .after = {{"locked.txt", "old\r\n"}},
          .listing = "locked.txt",
          .warnings = {"datebook: cannot delete locked.txt: the file is read-only"}},
+        {.what = "a trash that refuses keeps the file and is named as the reason",
+         .setUp = [](const ScratchDirectory& d) { d.Write("NOTE.TXT", "old\r\n"); },
+         .arg = "note.txt",
+         .script =
+             [](Session& s) {
+                 s.BlockTrash();
+                 s.Keys({keys::F(3), "Y"});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc});
+             },
+         .after = {{"NOTE.TXT", "old\r\n"}},
+         .listing = "NOTE.TXT",
+         .warnings = {"datebook: cannot delete note.txt: the trash refused it: Not a directory"}},
+        {.what = "a file in a missing folder is not made, and the folder is named as the reason",
+         .setUp = [](const ScratchDirectory&) {},
+         .arg = "nosuch/new.txt",
+         .script =
+             [](Session& s) {
+                 s.Type("new ").Keys({keys::F(1)});
+                 s.pc.Wait(kMessageMicros);
+                 s.Keys({keys::Esc, keys::Esc});
+             },
+         .after = {},
+         .listing = "",
+         .warnings = {"datebook: cannot save nosuch/new.txt: the folder nosuch is missing"}},
         {.what = "F3 deletes the one file named, not its twin in another case",
          .setUp =
              [](const ScratchDirectory& d) {
@@ -506,10 +546,10 @@ TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
     bool saveShown = false;
     bool deleteShown = false;
     s.Type("new ").Keys({keys::F(1)});
-    s.LookForMessage("Cannot Save LOCKED.TXT !!", saveShown);
+    s.LookForMessage("Cannot Save LOCKED.TXT !!", saveShown, "the file is read-only");
     s.pc.Wait(kMessageMicros);
     s.Keys({keys::F(3), "Y"});
-    s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown);
+    s.LookForMessage("Cannot Delete LOCKED.TXT !!", deleteShown, "the file is read-only");
     s.pc.Wait(kMessageMicros);
     const Outcome outcome = s.Run({"LOCKED.TXT"});
     EXPECT_TRUE(outcome.scriptEnded) << "the screen stays open";

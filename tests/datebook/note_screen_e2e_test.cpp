@@ -19,6 +19,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace qb {
 namespace {
@@ -595,6 +599,130 @@ TEST_F(NoteScreenTest, AFailedSaveKeepsTheScreenAndTheText) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(s.pc.scriptDone()) << "Esc asked about the unsaved changes";
     EXPECT_EQ(s.db.editorRecord.Changed, 0);
+}
+
+// A save or a delete that fails says why on a second line of its message window, read back
+// from the screen while the window waits: the message line is drawn as before, and the
+// reason, in the 8x8 set, stays inside the window's frame and below the message's cells.
+TEST_F(NoteScreenTest, AFailedSaveOrDeleteShowsItsReasonOnASecondLine) {
+    struct Case {
+        const char* what;
+        std::function<void(const Session&)> setUp;
+        std::vector<std::string> args;
+        std::vector<std::string> keys; // typed after the program is up
+        std::string message;
+        std::string reason; // as the second line shows it
+        bool colourLook = true;
+    };
+    const std::string longFolder = "a-folder-far-too-long-for-the-message-window";
+    const Case kCases[] = {
+        {.what = "a save where a folder holds the name",
+         .setUp = [&](const Session&) { std::filesystem::create_directory(dir / "JAN593.NOT"); },
+         .args = {},
+         .keys = {"D", "x", keys::F(1)},
+         .message = "Cannot Save JAN593.NOT !!",
+         .reason = "it is a folder"},
+        {.what = "a delete of a read-only note",
+         .setUp =
+             [&](const Session&) {
+                 dir.Write("JAN593.NOT", "keep\r\n");
+                 chmod((dir / "JAN593.NOT").c_str(), 0444);
+             },
+         .args = {},
+         .keys = {"D", keys::F(3), "Y"},
+         .message = "Cannot Delete JAN593.NOT !!",
+         .reason = "the file is read-only"},
+        {.what = "a delete that the trash refuses",
+         .setUp =
+             [&](const Session& s) {
+                 dir.Write("JAN593.NOT", "keep\r\n");
+                 testing::WriteBytes(s.trashData / "Trash", "a file where the trash should be");
+             },
+         .args = {},
+         .keys = {"D", keys::F(3), "Y"},
+         .message = "Cannot Delete JAN593.NOT !!",
+         .reason = "the trash refused it: Not a directory"},
+        {.what = "a save into a missing folder, the long reason cut to fit",
+         .setUp = [](const Session&) {},
+         .args = {longFolder + "/note.txt"},
+         .keys = {"x", keys::F(1)},
+         .message = "Cannot Save ...sage-window/note.txt !!",
+         .reason = "the folder a-folder-far-too-long-for-the-mess..."},
+        {.what = "the plain look",
+         .setUp =
+             [&](const Session&) {
+                 dir.Write("COLORMOD.DAT", "0\r\n");
+                 dir.Write("JAN593.NOT", "keep\r\n");
+                 chmod((dir / "JAN593.NOT").c_str(), 0444);
+             },
+         .args = {},
+         .keys = {"D", keys::F(3), "Y"},
+         .message = "Cannot Delete JAN593.NOT !!",
+         .reason = "the file is read-only",
+         .colourLook = false},
+    };
+    for (const Case& c : kCases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+            std::filesystem::remove_all(entry.path());
+        }
+        Session s;
+        c.setUp(s);
+        s.pc.At(100000);
+        s.Keys(c.keys);
+        Vga shown;
+        s.pc.Do([&] { shown = s.pc.vga(); }).Wait(100000);
+        ASSERT_TRUE(s.Run(c.args).scriptEnded) << c.what << ": the screen stays";
+
+        // The reason's ink: white over a black shadow, or black in the plain look.
+        EXPECT_EQ(testing_support::RomTextAt(shown, 141, 142, 48, c.colourLook ? 15 : 0), c.reason)
+            << c.what;
+        Reference ref;
+        ref.tk.colourMode = c.colourLook ? "1" : "0";
+        DrawWindow(ref.pc.vga(), 100, 80, 540, 160, 12, 8, 4, 14, 0);
+        DrawText(ref.tk, c.message, 141, 113, 2, 12, 10, 0, 0);
+        // Pixels unlike the window with its message alone (its outline, face and shadow;
+        // the dialog of a delete shows below it), off the reason's band and on it.
+        int outside = 0;
+        int inside = 0;
+        for (int y = 79; y <= 166; ++y) {
+            for (int x = 99; x <= 546; ++x) {
+                const bool window =
+                    (x <= 541 && y <= 161) || (x >= 541 && y >= 86) || (x >= 106 && y >= 161);
+                if (window && shown.Pixel(x, y) != ref.pc.vga().Pixel(x, y)) {
+                    const bool band = x >= 107 && x <= 532 && y >= 139 && y <= 152;
+                    (band ? inside : outside) += 1;
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0) << c.what << ": the message as before, the reason within the frame";
+        EXPECT_GT(inside, 0) << c.what;
+    }
+}
+
+TEST(NoteSaveFailure, LongReasonsAreCutToFitTheLine) {
+    struct Case {
+        std::string reason;
+        std::string shown;
+    };
+    const std::string fits48 = "the file system said no to this note's new text.";
+    const Case kCases[] = {
+        {"", ""},
+        {"No space left on device", "No space left on device"},
+        {fits48, fits48},
+        {fits48 + "!", "the file system said no to this note's new..."},
+        {"it can only be written in place, and this file system cannot promise that writing it "
+         "in place never runs out of space",
+         "it can only be written in place, and this..."},
+        {std::string(60, 'x'), std::string(45, 'x') + "..."},
+        {"the folder /HOME/USER/A-VERY-LONG-FOLDER-NAME-INDEED is missing",
+         "the folder /HOME/USER/A-VERY-LONG-FOLDER-NAME..."},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ReasonLineText(c.reason), c.shown) << c.reason;
+        EXPECT_LE(ReasonLineText(c.reason).size(), 48u) << c.reason;
+    }
 }
 
 TEST(NoteSaveFailure, TheMessageNamesTheNoteAndStaysSixtyTicks) {

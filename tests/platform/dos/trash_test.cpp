@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -221,14 +222,49 @@ TEST_F(EraseTest, TrashOnAnotherFileSystemDeletes) {
     std::filesystem::remove_all(other);
 }
 
-TEST_F(EraseTest, TrashThatCannotBeMadeKeepsTheFile) {
-    WriteBytes(data / "blocked", "a file where the trash's folder should be");
-    EnvironmentGuard blocked("XDG_DATA_HOME", data / "blocked");
-    WriteBytes(notes / "D.NOT", "d");
-    const EraseResult erased = EraseFile(files, "D.NOT", EraseMode::Trash);
+// A trash that cannot take the file keeps it where it is, and says that the trash refused:
+// the note itself could have gone.
+TEST_F(EraseTest, ATrashThatRefusesKeepsTheFileAndSaysSo) {
+    struct Case {
+        const char* what;
+        const char* blocked; // a file where the data folder or a trash folder should be
+    };
+    static const Case kCases[] = {
+        {"the data folder is a file", "data"},
+        {"the trash is a file", "data/Trash"},
+        {"its files folder is a file", "data/Trash/files"},
+        {"its info folder is a file", "data/Trash/info"},
+    };
+    for (const Case& c : kCases) {
+        const ScratchDirectory folder;
+        const std::filesystem::path blocked = folder / c.blocked;
+        std::filesystem::create_directories(blocked.parent_path());
+        WriteBytes(blocked, "a file where a folder should be");
+        EnvironmentGuard blockedData("XDG_DATA_HOME", folder / "data");
+        WriteBytes(notes / "D.NOT", "d");
+        const EraseResult erased = EraseFile(files, "D.NOT", EraseMode::Trash);
+        EXPECT_EQ(erased.outcome, Erased::Failed) << c.what;
+        EXPECT_NE(erased.dosError, kDosOk) << c.what;
+        EXPECT_EQ(erased.status.Reason(), "the trash refused it: Not a directory") << c.what;
+        EXPECT_EQ(ReadBytes(notes / "D.NOT"), "d") << c.what;
+    }
+}
+
+// A folder that does not let its file go: the trash did not refuse, the folder did.
+TEST_F(EraseTest, AFolderThatKeepsItsFilesIsNotTheTrashsRefusal) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may take files from any folder";
+    }
+    WriteBytes(notes / "F.NOT", "f");
+    std::filesystem::permissions(notes.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const EraseResult erased = EraseFile(files, "F.NOT", EraseMode::Trash);
+    std::filesystem::permissions(notes.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     EXPECT_EQ(erased.outcome, Erased::Failed);
-    EXPECT_NE(erased.dosError, kDosOk);
-    EXPECT_EQ(ReadBytes(notes / "D.NOT"), "d");
+    EXPECT_EQ(erased.status.Reason(), "Permission denied");
+    EXPECT_EQ(ReadBytes(notes / "F.NOT"), "f");
+    EXPECT_FALSE(std::filesystem::exists(Trash() + "/info/F.NOT.trashinfo"));
 }
 
 TEST_F(EraseTest, OnlyTheNamedFile) {
