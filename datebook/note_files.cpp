@@ -1,4 +1,4 @@
-// The note files: names, loading, saving beside-and-rename, deleting.
+// The note files: names, loading, saving beside-and-rename or in place, deleting.
 #include "note_files.h"
 
 #include "calendar_dates.h"
@@ -45,6 +45,7 @@ NoteFile LocateNote(DosFiles& files, const std::string& name) {
     NoteFile note;
     note.name = name;
     note.hostPath = files.HostPathOf(name);
+    note.linkedTo = LinkedFileOf(note.hostPath);
     return note;
 }
 
@@ -77,6 +78,7 @@ void LoadNote(NoteFile& note, NoteLines& lines) {
     lines.assign(kNoteListSize, std::string());
     note.tail.clear();
     note.loaded = FileStamp{};
+    note.oldTextCopies.clear();
     const HostFileInfo info = InspectHostFile(note.hostPath);
     if (info.kind == HostFileKind::Missing || info.kind == HostFileKind::Directory ||
         info.kind == HostFileKind::Other) {
@@ -92,6 +94,7 @@ void LoadNote(NoteFile& note, NoteLines& lines) {
                          (read.error == EFBIG ? ", more than a note can hold" : ""));
     }
     note.loaded = info.stamp;
+    note.oldTextCopies = InterruptedSaveCopies(note.hostPath);
     DosLines split = SplitDosLines(bytes, kNoteLastLine);
     for (size_t i = 0; i < split.lines.size(); ++i) {
         lines[i + 1] = std::move(split.lines[i]);
@@ -127,7 +130,8 @@ std::string NoteBytes(const NoteFile& note, const NoteLines& lines, int16_t coun
 }
 
 NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count) {
-    const HostStatus status = ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count));
+    const HostStatus status =
+        ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count), note.linkedTo);
     return NoteSaveResult{status.ok(), status.Reason()};
 }
 
