@@ -229,6 +229,42 @@ void ShowFatalMessage(Datebook& db, const std::string& text) {
     }
 }
 
+std::string InterruptedSaveText(const std::string& name, const std::string& copy) {
+    return name + ": an interrupted save left the old text in " + copy;
+}
+
+void TellOfInterruptedSaves(Datebook& db, const std::string& name,
+                            const std::vector<std::string>& copies) {
+    if (copies.empty()) {
+        return;
+    }
+    // The fatal message's lines and window, for the time of the note screen's messages; as
+    // many lines as the screen has room for.
+    constexpr size_t kLineChars = 64;
+    constexpr int16_t kLeft = 64;
+    constexpr int16_t kTop = 120;
+    constexpr size_t kMaxLines = 18;
+    std::vector<std::string> lines;
+    for (const std::string& copy : copies) {
+        const std::string text = InterruptedSaveText(name, copy);
+        db.pc().Warn("datebook: " + text);
+        for (const std::string& line : WrapText(text, kLineChars)) {
+            lines.push_back(line);
+        }
+    }
+    if (lines.size() > kMaxLines) {
+        lines.resize(kMaxLines - 1);
+        lines.emplace_back("... and more: the standard error names them all.");
+    }
+    const auto bottom = static_cast<int16_t>(kTop + 24 + 16 * static_cast<int>(lines.size()) + 16);
+    DrawWindow(db.tk, {kLeft - 24, kTop, 640 - kLeft + 24, bottom}, looks::kRedMessage);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CellTextXY(db.pc().vga(), lines[i], kLeft,
+                   static_cast<int16_t>(kTop + 24 + 16 * static_cast<int>(i)), colours::kWhite, -1);
+    }
+    PauseTicks(db.pc(), kNoteMessageTicks);
+}
+
 void ShowDialerMissing(Datebook& db, bool found) {
     DrawWindow(db.tk, kMessageWindow, looks::kRedMessage);
     DrawText(db.tk, found ? kDialerFailedText : kDialerMissingText, 201, 113, 2,

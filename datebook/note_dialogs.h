@@ -8,6 +8,7 @@
 #include "datebook.h"
 
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -54,6 +55,14 @@ void ShowSaveFailure(Datebook& db, const std::string& name, const std::string& r
 // system character set, so that it shows also before any font was loaded.
 inline constexpr int64_t kFatalMessageMicros = 10'000'000;
 void ShowFatalMessage(Datebook& db, const std::string& text);
+
+// "NAME: an interrupted save left the old text in PATH", for each copy of a note's old text
+// that a save in place left when it was killed or lost its power: on stderr, and in a red
+// window (the system character set, lines that fit it) for kNoteMessageTicks. No copy is
+// removed.
+std::string InterruptedSaveText(const std::string& name, const std::string& copy);
+void TellOfInterruptedSaves(Datebook& db, const std::string& name,
+                            const std::vector<std::string>& copies);
 
 // What F7=Dial shows when the dialer is not there, or is there and cannot be started (the
 // reason goes to stderr); it stays as long as a save failure does.

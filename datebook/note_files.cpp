@@ -1,4 +1,4 @@
-// The note files: names, loading, saving beside-and-rename, deleting.
+// The note files: names, loading, saving beside-and-rename or in place, deleting.
 #include "note_files.h"
 
 #include "calendar_dates.h"
@@ -62,6 +62,7 @@ NoteFile LocateNote(DosFiles& files, const std::string& name, NoteNaming naming)
     note.name = name;
     if (naming == NoteNaming::Dos) {
         note.hostPath = files.HostPathOf(name);
+        note.linkedTo = LinkedFileOf(note.hostPath);
         return note;
     }
     GivenName given = files.LookUpGivenName(name);
@@ -69,6 +70,7 @@ NoteFile LocateNote(DosFiles& files, const std::string& name, NoteNaming naming)
         throw FatalError("Cannot edit " + name + ": " + SeveralFilesText(given.candidates));
     }
     note.hostPath = std::move(given.hostPath);
+    note.linkedTo = LinkedFileOf(note.hostPath);
     return note;
 }
 
@@ -104,6 +106,7 @@ void LoadNote(NoteFile& note, NoteLines& lines) {
     lines.assign(kNoteListSize, std::string());
     note.tail.clear();
     note.loaded = FileStamp{};
+    note.oldTextCopies.clear();
     const HostFileInfo info = InspectHostFile(note.hostPath);
     if (info.kind == HostFileKind::Missing || info.kind == HostFileKind::Directory ||
         info.kind == HostFileKind::Other) {
@@ -119,6 +122,7 @@ void LoadNote(NoteFile& note, NoteLines& lines) {
                          (read.error == EFBIG ? ", more than a note can hold" : ""));
     }
     note.loaded = info.stamp;
+    note.oldTextCopies = InterruptedSaveCopies(note.hostPath);
     DosLines split = SplitDosLines(bytes, kNoteLastLine);
     for (size_t i = 0; i < split.lines.size(); ++i) {
         lines[i + 1] = std::move(split.lines[i]);
@@ -173,7 +177,8 @@ std::string MissingFileReason(const NoteFile& note, const HostStatus& status) {
 } // namespace
 
 NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count) {
-    const HostStatus status = ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count));
+    const HostStatus status =
+        ReplaceHostFile(note.hostPath, NoteBytes(note, lines, count), note.linkedTo);
     return NoteSaveResult{status.ok(), status.error == ENOENT ? MissingFileReason(note, status)
                                                               : status.Reason()};
 }

@@ -52,7 +52,13 @@ inline constexpr size_t kMaxNoteBytes = size_t{16} * 1024 * 1024;
 struct NoteFile {
     std::string name;     // the program's name for it: JAN593.NOT, or the command line's text
     std::string hostPath; // the file on the host
-    FileStamp loaded;     // the file as it was loaded (exists false: there was none)
+    // Where the host path's links led when it was found (the path itself when it was no
+    // link): a save follows no link that was not there then (ReplaceHostFile).
+    std::string linkedTo;
+    FileStamp loaded; // the file as it was loaded (exists false: there was none)
+    // Copies of the file's old text that interrupted saves in place left, found as it was
+    // loaded (InterruptedSaveCopies); the note screen tells of them.
+    std::vector<std::string> oldTextCopies;
     // The file's bytes after its 159th line, which the note never holds, kept as they stand.
     std::string tail;
     // The user was told that the file changed on disk since it was loaded: the next save
@@ -84,8 +90,9 @@ std::optional<std::string> NoteNameRefusal(DosFiles& files, const std::string& n
 // Makes `lines` kNoteListSize empty texts, then fills entries 1 ... 159 with the file's lines
 // when it is a file. A line ends at CR LF, a lone LF or a lone CR, which is not kept; the last
 // line need not have one; a final end-of-file mark (1Ah) is not text. A longer file loads as
-// its first 159 lines, and the rest becomes the note's tail. Notes the file as it was. A file
-// that cannot be read, or is larger than kMaxNoteBytes, ends the program (FatalError).
+// its first 159 lines, and the rest becomes the note's tail. Notes the file as it was, and the
+// copies of its old text that interrupted saves left. A file that cannot be read, or is
+// larger than kMaxNoteBytes, ends the program (FatalError).
 void LoadNote(NoteFile& note, NoteLines& lines);
 // LocateNote and LoadNote.
 NoteFile LoadNote(DosFiles& files, const std::string& name, NoteLines& lines,
@@ -102,8 +109,10 @@ struct NoteSaveResult {
 };
 
 // Writes NoteBytes to the note's file, replacing it as ReplaceHostFile does: never a
-// half-written or empty note; a read-only file refused; links kept. A note whose folder is
-// not there says so ("the folder NOTES is missing", the folder as the name gives it).
+// half-written or empty note; a read-only file refused; links kept, but none followed that
+// was not there when the note's file was found, nor another user's in a shared folder. A note
+// whose folder is not there says so ("the folder NOTES is missing", the folder as the name
+// gives it).
 NoteSaveResult WriteNoteFile(const NoteFile& note, const NoteLines& lines, int16_t count);
 
 // Shows the saving window (which stays on screen; the caller redraws) and writes the note as

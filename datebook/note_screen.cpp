@@ -215,6 +215,7 @@ void OpenNoteScreen(Datebook& db, const std::string& name) {
     NoteLines lines;
     NoteFile note = LoadNote(db.pc().files(), name, lines,
                              db.singleNote != 0 ? NoteNaming::AsGiven : NoteNaming::Dos);
+    TellOfInterruptedSaves(db, note.name, note.oldTextCopies);
 
     // The window is set afresh for every note; the cursor, the view, the typing mode and the
     // block stay as the previous note left them.

@@ -26,6 +26,9 @@ namespace qb {
 // When the program has to end while the note has unsaved changes (a signal, a fatal error,
 // the display gone), the text is first kept in a rescue copy (WriteRescueCopy: NAME.save
 // beside the note), and the standard error says where; the note itself is not touched.
+//
+// When saves of the note in place were interrupted (killed, or the power lost) and left
+// copies of its old text, the screen first says where they are (TellOfInterruptedSaves).
 void OpenNoteScreen(Datebook& db, const std::string& name);
 
 // The screen's cycle on a drawn command bar: opens the editor on `lines`, passes it keys until

@@ -142,8 +142,10 @@ public:
     FileContents ReadWholeFile(std::string_view name, size_t maxBytes = kMaxWholeFileBytes);
 
     // Replaces the file of that name (the one PathForWrite gives) with `bytes`, as
-    // ReplaceHostFile does: never leaving a half-written or empty file behind, refusing a
-    // read-only file, keeping a link a link and hard links one file.
+    // ReplaceHostFile does: never leaving a half-written or empty file behind (a file written
+    // in place has its old text kept in the state folder until the new one is on disk),
+    // refusing a read-only file, keeping a link a link and hard links one file, and following
+    // no link of another user in a shared folder.
     HostStatus ReplaceFile(std::string_view name, std::string_view bytes);
 
     // Forgets every cached listing; for callers that created, removed or renamed files.

@@ -1,5 +1,6 @@
 // One host file by its path: inspecting, bounded reading, replacing beside-and-rename or in
-// place, deleting, rescue copies.
+// place (with the old text kept aside meanwhile), the links a save follows, deleting, rescue
+// copies.
 #include "host/host_file.h"
 
 #include "host/host_clock.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -33,6 +35,9 @@ constexpr size_t kRescueNameKeeps = 240;
 constexpr int kFreshAttempts = 100;
 constexpr int kRescueAttempts = 1000;
 constexpr const char* kFreshMark = ".~save";
+constexpr size_t kCopyChunkBytes = 64 * 1024;
+
+void (*inPlaceWriteHook)() = nullptr;
 
 // The folder part of a path ("." for a bare name) and its last component.
 std::string DirectoryOf(const std::string& path) {
@@ -69,24 +74,69 @@ HostStatus NotAFile(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? kAFolder : kNotAFile;
 }
 
+const HostStatus kOthersLink{EACCES, "another user's link in a shared folder"};
+const HostStatus kLinkAppeared{ELOOP, "a link appeared"};
+
+// The text of a link; false when it cannot be read (it went meanwhile).
+bool ReadLink(const std::string& link, const struct stat& st, std::string& text) {
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlink(link.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+        return false;
+    }
+    text.assign(target.data(), static_cast<size_t>(n));
+    return true;
+}
+
+std::string NextInChain(const std::string& link, const std::string& text) {
+    return text.starts_with('/') ? text : Join(DirectoryOf(link), text);
+}
+
 // The path a chain of links ends at; a dangling link gives the name it points to, so that a
 // save creates the file the link names.
 std::string FollowLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
         struct stat st {};
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        std::string text;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+            !ReadLink(current, st, text)) {
             return current;
         }
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = readlink(current.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size()) {
-            return current;
-        }
-        const std::string next(target.data(), static_cast<size_t>(n));
-        current = next.starts_with('/') ? next : Join(DirectoryOf(current), next);
+        current = NextInChain(current, text);
     }
     return current;
+}
+
+// The file a save writes: FollowLinks, stopping at a link the shared-folder rule forbids.
+struct SaveTarget {
+    std::string path;
+    HostStatus status;
+};
+
+SaveTarget FollowLinksForSave(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        std::string text;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+            !ReadLink(current, st, text)) {
+            return {current, {}};
+        }
+        struct stat folder {};
+        if (stat(DirectoryOf(current).c_str(), &folder) != 0) {
+            return {current, {errno}};
+        }
+        const LinkOwners owners{.folderMode = static_cast<uint32_t>(folder.st_mode),
+                                .folderOwner = static_cast<uint32_t>(folder.st_uid),
+                                .linkOwner = static_cast<uint32_t>(st.st_uid),
+                                .user = static_cast<uint32_t>(geteuid())};
+        if (!MayFollowLink(owners)) {
+            return {current, kOthersLink};
+        }
+        current = NextInChain(current, text);
+    }
+    return {current, {ELOOP}};
 }
 
 // "." + the start of the file's name + ".~save": the hidden names of its fresh files, which
@@ -228,10 +278,95 @@ bool PastFileSizeLimit(off_t size) {
            static_cast<rlim_t>(size) > limit.rlim_cur;
 }
 
-// The in-place save: reserve, write, flush, cut. Nothing changes before the reservation has
-// succeeded.
+// Makes the folder and those above it for the owner only, or says why it cannot.
+HostStatus MakeFolders(const std::string& folder);
+
+// ".old.DEVICE-INODE": the mark of the copies of one file's old text, which names the file by
+// its identity, so that every name of a file with several finds them.
+std::string OldTextMark(const struct stat& st) {
+    return ".old." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
+// The copy of a file's old text that an in-place save keeps until the new text is on disk.
+// The save holds it locked, so that a look for interrupted saves passes over it.
+class OldTextCopy {
+public:
+    OldTextCopy() = default;
+    ~OldTextCopy() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OldTextCopy(const OldTextCopy&) = delete;
+    OldTextCopy& operator=(const OldTextCopy&) = delete;
+
+    // Copies the whole of `fd` (the file `st` describes) into a new file of the state
+    // folder, flushed with its folder entry, so that it outlasts a power loss.
+    HostStatus Make(int fd, const struct stat& st, const std::string& target) {
+        const std::string folder = RescueFolder();
+        if (folder.empty()) {
+            return {ENOENT, "there is no home folder"};
+        }
+        if (const HostStatus made = MakeFolders(folder); !made.ok()) {
+            return made;
+        }
+        if (PastFileSizeLimit(st.st_size)) {
+            return {EFBIG};
+        }
+        const std::string stem =
+            Join(folder, LeafOf(target).substr(0, kFreshNameKeeps) + OldTextMark(st));
+        for (int n = 0; n < kRescueAttempts && fd_ < 0; ++n) {
+            path_ = stem + (n == 0 ? "" : "." + std::to_string(n));
+            fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd_ < 0 && errno != EEXIST) {
+                return {errno};
+            }
+        }
+        if (fd_ < 0) {
+            return {EEXIST};
+        }
+        flock(fd_, LOCK_EX);
+        HostStatus status;
+        if (lseek(fd, 0, SEEK_SET) != 0) {
+            status = {errno};
+        }
+        std::vector<char> chunk(kCopyChunkBytes);
+        while (status.ok()) {
+            size_t got = 0;
+            status = ReadSome(fd, chunk.data(), chunk.size(), got);
+            if (!status.ok() || got == 0) {
+                break;
+            }
+            status = WriteAll(fd_, std::string_view(chunk.data(), got));
+        }
+        if (status.ok() && fsync(fd_) != 0) {
+            status = {errno};
+        }
+        if (!status.ok()) {
+            Remove();
+            return status;
+        }
+        SyncFolder(folder);
+        return {};
+    }
+
+    // The new text is on disk: the copy is no longer needed.
+    void Remove() {
+        unlink(path_.c_str());
+        path_.clear();
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// The in-place save: reserve, keep the old text aside, write, flush, cut, and let the copy
+// go. Nothing changes before the reservation and the copy have succeeded.
 HostStatus WriteInPlace(const std::string& target, std::string_view bytes) {
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return {errno};
     }
@@ -260,8 +395,22 @@ HostStatus WriteInPlace(const std::string& target, std::string_view bytes) {
             status.why = "it can only be written in place, and its space cannot be reserved";
         }
     }
+    OldTextCopy copy;
+    if (status.ok()) {
+        if (const HostStatus kept = copy.Make(fd, st, target); !kept.ok()) {
+            status = {kept.error,
+                      "its old text cannot be kept in the state folder first: " + kept.Reason()};
+        }
+    }
+    const bool writing = status.ok();
+    if (status.ok() && lseek(fd, 0, SEEK_SET) != 0) {
+        status = {errno};
+    }
     if (status.ok()) {
         status = WriteAll(fd, bytes);
+    }
+    if (status.ok() && inPlaceWriteHook != nullptr) {
+        inPlaceWriteHook();
     }
     if (status.ok() && fsync(fd) != 0) {
         status = {errno};
@@ -274,6 +423,12 @@ HostStatus WriteInPlace(const std::string& target, std::string_view bytes) {
     }
     if (close(fd) != 0 && status.ok()) {
         status = {errno};
+    }
+    if (status.ok()) {
+        copy.Remove();
+    } else if (writing) {
+        // The file may hold part of the new text: the copy is what is left of the old one.
+        status.why = status.Reason() + "; its old text is kept in " + copy.path();
     }
     return status;
 }
@@ -290,18 +445,20 @@ std::string AbsoluteFolder(const std::string& folder) {
     return folder == "." ? cwd : Join(cwd, folder);
 }
 
-// Creates the folder and those above it, for the owner only.
-bool MakeFolders(const std::string& folder) {
+HostStatus MakeFolders(const std::string& folder) {
     for (size_t at = 1; at <= folder.size(); ++at) {
         if (at == folder.size() || folder[at] == '/') {
             const std::string part = folder.substr(0, at);
             if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-                return false;
+                return {errno};
             }
         }
     }
     struct stat st {};
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(folder.c_str(), &st) != 0) {
+        return {errno};
+    }
+    return S_ISDIR(st.st_mode) ? HostStatus{} : HostStatus{ENOTDIR};
 }
 
 // One rescue copy into `folder`; an empty path when the folder refused it.
@@ -407,14 +564,29 @@ HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxB
     return status;
 }
 
-HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// ReplaceHostFile, writing through links only as far as `linkedWhenRead` allows (none: any).
+HostStatus Replace(const std::string& path, std::string_view bytes,
+                   const std::string* linkedWhenRead) {
     if (path.empty()) {
         return {ENOENT};
     }
-    const std::string target = FollowLinks(path);
+    const SaveTarget followed = FollowLinksForSave(path);
+    if (!followed.status.ok()) {
+        return followed.status;
+    }
+    const std::string& target = followed.path;
+    if (linkedWhenRead != nullptr && target != path && target != *linkedWhenRead) {
+        return kLinkAppeared;
+    }
     struct stat old {};
     bool exists = false;
-    if (stat(target.c_str(), &old) == 0) {
+    if (lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            // It was no link a moment ago.
+            return kLinkAppeared;
+        }
         if (!S_ISREG(old.st_mode)) {
             return NotAFile(old);
         }
@@ -439,6 +611,71 @@ HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes) {
         return {status.error, "the folder does not allow new files"};
     }
     return status;
+}
+
+} // namespace
+
+HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes) {
+    return Replace(path, bytes, nullptr);
+}
+
+HostStatus ReplaceHostFile(const std::string& path, std::string_view bytes,
+                           const std::string& linkedWhenRead) {
+    return Replace(path, bytes, &linkedWhenRead);
+}
+
+std::string LinkedFileOf(const std::string& path) {
+    return FollowLinks(path);
+}
+
+bool MayFollowLink(const LinkOwners& owners) {
+    const bool shared = (owners.folderMode & S_ISVTX) != 0 && (owners.folderMode & S_IWOTH) != 0;
+    return !shared || owners.linkOwner == owners.user || owners.linkOwner == owners.folderOwner;
+}
+
+std::vector<std::string> InterruptedSaveCopies(const std::string& path) {
+    std::vector<std::string> copies;
+    struct stat st {};
+    const std::string folder = RescueFolder();
+    if (folder.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return copies;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return copies;
+    }
+    const std::string mark = OldTextMark(st);
+    const int dirFd = dirfd(dir);
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name = d->d_name;
+        // LEAF + mark, then nothing or "." and the number of a name that was taken.
+        const size_t at = name.rfind(mark);
+        if (at == std::string_view::npos || at == 0) {
+            continue;
+        }
+        const std::string_view rest = name.substr(at + mark.size());
+        if (!rest.empty() && (rest.size() < 2 || rest[0] != '.' ||
+                              rest.find_first_not_of("0123456789", 1) != std::string_view::npos)) {
+            continue;
+        }
+        const int fd = openat(dirFd, d->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat copy {};
+        // A copy that a save still holds is no interrupted one.
+        if (fstat(fd, &copy) == 0 && S_ISREG(copy.st_mode) && flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            copies.push_back(Join(folder, std::string(name)));
+        }
+        close(fd);
+    }
+    closedir(dir);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+void SetInPlaceWriteHook(void (*hook)()) {
+    inPlaceWriteHook = hook;
 }
 
 HostStatus DeleteHostFile(const std::string& path) {
@@ -484,7 +721,7 @@ RescueCopy WriteRescueCopy(const std::string& path, std::string_view bytes) {
         return beside;
     }
     const std::string folder = RescueFolder();
-    if (folder.empty() || !MakeFolders(folder)) {
+    if (folder.empty() || !MakeFolders(folder).ok()) {
         return beside;
     }
     RescueCopy kept = RescueInto(folder, leaf, bytes);

@@ -350,6 +350,26 @@ TEST(NoteFiles, SaveThroughALinkReplacesTheFileItNames) {
     EXPECT_EQ(dir.Read("REAL.TXT"), "new\r\n");
 }
 
+// The note's file is found once; a link put in its place afterwards, by whoever may write to
+// its folder, is not followed by the save, which says why.
+TEST(NoteFiles, SaveFollowsNoLinkThatAppearedAfterTheFileWasFound) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "old\r\n");
+    dir.Write("OURS.TXT", "ours\r\n");
+    DosFiles files(dir.path());
+    const NoteFile note = LocateNote(files, "JAN593.NOT");
+    std::filesystem::remove(dir / "JAN593.NOT");
+    std::filesystem::create_symlink("OURS.TXT", dir / "JAN593.NOT");
+    const NoteSaveResult result = WriteNoteFile(note, NoteOf({"new"}), 1);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.reason, "a link appeared");
+    EXPECT_EQ(dir.Read("OURS.TXT"), "ours\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "JAN593.NOT"));
+    // Found again, the link is the note's: the save goes through it.
+    EXPECT_TRUE(WriteNoteFile(LocateNote(files, "JAN593.NOT"), NoteOf({"new"}), 1).saved);
+    EXPECT_EQ(dir.Read("OURS.TXT"), "new\r\n");
+}
+
 // Lowers the file-size limit for its lifetime; a write past it then fails with EFBIG instead
 // of raising SIGXFSZ. This stops root too.
 class FileSizeLimit {
@@ -396,6 +416,8 @@ TEST(NoteFiles, SavingInAReadOnlyFolderWritesTheNoteInPlace) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "a read-only folder does not stop root";
     }
+    ScratchDirectory state; // where a save in place keeps the old text meanwhile
+    testing::EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     ScratchDirectory dir;
     dir.Write("JAN593.NOT", "old text\r\n");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);

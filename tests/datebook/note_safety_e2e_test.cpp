@@ -7,6 +7,7 @@
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
 #include "headless_machine.h"
+#include "host/host_file.h"
 #include "host/program_end.h"
 #include "note_dialogs.h"
 #include "note_screen.h"
@@ -33,6 +34,7 @@ namespace qb {
 namespace {
 
 using editor_test::CellsText;
+using testing::EnvironmentGuard;
 using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
@@ -131,6 +133,9 @@ std::string Joined(const std::vector<std::string>& texts) {
 class NoteSafetyTest : public ::testing::Test {
 protected:
     ScratchDirectory dir{true};
+    // Where saves in place keep the old text meanwhile.
+    ScratchDirectory state;
+    EnvironmentGuard stateHome{"XDG_STATE_HOME", state.path()};
 };
 
 // A name that can be no note is refused before the screen opens: nothing is drawn, the
@@ -536,6 +541,144 @@ TEST_F(NoteSafetyTest, AFileChangedOnDiskIsNotOverwrittenSilently) {
         EXPECT_EQ(dir.Read("NOTE.TXT"), c.after) << c.what;
     }
     EXPECT_EQ(ChangedOnDiskText("NOTE.TXT"), "NOTE.TXT Changed On Disk !!");
+}
+
+// Another user of a shared folder puts a link where the note was, or where a new note is to
+// be: the save does not follow it, whatever it names, and says why on stderr. A link to an
+// existing file first shows as a change on disk; the second save request is refused too.
+TEST_F(NoteSafetyTest, ALinkThatAppearedAfterLoadingIsNotFollowed) {
+    struct Case {
+        const char* what;
+        bool noteExisted;
+        std::string linkTo;
+        std::vector<std::string> keys; // after typing "mine "
+        bool changeShown;
+    };
+    const Case kCases[] = {
+        {"the note replaced by a link to our file",
+         true,
+         "ours.txt",
+         {keys::F(1), keys::F(1), keys::Esc, keys::Esc},
+         true},
+        {"a dangling link where the new note is to be",
+         false,
+         "made.txt",
+         {keys::F(1), keys::Esc, keys::Esc},
+         false},
+    };
+    for (const Case& c : kCases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        dir.Write("ours.txt", "our file\r\n");
+        if (c.noteExisted) {
+            dir.Write("NOTE.TXT", "old\r\n");
+        }
+        Session s;
+        s.pc.At(100000);
+        s.Type("mine ");
+        s.Meanwhile([&] {
+            std::filesystem::remove(dir / "NOTE.TXT");
+            std::filesystem::create_symlink(c.linkTo, dir / "NOTE.TXT");
+        });
+        // The first save request's window.
+        bool changeShown = false;
+        bool first = true;
+        for (const std::string& key : c.keys) {
+            s.Keys({key});
+            if (key == keys::F(1)) {
+                if (first) {
+                    s.LookForMessage(ChangedOnDiskText("NOTE.TXT"), changeShown);
+                    first = false;
+                }
+                s.pc.Wait(kMessageMicros);
+            }
+        }
+        const Outcome outcome = s.Run({"NOTE.TXT"});
+        EXPECT_TRUE(outcome.returned) << c.what;
+        EXPECT_TRUE(s.pc.scriptDone()) << c.what;
+        EXPECT_EQ(changeShown, c.changeShown) << c.what;
+        EXPECT_EQ(dir.Read("ours.txt"), "our file\r\n") << c.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "NOTE.TXT")) << c.what;
+        EXPECT_EQ(dir.Listing(), "NOTE.TXT ours.txt") << c.what;
+        EXPECT_EQ(s.pc.warnings(),
+                  std::vector<std::string>{"datebook: cannot save NOTE.TXT: a link appeared"})
+            << c.what;
+    }
+}
+
+// A save in place (the note has a second name) killed before its text was whole leaves the
+// new text followed by the old one's end. The next start on the note, by either name, says
+// where the old text was kept, on stderr and in a red window for the messages' time, and
+// leaves it there.
+TEST_F(NoteSafetyTest, ASaveKilledInPlaceIsToldOfAtTheNextStart) {
+    const std::string old = Lines(1, 100);
+    dir.Write("NOTE.TXT", old);
+    std::filesystem::create_hard_link(dir / "NOTE.TXT", dir / "TWIN.TXT");
+    EXPECT_EXIT(
+        {
+            SetInPlaceWriteHook([] { std::raise(SIGKILL); });
+            Session s;
+            s.pc.At(100000);
+            s.Keys({keys::F(2)}).Type("short").Keys({keys::F(1)});
+            s.Run({"NOTE.TXT"});
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const std::string left = "short\r\n" + old.substr(7);
+    ASSERT_EQ(dir.Read("NOTE.TXT"), left) << "as the kill left it";
+    const std::string kept = state / "quillbook";
+    ASSERT_TRUE(std::filesystem::is_directory(kept)) << "the old text was not kept";
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(kept)) {
+        copies.push_back(entry.path().string());
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(testing::ReadBytes(copies[0]), old);
+
+    for (const char* name : {"NOTE.TXT", "TWIN.TXT"}) {
+        Session s;
+        s.pc.At(1000000);
+        std::string heading;
+        s.pc.Do(
+            [&] { heading = CellsText(s.pc.vga(), 10, 9, 50, colours::kWhite, colours::kRed); });
+        // The window stays 60 ticks; the editor is there after it.
+        s.pc.At(1000000 + kMessageMicros);
+        s.Type("x").Keys({keys::Esc, keys::Esc});
+        const Outcome outcome = s.Run({name});
+        const std::string shown = DosUpper(name);
+        EXPECT_TRUE(outcome.returned) << name;
+        EXPECT_TRUE(s.pc.scriptDone()) << name;
+        EXPECT_EQ(heading, shown + ": an interrupted save left the old text in") << name;
+        EXPECT_EQ(s.pc.warnings(),
+                  std::vector<std::string>{"datebook: " + shown +
+                                           ": an interrupted save left the old text in " +
+                                           copies[0]})
+            << name;
+        EXPECT_EQ(dir.Read("NOTE.TXT"), left) << name;
+        EXPECT_EQ(testing::ReadBytes(copies[0]), old) << name << ": the copy stays";
+    }
+}
+
+// Many copies: each is named on stderr, and the window keeps to the lines the screen has room
+// for.
+TEST_F(NoteSafetyTest, ManyInterruptedSavesFitTheScreen) {
+    Session s;
+    s.pc.idleLimitMicros = HeadlessMachine::kNoIdleLimit;
+    std::vector<std::string> copies;
+    for (int n = 0; n < 12; ++n) {
+        copies.push_back("/home/someone/.local/state/quillbook/NOTE.TXT.old.2049-77." +
+                         std::to_string(n));
+    }
+    TellOfInterruptedSaves(s.db, "NOTE.TXT", copies);
+    EXPECT_EQ(s.pc.warnings().size(), copies.size());
+    EXPECT_EQ(s.pc.warnings().back(),
+              "datebook: " + InterruptedSaveText("NOTE.TXT", copies.back()));
+    // 18 lines from row 10; the last says that there are more.
+    EXPECT_EQ(CellsText(s.pc.vga(), 27, 9, 48, colours::kWhite, colours::kRed),
+              "... and more: the standard error names them all.");
+    EXPECT_EQ(CellsText(s.pc.vga(), 10, 9, 50, colours::kWhite, colours::kRed),
+              "NOTE.TXT: an interrupted save left the old text in");
 }
 
 TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {

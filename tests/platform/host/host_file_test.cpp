@@ -71,6 +71,12 @@ pid_t EndedProcess() {
     return child;
 }
 
+// "note" made a link to `to`, in the place of whatever it was.
+void LinkNoteTo(const ScratchDirectory& dir, const char* to) {
+    std::filesystem::remove(dir / "note");
+    std::filesystem::create_symlink(to, dir / "note");
+}
+
 const char* KindName(HostFileKind kind) {
     switch (kind) {
     case HostFileKind::Missing:
@@ -201,6 +207,8 @@ TEST(HostFile, ReadsWithinALimit) {
 
 // Each case starts from a folder holding "note" ("old text") and acts on one path in it.
 TEST(HostFile, ReplaceRespectsTheFile) {
+    ScratchDirectory state; // where saves in place keep the old text meanwhile
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     struct Case {
         const char* what;
         void (*setUp)(const ScratchDirectory& dir);
@@ -323,6 +331,8 @@ TEST(HostFile, ReplaceSaysWhyInItsOwnWords) {
 }
 
 TEST(HostFile, InPlaceKeepsThePermissionsAndCutsToTheNewLength) {
+    ScratchDirectory state; // where saves in place keep the old text meanwhile
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     ScratchDirectory dir;
     WriteBytes(dir / "note", std::string(10'000, 'o'));
     ASSERT_EQ(chmod((dir / "note").c_str(), 0640), 0);
@@ -359,6 +369,8 @@ TEST(HostFile, AFolderThatRefusesNewFilesStillTakesTheFileInPlace) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "a closed folder does not stop root";
     }
+    ScratchDirectory state; // where saves in place keep the old text meanwhile
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
     ScratchDirectory dir;
     WriteBytes(dir / "note", "old text");
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
@@ -372,6 +384,243 @@ TEST(HostFile, AFolderThatRefusesNewFilesStillTakesTheFileInPlace) {
     EXPECT_EQ(created.error, EACCES);
     EXPECT_EQ(created.Reason(), "the folder does not allow new files");
     EXPECT_EQ(EntriesOf(dir.path()), "note");
+}
+
+// A save in place killed between writing the new text and cutting the file to its length
+// leaves the new text followed by the old text's end; the old text is then whole in the state
+// folder, where it stays.
+TEST(HostFile, AnInPlaceSaveKilledMidwayLeavesTheOldTextInTheStateFolder) {
+    ScratchDirectory dir;
+    ScratchDirectory state;
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
+    const std::string old = std::string(100'000, 'o') + "the old end";
+    WriteBytes(dir / "note", old);
+    ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
+    EXPECT_EXIT(
+        {
+            SetInPlaceWriteHook([] { std::raise(SIGKILL); });
+            ReplaceHostFile(dir / "note", "new text");
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(ReadBytes(dir / "note"), "new text" + old.substr(8)) << "as the kill left it";
+    const std::string kept = state / "quillbook";
+    ASSERT_TRUE(std::filesystem::is_directory(kept)) << "nothing kept";
+    const std::set<std::string> copies = EntrySetOf(kept);
+    ASSERT_EQ(copies.size(), 1u) << EntriesOf(kept);
+    const std::string copy = kept + "/" + *copies.begin();
+    // Named after the file and its identity, which later starts look for.
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "twin").c_str(), &st), 0);
+    EXPECT_EQ(*copies.begin(),
+              "note.old." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+    EXPECT_EQ(ReadBytes(copy), old);
+    EXPECT_EQ(ModeOf(copy), 0600u);
+    EXPECT_EQ(EntriesOf(dir.path()), "note twin");
+    // Found by either name of the file, and left where it is.
+    EXPECT_EQ(InterruptedSaveCopies(dir / "note"), std::vector<std::string>{copy});
+    EXPECT_EQ(InterruptedSaveCopies(dir / "twin"), std::vector<std::string>{copy});
+    EXPECT_EQ(ReadBytes(copy), old);
+    WriteBytes(dir / "other", old);
+    EXPECT_EQ(InterruptedSaveCopies(dir / "other"), std::vector<std::string>{});
+}
+
+// A save in place keeps its copy of the old text while it writes, held so that no look for
+// interrupted saves takes it for one, and removes it once the new text is on disk. A copy
+// that an earlier, interrupted save left stays, under its own name.
+TEST(HostFile, TheOldTextCopyGoesOnceTheNewTextIsOnDisk) {
+    ScratchDirectory dir;
+    ScratchDirectory state;
+    EnvironmentGuard stateHome("XDG_STATE_HOME", state.path());
+    WriteBytes(dir / "note", "the first text");
+    ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
+    EXPECT_EXIT(
+        {
+            SetInPlaceWriteHook([] { std::raise(SIGKILL); });
+            ReplaceHostFile(dir / "note", "cut");
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const std::vector<std::string> interrupted = InterruptedSaveCopies(dir / "note");
+    ASSERT_EQ(interrupted.size(), 1u);
+    WriteBytes(dir / "twin", "the second text");
+
+    static std::string watched;
+    static std::vector<std::string> seen;
+    static std::set<std::string> stateDuring;
+    watched = dir / "note";
+    SetInPlaceWriteHook([] {
+        seen = InterruptedSaveCopies(watched);
+        stateDuring = EntrySetOf(RescueFolder());
+    });
+    const HostStatus saved = ReplaceHostFile(dir / "twin", "the third text");
+    SetInPlaceWriteHook(nullptr);
+    ASSERT_TRUE(saved.ok()) << saved.Reason();
+    EXPECT_EQ(seen, interrupted) << "the running save's own copy is not listed";
+    ASSERT_EQ(stateDuring.size(), 2u);
+    std::string running;
+    for (const std::string& name : stateDuring) {
+        if (state / "quillbook/" + name != interrupted[0]) {
+            running = state / "quillbook/" + name;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(running)) << running;
+    EXPECT_EQ(ReadBytes(dir / "note"), "the third text");
+    EXPECT_EQ(InterruptedSaveCopies(dir / "twin"), interrupted);
+    EXPECT_EQ(ReadBytes(interrupted[0]), "the first text");
+}
+
+// Where the old text cannot be copied first, the file is not written in place.
+TEST(HostFile, AnInPlaceSaveThatCannotKeepTheOldTextChangesNothing) {
+    ScratchDirectory dir;
+    WriteBytes(dir / "state", "a file where the state folder would be");
+    EnvironmentGuard stateHome("XDG_STATE_HOME", dir / "state");
+    WriteBytes(dir / "note", "old text");
+    ASSERT_EQ(link((dir / "note").c_str(), (dir / "twin").c_str()), 0);
+    const HostStatus status = ReplaceHostFile(dir / "note", "new");
+    EXPECT_EQ(status.error, ENOTDIR);
+    EXPECT_EQ(status.Reason(), "its old text cannot be kept in the state folder first: " +
+                                   HostStatus{ENOTDIR}.Reason());
+    EXPECT_EQ(ReadBytes(dir / "twin"), "old text");
+    EXPECT_EQ(EntriesOf(dir.path()), "note state twin");
+}
+
+TEST(HostFile, ALinkInASharedFolderIsFollowedForItsOwnerAndTheFoldersOwnerOnly) {
+    constexpr uint32_t kRoot = 0;
+    constexpr uint32_t kMe = 1000;
+    constexpr uint32_t kOther = 1001;
+    struct Case {
+        const char* what;
+        LinkOwners owners;
+        bool follows;
+    };
+    const Case kCases[] = {
+        {"a folder of one user, another's link",
+         {.folderMode = 0755, .folderOwner = kRoot, .linkOwner = kOther, .user = kMe},
+         true},
+        {"written by everyone, not sticky",
+         {.folderMode = 0777, .folderOwner = kRoot, .linkOwner = kOther, .user = kMe},
+         true},
+        {"sticky, written by its group only",
+         {.folderMode = 01775, .folderOwner = kRoot, .linkOwner = kOther, .user = kMe},
+         true},
+        {"/tmp, another user's link",
+         {.folderMode = 01777, .folderOwner = kRoot, .linkOwner = kOther, .user = kMe},
+         false},
+        {"/tmp, another user's link, followed by root",
+         {.folderMode = 01777, .folderOwner = kRoot, .linkOwner = kOther, .user = kRoot},
+         false},
+        {"/tmp, my own link",
+         {.folderMode = 01777, .folderOwner = kRoot, .linkOwner = kMe, .user = kMe},
+         true},
+        {"/tmp, the folder owner's link",
+         {.folderMode = 01777, .folderOwner = kRoot, .linkOwner = kRoot, .user = kMe},
+         true},
+        {"a shared folder of mine, another's link",
+         {.folderMode = 01777, .folderOwner = kMe, .linkOwner = kOther, .user = kMe},
+         false},
+        {"a shared folder of another, that user's link",
+         {.folderMode = 01777, .folderOwner = kOther, .linkOwner = kOther, .user = kMe},
+         true},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(MayFollowLink(c.owners), c.follows) << c.what;
+    }
+}
+
+// A save for a file read before follows the links the path had then, and no other. Each case
+// starts from a folder holding "real" and "other" and acts on "note".
+TEST(HostFile, ASaveForAFileReadBeforeFollowsOnlyTheLinksItHadThen) {
+    struct Case {
+        const char* what;
+        void (*whenRead)(const ScratchDirectory& dir);
+        void (*since)(const ScratchDirectory& dir);
+        int error;
+        std::vector<std::pair<std::string, std::string>> files; // after the save
+    };
+    const Case kCases[] = {
+        {.what = "a file then, a link to another file now",
+         .whenRead = [](const ScratchDirectory& d) { WriteBytes(d / "note", "note"); },
+         .since = [](const ScratchDirectory& d) { LinkNoteTo(d, "other"); },
+         .error = ELOOP,
+         .files = {{"other", "other"}, {"real", "real"}}},
+        {.what = "nothing then, a dangling link now",
+         .whenRead = [](const ScratchDirectory&) {},
+         .since = [](const ScratchDirectory& d) { LinkNoteTo(d, "made"); },
+         .error = ELOOP,
+         .files = {{"other", "other"}, {"made", ""}}},
+        {.what = "a link then, the same link now",
+         .whenRead = [](const ScratchDirectory& d) { LinkNoteTo(d, "real"); },
+         .since = [](const ScratchDirectory&) {},
+         .error = 0,
+         .files = {{"real", "saved"}, {"other", "other"}}},
+        {.what = "a link then, one to another file now",
+         .whenRead = [](const ScratchDirectory& d) { LinkNoteTo(d, "real"); },
+         .since = [](const ScratchDirectory& d) { LinkNoteTo(d, "other"); },
+         .error = ELOOP,
+         .files = {{"real", "real"}, {"other", "other"}}},
+        {.what = "a link then, and a link in the place of the file it named",
+         .whenRead = [](const ScratchDirectory& d) { LinkNoteTo(d, "real"); },
+         .since =
+             [](const ScratchDirectory& d) {
+                 std::filesystem::remove(d / "real");
+                 std::filesystem::create_symlink("other", d / "real");
+             },
+         .error = ELOOP,
+         .files = {{"other", "other"}}},
+        {.what = "a link then, a file in its place now",
+         .whenRead = [](const ScratchDirectory& d) { LinkNoteTo(d, "real"); },
+         .since =
+             [](const ScratchDirectory& d) {
+                 std::filesystem::remove(d / "note");
+                 WriteBytes(d / "note", "note");
+             },
+         .error = 0,
+         .files = {{"note", "saved"}, {"real", "real"}}},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir;
+        WriteBytes(dir / "real", "real");
+        WriteBytes(dir / "other", "other");
+        c.whenRead(dir);
+        const std::string linked = LinkedFileOf(dir / "note");
+        c.since(dir);
+        const HostStatus status = ReplaceHostFile(dir / "note", "saved", linked);
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << status.Reason();
+        if (c.error == ELOOP) {
+            EXPECT_EQ(status.Reason(), "a link appeared") << c.what;
+        }
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_EQ(ReadBytes(dir / name), bytes) << c.what << ": " << name;
+        }
+    }
+}
+
+// In a folder that everyone may write to and whose sticky bit keeps each user's files their
+// own (/tmp), another user's link to a file of ours is not followed, as the host's own rule
+// for such links has it; the folder owner's link is.
+TEST(HostFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a link owned by another user takes root to set up";
+    }
+    ScratchDirectory shared;
+    ScratchDirectory mine;
+    ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+    WriteBytes(mine / "ours", "our file");
+    ASSERT_EQ(symlink((mine / "ours").c_str(), (shared / "note").c_str()), 0);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(lchown((shared / "note").c_str(), kNobody, kNobody), 0);
+    const HostStatus planted = ReplaceHostFile(shared / "note", "planted");
+    EXPECT_EQ(planted.error, EACCES) << planted.Reason();
+    EXPECT_EQ(planted.Reason(), "another user's link in a shared folder");
+    EXPECT_EQ(ReadBytes(mine / "ours"), "our file");
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / "note"));
+    EXPECT_EQ(EntriesOf(shared.path()), "note");
+
+    ASSERT_EQ(lchown((shared / "note").c_str(), 0, 0), 0);
+    const HostStatus own = ReplaceHostFile(shared / "note", "ours again");
+    EXPECT_TRUE(own.ok()) << own.Reason();
+    EXPECT_EQ(ReadBytes(mine / "ours"), "ours again");
 }
 
 // The longest name the host takes still leaves room for the fresh file's name.
