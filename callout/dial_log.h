@@ -3,7 +3,8 @@
 // settings text, the modem's result lines (OK, CONNECT, NO CARRIER, BUSY, ...), a port that
 // would not open, a modem that did not answer, the hang-up. Never the dial command itself nor
 // the modem's echo of it: an expanded macro may hold calling-card digits. Off without a path;
-// a log that cannot be written is reported once on the warnings stream, and the call goes on.
+// a log that cannot be written, or that is not a regular file (a pipe is never waited for), is
+// reported once on the warnings stream, and the call goes on.
 #pragma once
 
 #include "machine.h"

@@ -4,15 +4,16 @@
 #include "machine_settings.h"
 
 #include "com/com_devices.h"
+#include "host/host_file.h"
+#include "host/host_io.h"
 #include "printer/printer_port.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 
@@ -100,9 +101,33 @@ std::string Echo(std::string_view text) {
     return out;
 }
 
-bool IsFile(const std::string& path) {
+bool IsThere(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The start of the file, as far as settings can reach and one byte beyond, so that a huge file
+// does not fill the memory and is seen to be larger.
+HostStatus ReadSettingsStart(const std::string& path, std::string& text) {
+    text.clear();
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(path, O_RDONLY, 0, fd); !opened.ok()) {
+        return opened;
+    }
+    text.assign(kMaxSettingsBytes + 1, '\0');
+    size_t have = 0;
+    HostStatus status;
+    while (have < text.size()) {
+        size_t got = 0;
+        status = ReadSome(fd, text.data() + have, text.size() - have, got);
+        if (!status.ok() || got == 0) {
+            break;
+        }
+        have += got;
+    }
+    close(fd);
+    text.resize(have);
+    return status;
 }
 
 } // namespace
@@ -201,7 +226,7 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
 
 std::optional<std::string> FindMachineSettingsFile() {
     const std::string local(kSettingsFileName);
-    if (IsFile(local)) {
+    if (IsThere(local)) {
         return local;
     }
     std::string configHome;
@@ -213,7 +238,7 @@ std::optional<std::string> FindMachineSettingsFile() {
         return std::nullopt;
     }
     std::string path = configHome + "/quillbook/" + std::string(kSettingsFileName);
-    if (IsFile(path)) {
+    if (IsThere(path)) {
         return path;
     }
     return std::nullopt;
@@ -224,17 +249,9 @@ MachineSettings LoadMachineSettings(std::ostream& warnings) {
     if (!path) {
         return MachineSettings{};
     }
-    std::ifstream in(*path, std::ios::binary);
-    // Read only as far as settings can reach: a huge file must not fill the memory.
-    std::string text(kMaxSettingsBytes + 1, '\0');
-    if (in) {
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<size_t>(in.gcount()));
-    } else {
-        text.clear();
-    }
-    if (!in.is_open() || in.bad()) {
-        warnings << *path << ": cannot be read (" << std::strerror(errno)
+    std::string text;
+    if (const HostStatus read = ReadSettingsStart(*path, text); !read.ok()) {
+        warnings << *path << ": cannot be read (" << read.Reason()
                  << "); using the built-in settings\n";
         return MachineSettings{};
     }

@@ -46,7 +46,8 @@ inline constexpr int kMaxSettingsWarnings = 20;
 
 // The settings file to read: quillbook.ini in the current directory, else
 // $XDG_CONFIG_HOME/quillbook/quillbook.ini (~/.config when that is not set); none when
-// neither exists.
+// neither exists. Whatever has the name counts: a folder or a pipe called so is not passed by
+// for the next place, it is refused when it is read.
 std::optional<std::string> FindMachineSettingsFile();
 
 // The most of the settings file that is read: its lines up to there count, a warning says
@@ -54,7 +55,9 @@ std::optional<std::string> FindMachineSettingsFile();
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
 
 // Reads the settings file when there is one; keys and values it does not understand are
-// reported on `warnings` with the file name and line number, and otherwise ignored.
+// reported on `warnings` with the file name and line number, and otherwise ignored. A file
+// that cannot be read, or is not a regular file (never waited for, as a pipe would be), is
+// reported, and the built-in settings are used.
 MachineSettings LoadMachineSettings(std::ostream& warnings);
 
 // The settings text itself: `key = value` lines and blank lines; `#` or `;` at the start of a

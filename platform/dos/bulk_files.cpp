@@ -2,6 +2,7 @@
 #include "dos/bulk_files.h"
 
 #include "dos/dos_files.h"
+#include "host/host_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,9 +93,9 @@ ProbedNames ProbeNames(const std::string& directory, const std::vector<std::stri
 
 HostStatus ReadHostPath(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {errno};
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(path, O_RDONLY, 0, fd); !opened.ok()) {
+        return opened;
     }
     const HostStatus status = ReadAll(fd, bytes);
     close(fd);

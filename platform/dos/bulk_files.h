@@ -30,7 +30,8 @@ struct ProbedNames {
 
 ProbedNames ProbeNames(const std::string& directory, const std::vector<std::string>& names);
 
-// The whole of a host file into `bytes`, as DosFiles::ReadWholeFile reads the file it found.
+// The whole of a host file into `bytes`, as DosFiles::ReadWholeFile reads the file it found; a
+// regular file only (OpenHostFile), so that a pipe in its place never stops the reader.
 HostStatus ReadHostPath(const std::string& path, std::string& bytes);
 
 struct HostFileRead {

@@ -2,6 +2,7 @@
 // Bytes after the announced length (a trailing end-of-file mark, say) are not part of it.
 #include "dos/image_load.h"
 
+#include "host/host_file.h"
 #include "host/program_end.h"
 
 #include <cerrno>
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qb {
 
@@ -18,10 +22,15 @@ std::vector<uint8_t> LoadImage(DosFiles& files, std::string_view name) {
     if (!path) {
         throw FatalError("Cannot open " + shown + ": " + std::strerror(ENOENT));
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path->c_str(), "rb"),
-                                                               &std::fclose);
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(*path, O_RDONLY, 0, fd); !opened.ok()) {
+        throw FatalError("Cannot open " + *path + ": " + opened.Reason());
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(fd, "rb"), &std::fclose);
     if (!file) {
-        throw FatalError("Cannot open " + *path + ": " + std::strerror(errno));
+        const int error = errno;
+        close(fd);
+        throw FatalError("Cannot open " + *path + ": " + std::strerror(error));
     }
     uint8_t header[kImageHeaderBytes] = {};
     const size_t got = std::fread(header, 1, sizeof header, file.get());

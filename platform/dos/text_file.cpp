@@ -3,6 +3,7 @@
 // to the host in large pieces; failures become FatalError.
 #include "dos/text_file.h"
 
+#include "host/host_file.h"
 #include "host/host_io.h"
 #include "host/program_end.h"
 
@@ -66,7 +67,11 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
 }
 
 void TextFile::Fail(const char* what, int error) const {
-    throw FatalError(std::string(what) + " " + Shown(path_) + ": " + std::strerror(error));
+    Fail(what, HostStatus{error});
+}
+
+void TextFile::Fail(const char* what, const HostStatus& status) const {
+    throw FatalError(std::string(what) + " " + Shown(path_) + ": " + status.Reason());
 }
 
 void TextFile::FailPastEnd() const {
@@ -95,36 +100,37 @@ void TextFile::Open(DosFiles& files, std::string_view name, Mode mode) {
     buffer_.clear();
     pending_.clear();
 
+    // The file of that name, else a folder, a pipe or a device of that name, which is refused
+    // by name rather than passed by (read: taken for a missing file; written: a second file
+    // beside it), else where a new file goes.
+    path_ = files.HostPathOf(name);
     if (mode == Mode::Read) {
-        const auto found = files.Resolve(name);
-        path_ = found ? *found : std::string(name);
-        if (!found) {
+        if (path_.empty()) {
             Fail("Cannot open", ENOENT);
         }
-        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            Fail("Cannot open", errno);
+        if (const HostStatus opened = OpenHostFile(path_, O_RDONLY, 0, fd_); !opened.ok()) {
+            Fail("Cannot open", opened);
         }
         buffer_.resize(kReadChunkBytes);
         return;
     }
 
-    path_ = files.PathForWrite(name);
     if (path_.empty()) {
         Fail("Cannot create", ENOENT);
     }
     if (mode == Mode::Write) {
-        fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            Fail("Cannot create", errno);
+        if (const HostStatus opened = OpenHostFile(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666, fd_);
+            !opened.ok()) {
+            Fail("Cannot create", opened);
         }
         files.Invalidate();
         return;
     }
 
-    const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        Fail("Cannot open", errno);
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(path_, O_RDWR | O_CREAT | O_APPEND, 0666, fd);
+        !opened.ok()) {
+        Fail("Cannot open", opened);
     }
     files.Invalidate();
     // New text goes in front of a final end-of-file mark, or readers would stop before it.

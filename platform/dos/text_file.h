@@ -31,7 +31,9 @@ public:
 
     // Read finds the file without regard to case and throws when there is none. Write and
     // Append use the existing file of that name, else create one spelled as given; Write
-    // empties it. Append writes after the data, in front of a final end-of-file mark.
+    // empties it. Append writes after the data, in front of a final end-of-file mark. A
+    // folder, pipe or device of that name is not opened, and never waited for: every mode
+    // throws, naming it and saying that it is not a regular file.
     void Open(DosFiles& files, std::string_view name, Mode mode);
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
@@ -73,6 +75,7 @@ private:
     // Hands the bytes that Write collected to the host; throws when they cannot be written.
     void Flush();
     [[noreturn]] void Fail(const char* what, int error) const;
+    [[noreturn]] void Fail(const char* what, const HostStatus& status) const;
     [[noreturn]] void FailPastEnd() const;
     void RequireMode(bool reading) const;
 

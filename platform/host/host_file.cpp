@@ -521,12 +521,42 @@ HostFileInfo InspectHostFile(const std::string& path) {
     return info;
 }
 
+HostStatus OpenHostFile(const std::string& path, int flags, int mode, int& fd) {
+    fd = -1;
+    // Looked at first, so that a device is not opened (opening one can do something) and a
+    // pipe is refused whether or not anybody is at its other end.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return NotAFile(st);
+    }
+    // Not blocking, for whatever took the file's place since: a pipe opened for writing with
+    // no reader fails with ENXIO at once (so does a socket), one opened for reading opens.
+    const int opened = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (opened < 0) {
+        return errno == ENXIO ? kNotAFile : errno == EISDIR ? kAFolder : HostStatus{errno};
+    }
+    HostStatus status;
+    if (fstat(opened, &st) != 0) {
+        status = {errno};
+    } else if (!S_ISREG(st.st_mode)) {
+        status = NotAFile(st);
+    } else if (const int now = fcntl(opened, F_GETFL);
+               now < 0 || fcntl(opened, F_SETFL, now & ~O_NONBLOCK) != 0) {
+        status = {errno};
+    }
+    if (!status.ok()) {
+        close(opened);
+        return status;
+    }
+    fd = opened;
+    return {};
+}
+
 HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxBytes) {
     bytes.clear();
-    // Not blocking: a pipe put in the file's place must not stop the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return {errno};
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(path, O_RDONLY, 0, fd); !opened.ok()) {
+        return opened;
     }
     constexpr size_t kMegabyte = 1024 * 1024;
     const HostStatus tooLarge{EFBIG, "it is larger than " +
@@ -537,8 +567,6 @@ HostStatus ReadHostFile(const std::string& path, std::string& bytes, size_t maxB
     struct stat st {};
     if (fstat(fd, &st) != 0) {
         status = {errno};
-    } else if (!S_ISREG(st.st_mode)) {
-        status = NotAFile(st);
     } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         status = tooLarge;
     } else {

@@ -1,8 +1,8 @@
 // One host file named by its path, for the programs' whole-file work: what the path names
 // (a file, a folder, something else), the file's identity, size and time, and its read-only
-// mark; reading it whole within a limit; replacing it so that no failure leaves less than the
-// old file behind; deleting exactly it; and the rescue copy that keeps unsaved text when a
-// program has to end.
+// mark; opening it, and never anything else in its place; reading it whole within a limit;
+// replacing it so that no failure leaves less than the old file behind; deleting exactly it;
+// and the rescue copy that keeps unsaved text when a program has to end.
 //
 // The read-only mark is the owner's write bit, as DOS's read-only attribute is the file's own:
 // a file without it is neither replaced nor deleted, whoever runs the program (root too).
@@ -47,6 +47,16 @@ struct HostFileInfo {
 
 // What the path names, following links (a dangling link names nothing).
 HostFileInfo InspectHostFile(const std::string& path);
+
+// Opens the regular file at `path` (links followed) with open(2)'s `flags`; with O_CREAT a
+// missing one is made with `mode`. This is how the platform opens the files that paths name, to
+// read them, append to them or write them anew. It never waits: anything else where the file
+// is expected is refused, before it is opened when the path shows it already, else right after
+// the open that met it, so that nobody waits for a pipe's other end and a device the path
+// shows is not opened. EISDIR "it is a folder"; EINVAL "it is not a regular file" (a pipe, a
+// device, a socket). The descriptor is closed on exec and, once open, reads and writes as a
+// blocking one. `fd` is -1 when the file is not opened.
+HostStatus OpenHostFile(const std::string& path, int flags, int mode, int& fd);
 
 // The whole of a regular file into `bytes`. A file of more than `maxBytes` is not read: EFBIG,
 // saying how large it may be. The size is taken as the file is read, so a file that grows

@@ -1,6 +1,8 @@
 // Appending to host log files.
 #include "host/host_log.h"
 
+#include "host/host_file.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -9,9 +11,10 @@
 namespace qb {
 
 HostStatus AppendLogLine(const std::string& path, std::string_view line) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return HostStatus{errno};
+    int fd = -1;
+    if (const HostStatus opened = OpenHostFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644, fd);
+        !opened.ok()) {
+        return opened;
     }
     std::string whole(line);
     whole.push_back('\n');

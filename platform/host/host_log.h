@@ -10,7 +10,9 @@
 
 namespace qb {
 
-// Appends the line and a LF to the file at `path`.
+// Appends the line and a LF to the file at `path`. Only a regular file takes it: a pipe, a
+// device or a folder at the path is refused at once (OpenHostFile), so that a log whose reader
+// has gone never stops the program that writes it.
 HostStatus AppendLogLine(const std::string& path, std::string_view line);
 
 } // namespace qb

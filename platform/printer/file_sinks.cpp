@@ -1,11 +1,13 @@
 #include "printer/file_sinks.h"
 
+#include "host/host_file.h"
 #include "host/host_io.h"
 
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/lp.h>
@@ -24,6 +26,14 @@ constexpr size_t kChunkBytes = 4096;
 // The driver's port status is asked for at the start of output and then every so many
 // bytes: on a USB printer every question is a round trip to the printer.
 constexpr uint32_t kStatusQueryIntervalBytes = 512;
+
+// What a device destination takes: a character device, or a pipe that a reader holds open
+// (without one, the open fails at once and the printer is not ready). A regular file there is
+// refused: written to in place, each job would overwrite the start of the one before, and a
+// file where the device should be means the printer is not there.
+bool IsDevice(const struct stat& st) {
+    return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) {
@@ -76,8 +86,7 @@ bool FileSink::Open() {
     }
     const std::string path = files_.PathForWrite(target_);
     const bool existed = access(path.c_str(), F_OK) == 0;
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    if (!OpenHostFile(path, O_WRONLY | O_CREAT | O_APPEND, 0666, fd_).ok()) {
         return false;
     }
     if (!existed) {
@@ -141,8 +150,15 @@ bool DeviceSink::Open() {
     if (fd_ >= 0) {
         return true;
     }
-    fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     bytesSinceQuery_ = 0;
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0 || !IsDevice(st)) {
+        return false;
+    }
+    fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !IsDevice(st))) {
+        CloseFd(fd_);
+    }
     return fd_ >= 0;
 }
 

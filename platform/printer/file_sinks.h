@@ -13,9 +13,11 @@
 
 namespace qb {
 
-// Appends every byte to a file, created when missing; a relative path is taken in the
-// directory of `files`. Bytes are written in pieces of 4 KiB and at the job's end; the file
-// stays open while a job runs and is closed at its end, so that other programs see whole jobs.
+// Appends every byte to a regular file, created when missing; a relative path is taken in the
+// directory of `files`. Anything else at the path (a pipe, a device, a folder) is not opened and
+// never waited for: the printer is not ready. Bytes are written in pieces of 4 KiB and at the
+// job's end; the file stays open while a job runs and is closed at its end, so that other
+// programs see whole jobs.
 class FileSink final : public PrinterSink {
 public:
     FileSink(std::string target, DosFiles& files) : target_(std::move(target)), files_(files) {}
@@ -38,9 +40,11 @@ private:
     std::string pending_;
 };
 
-// A host printer device such as /dev/usb/lp0. Opened without blocking (a switched-off
-// printer must not hang the program), kept open while a job runs. Bytes go out a line at a
-// time (or in pieces of 4 KiB); a device that stays full for 5 seconds reads timed out.
+// A host printer device such as /dev/usb/lp0: a character device, or a pipe that a reader
+// holds open. Opened without blocking (a switched-off printer, or a pipe nobody reads, must not
+// hang the program: it is not ready), kept open while a job runs. A regular file or a folder at
+// the path is not the device and is left alone: not ready. Bytes go out a line at a time (or in
+// pieces of 4 KiB); a device that stays full for 5 seconds reads timed out.
 class DeviceSink final : public PrinterSink {
 public:
     explicit DeviceSink(std::string path) : path_(std::move(path)) {}

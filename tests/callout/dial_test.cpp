@@ -12,15 +12,18 @@
 #include "platform/com/scripted_line.h"
 #include "program_entry.h"
 #include "support.h"
+#include "time_limited_child.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,6 +418,58 @@ TEST(Dial, ALogThatCannotBeWrittenIsReportedOnceAndTheCallGoesOn) {
     EXPECT_EQ(run.warnings.str(),
               "callout: dial log /nonexistent-quillbook-dir/dial.log: No such file or directory\n");
     EXPECT_EQ(run.Commands().size(), 3u);
+}
+
+// A pipe in place of one of the dialer's files (a reader at its other end or not) is never
+// waited for. LASTNUM.DAT, the one it writes first, ends the program naming the file before
+// the port is opened; a pipe is no VMODEM.DAT or DMACRO.DAT, as for a file search, so the
+// call goes on without them; a dial log that is a pipe is refused once and the call goes on to
+// its hang-up. Each run is a child process with a time limit, since the fault is an open that
+// waits for ever.
+TEST(Dial, APipeInPlaceOfADialerFileNeverStopsIt) {
+    struct Case {
+        const char* what;
+        const char* pipe; // in the current directory
+        bool reader;      // one holds the pipe open for reading
+        bool logged;      // the dial log is the pipe
+        std::string number;
+        int status;
+        std::string err; // the warnings and the program's message, then the commands the modem got
+    };
+    const std::vector<Case> kCases = {
+        {"LASTNUM.DAT", "LASTNUM.DAT", false, false, "555", 1,
+         "callout: Cannot create LASTNUM.DAT: it is not a regular file\ncommands 0\n"},
+        {"LASTNUM.DAT with a reader", "LASTNUM.DAT", true, false, "555", 1,
+         "callout: Cannot create LASTNUM.DAT: it is not a regular file\ncommands 0\n"},
+        {"VMODEM.DAT", "VMODEM.DAT", false, false, "555", 0, "commands 3\n"},
+        {"DMACRO.DAT", "DMACRO.DAT", false, false, "[A]555", 0, "commands 0\n"},
+        {"the dial log", "dial.log", false, true, "555", 0,
+         "callout: dial log dial.log: it is not a regular file\ncommands 3\n"},
+        {"the dial log with a reader", "dial.log", true, true, "555", 0,
+         "callout: dial log dial.log: it is not a regular file\ncommands 3\n"},
+    };
+    for (const Case& c : kCases) {
+        CalloutRun run("sim", c.logged ? "dial.log" : "");
+        ASSERT_EQ(mkfifo(c.pipe, 0644), 0) << c.what;
+        const int reader = c.reader ? open(c.pipe, O_RDONLY | O_NONBLOCK) : -1;
+        run.pc.At(kAfterDialling).Key(" ");
+        const testing::ChildEnd end = testing::RunInChildWithin(20, [&] {
+            const int status =
+                RunProgramEntry("callout", [&] { return run.Run({c.number}).status.value_or(-1); });
+            std::cerr << run.warnings.str() << "commands " << run.Commands().size() << "\n";
+            return status;
+        });
+        EXPECT_FALSE(end.timedOut) << c.what << ": the dialer waited";
+        EXPECT_EQ(end.status, c.status) << c.what;
+        EXPECT_EQ(end.err, c.err) << c.what;
+        if (reader >= 0) {
+            char got[64] = {};
+            EXPECT_LE(read(reader, got, sizeof got), 0) << c.what << ": the pipe got " << got;
+            close(reader);
+        }
+        struct stat st {};
+        EXPECT_TRUE(stat(c.pipe, &st) == 0 && S_ISFIFO(st.st_mode)) << c.what;
+    }
 }
 
 TEST(NumberEntry, TheWindowAndWhatItDials) {

@@ -3,13 +3,18 @@
 #include "machine_settings.h"
 
 #include "scratch_directory.h"
+#include "time_limited_child.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qb {
 namespace {
@@ -265,6 +270,52 @@ TEST_F(MachineSettingsFileTest, OnlyTheStartOfAHugeFileIsRead) {
     EXPECT_EQ(s.scale, 3);
     EXPECT_TRUE(s.sound);
     EXPECT_EQ(warnings.str(), "quillbook.ini: only the first 64 KB are read\n");
+}
+
+// Something that is not a regular file called quillbook.ini, in the current directory or the
+// config directory: it is the settings file of that place, refused at once and said so, and the
+// built-in settings hold; a pipe is never waited for. Each load is a child process with a
+// time limit, since the fault is an open that waits for a pipe's writer for ever.
+TEST_F(MachineSettingsFileTest, WhatIsNotARegularFileIsRefusedAndNeverWaitedFor) {
+    std::filesystem::create_directories(config / "quillbook");
+    struct Case {
+        const char* what;
+        std::string path; // made a pipe or a folder
+        bool pipe;
+        std::string shown; // as the warning names it
+    };
+    const Case kCases[] = {
+        {"a pipe here", work / "quillbook.ini", true, "quillbook.ini"},
+        {"a folder here", work / "quillbook.ini", false, "quillbook.ini"},
+        {"a pipe in the config directory", config / "quillbook/quillbook.ini", true,
+         config / "quillbook/quillbook.ini"},
+    };
+    CurrentDirectoryGuard inside(work.path());
+    EnvironmentGuard xdg("XDG_CONFIG_HOME", config.path());
+    for (const Case& c : kCases) {
+        if (c.path != config / "quillbook/quillbook.ini") {
+            WriteBytes(config / "quillbook/quillbook.ini", "scale = 4\n");
+        }
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(c.path.c_str(), 0644), 0) << c.what;
+        } else {
+            std::filesystem::create_directory(c.path);
+        }
+        const testing::ChildEnd end = testing::RunInChildWithin(5, [] {
+            std::ostringstream warnings;
+            const MachineSettings s = LoadMachineSettings(warnings);
+            std::fputs(warnings.str().c_str(), stderr);
+            return s.scale;
+        });
+        EXPECT_FALSE(end.timedOut) << c.what << ": the read waited";
+        EXPECT_EQ(end.status, 0) << c.what << ": the scale of the settings read";
+        EXPECT_EQ(end.err, c.shown + ": cannot be read (it is " +
+                               (c.pipe ? "not a regular file" : "a folder") +
+                               "); using the built-in settings\n")
+            << c.what;
+        std::filesystem::remove_all(work / "quillbook.ini");
+        std::filesystem::remove_all(config / "quillbook/quillbook.ini");
+    }
 }
 
 } // namespace

@@ -3,14 +3,22 @@
 // program with a message naming the file.
 #include "dos/text_file.h"
 
+#include "full_disk.h"
 #include "host/program_end.h"
 #include "scratch_directory.h"
+#include "time_limited_child.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
 
 namespace qb {
 namespace {
 
+using testing::FullDisk;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
@@ -285,18 +293,69 @@ TEST_F(TextFileTest, WriteFailuresEndTheProgram) {
     EXPECT_THROW(file.Open(files, "NOSUCH/NEW.NOT", TextFile::Mode::Write), FatalError);
     EXPECT_THROW(file.Open(files, "", TextFile::Mode::Write), FatalError);
 
-    // /dev/full takes the bytes into the buffer and refuses them when they are flushed.
-    DosFiles devices("/dev");
-    file.Open(devices, "full", TextFile::Mode::Write);
+    // A full disk takes the bytes into the buffer and refuses them when they are flushed.
+    file.Open(files, "FULL.NOT", TextFile::Mode::Write);
     file.Write(std::string(100, 'x'));
     try {
+        const FullDisk full;
         file.Close();
         FAIL() << "no error";
     } catch (const FatalError& e) {
         const std::string message = e.what();
-        EXPECT_NE(message.find("/dev/full"), std::string::npos) << message;
-        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_NE(message.find(dir / "FULL.NOT"), std::string::npos) << message;
+        EXPECT_NE(message.find("File too large"), std::string::npos) << message;
     }
+}
+
+// A pipe, a device or a folder where a file is expected: each mode refuses it at once, naming
+// it, and leaves it as it was; nothing is created beside it under the name as given. Each open
+// runs in a child with a time limit, since the fault is an open that waits for a pipe's other
+// end for ever.
+TEST_F(TextFileTest, WhatIsNotARegularFileIsRefusedByNameAndNeverWaitedFor) {
+    ASSERT_EQ(mkfifo((dir / "LASTNUM.DAT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "vmodem.dat").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir / "FOLDER.DAT");
+    std::filesystem::create_symlink("/dev/null", dir / "NULL.DAT");
+    struct Case {
+        const char* name;
+        TextFile::Mode mode;
+        std::string path;  // as the message names it
+        const char* words; // the reason it gives
+    };
+    const std::string kPipe = "it is not a regular file";
+    const Case kCases[] = {
+        {"LASTNUM.DAT", TextFile::Mode::Write, dir / "LASTNUM.DAT", kPipe.c_str()},
+        {"LASTNUM.DAT", TextFile::Mode::Append, dir / "LASTNUM.DAT", kPipe.c_str()},
+        {"LASTNUM.DAT", TextFile::Mode::Read, dir / "LASTNUM.DAT", kPipe.c_str()},
+        {"VMODEM.DAT", TextFile::Mode::Write, dir / "vmodem.dat", kPipe.c_str()},
+        {"VMODEM.DAT", TextFile::Mode::Read, dir / "vmodem.dat", kPipe.c_str()},
+        {"NULL.DAT", TextFile::Mode::Write, dir / "NULL.DAT", kPipe.c_str()},
+        {"NULL.DAT", TextFile::Mode::Read, dir / "NULL.DAT", kPipe.c_str()},
+        {"FOLDER.DAT", TextFile::Mode::Write, dir / "FOLDER.DAT", "it is a folder"},
+        {"FOLDER.DAT", TextFile::Mode::Read, dir / "FOLDER.DAT", "it is a folder"},
+    };
+    for (const Case& c : kCases) {
+        const std::string what =
+            std::string(c.name) + " mode " + std::to_string(static_cast<int>(c.mode));
+        const testing::ChildEnd end = testing::RunInChildWithin(5, [&] {
+            TextFile file;
+            try {
+                file.Open(files, c.name, c.mode);
+            } catch (const FatalError& e) {
+                std::fputs(e.what(), stderr);
+                return 0;
+            }
+            return 1;
+        });
+        EXPECT_FALSE(end.timedOut) << what << ": the open waited";
+        EXPECT_EQ(end.status, 0) << what << ": opened";
+        EXPECT_NE(end.err.find(c.path + ": " + c.words), std::string::npos)
+            << what << ": " << end.err;
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "LASTNUM.DAT").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_FALSE(std::filesystem::exists(dir / "VMODEM.DAT")) << "no second file beside the pipe";
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "FOLDER.DAT"));
 }
 
 TEST_F(TextFileTest, LongOutputGoesOutWholeAndInOrder) {

@@ -5,11 +5,13 @@
 #include "host/host_file.h"
 
 #include "scratch_directory.h"
+#include "time_limited_child.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -17,7 +19,9 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +175,78 @@ TEST(HostFile, AStampChangesWithTheFile) {
         c.change(path);
         EXPECT_NE(InspectHostFile(path).stamp, aged) << c.what;
     }
+}
+
+// Only a regular file opens, for reading, writing or creating; anything else in its place is
+// refused at once and left as it was, a pipe whichever end it has, a device without being
+// opened. A file that opens reads and writes as a blocking one. Each open is a child process
+// with a time limit, since the fault is an open that waits for a pipe's other end for ever.
+TEST(HostFile, OpensARegularFileOnlyAndNeverWaits) {
+    ScratchDirectory dir;
+    WriteBytes(dir / "file", "12345");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "read pipe").c_str(), 0644), 0);
+    const int reader = open((dir / "read pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::filesystem::create_symlink("pipe", dir / "link to pipe");
+    std::filesystem::create_symlink("/dev/null", dir / "null");
+    std::filesystem::create_directory(dir / "folder");
+    const std::string socketPath = dir / "socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        const char* leaf;
+        int flags;
+        int error;
+        const char* reason; // when refused
+    };
+    const char* const kNotAFile = "it is not a regular file";
+    const Case kCases[] = {
+        {"file", O_RDONLY, 0, ""},
+        {"file", O_WRONLY | O_APPEND, 0, ""},
+        {"new", O_WRONLY | O_CREAT | O_TRUNC, 0, ""},
+        {"missing", O_RDONLY, ENOENT, "No such file or directory"},
+        {"pipe", O_RDONLY, EINVAL, kNotAFile},
+        {"pipe", O_WRONLY | O_CREAT | O_TRUNC, EINVAL, kNotAFile},
+        {"pipe", O_RDWR | O_CREAT | O_APPEND, EINVAL, kNotAFile},
+        {"read pipe", O_WRONLY | O_APPEND, EINVAL, kNotAFile},
+        {"link to pipe", O_WRONLY | O_CREAT, EINVAL, kNotAFile},
+        {"null", O_WRONLY, EINVAL, kNotAFile},
+        {"socket", O_WRONLY | O_CREAT, EINVAL, kNotAFile},
+        {"folder", O_RDONLY, EISDIR, "it is a folder"},
+        {"folder", O_WRONLY | O_CREAT, EISDIR, "it is a folder"},
+    };
+    for (const Case& c : kCases) {
+        const std::string path = dir / c.leaf;
+        const testing::ChildEnd end = testing::RunInChildWithin(5, [&] {
+            int fd = 0;
+            const HostStatus status = OpenHostFile(path, c.flags, 0644, fd);
+            std::fputs(status.Reason().c_str(), stderr);
+            if (status.ok() != (fd >= 0)) {
+                return 100;
+            }
+            if (fd >= 0 && (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0) {
+                return 101;
+            }
+            return status.error;
+        });
+        EXPECT_FALSE(end.timedOut) << c.leaf << ": the open waited";
+        EXPECT_EQ(end.status, c.error) << c.leaf << " (100: fd and status disagree, 101: the "
+                                       << "descriptor does not block): " << end.err;
+        EXPECT_EQ(end.err, c.reason) << c.leaf;
+    }
+    char got[16] = {};
+    EXPECT_LE(read(reader, got, sizeof got), 0) << "the pipe got " << got;
+    close(reader);
+    close(listener);
+    EXPECT_EQ(ReadBytes(dir / "file"), "12345");
+    EXPECT_EQ(std::filesystem::status(dir / "new").type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(std::filesystem::status(dir / "pipe").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::status(dir / "socket").type(), std::filesystem::file_type::socket);
 }
 
 TEST(HostFile, ReadsWithinALimit) {

@@ -4,8 +4,10 @@
 // of the test's own.
 #include "printer/printer_port.h"
 
+#include "full_disk.h"
 #include "platform/printer/private_cups.h"
 #include "scratch_directory.h"
+#include "time_limited_child.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@ namespace {
 
 using namespace printer_status;
 using testing::EnvironmentGuard;
+using testing::FullDisk;
 using testing::PrivateCups;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
@@ -125,11 +128,8 @@ TEST_F(PrinterPortTest, FileThatCannotBeWrittenIsNotReady) {
 }
 
 TEST_F(PrinterPortTest, FileWriteFailureShowsInTheStatus) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    // A destination that opens but refuses every byte, as a full disk does.
-    std::filesystem::create_symlink("/dev/full", dir / "FULL.TXT");
+    // A destination that opens but refuses every byte: the disk is full.
+    const FullDisk full;
     PrinterPort port("file:" + dir / "FULL.TXT", files);
     // Bytes go to the file in pieces of 4 KiB: the byte that completes a piece tells, and
     // the job's end tells about the rest.
@@ -170,6 +170,56 @@ TEST_F(PrinterPortTest, DeviceDestination) {
     EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), " \bline\r\n");
 }
 
+// A destination of the wrong kind: `file:` takes a regular file only, `device:` a character
+// device or a pipe with a reader. Anything else is not ready at once, whatever is printed, and
+// is left as it was: a pipe is never waited for, a file named as a device is not overwritten.
+// Each case is a child process with a time limit, since the fault is an open that waits for
+// ever.
+TEST_F(PrinterPortTest, ADestinationOfTheWrongKindIsNotReadyAndLeftAsItWas) {
+    ASSERT_EQ(mkfifo((dir / "unread").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "read").c_str(), 0600), 0);
+    const int reader = open((dir / "read").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteBytes(dir / "LPT1.TXT", "earlier\r\n");
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::create_symlink("/dev/null", dir / "null");
+    struct Case {
+        const char* kind;
+        const char* leaf;
+        const char* what;
+    };
+    static const Case kCases[] = {
+        {"file:", "unread", "a pipe nobody reads"},
+        {"file:", "read", "a pipe with a reader"},
+        {"file:", "null", "a device"},
+        {"device:", "unread", "a pipe nobody reads"},
+        {"device:", "LPT1.TXT", "a regular file"},
+        {"device:", "folder", "a folder"},
+    };
+    for (const Case& c : kCases) {
+        const std::string named = c.kind + (dir / c.leaf);
+        const std::string what = std::string(c.kind) + " " + c.what;
+        const testing::ChildEnd end = testing::RunInChildWithin(5, [&] {
+            PrinterPort port(named, files);
+            int readyAtSomePoint = 0;
+            readyAtSomePoint |= PrinterStatusGood(port.Status()) ? 1 : 0;
+            readyAtSomePoint |= PassesReadyTest(port) ? 2 : 0;
+            readyAtSomePoint |= port.PrintLine("printed") ? 4 : 0;
+            port.EndJob();
+            return readyAtSomePoint;
+        });
+        EXPECT_FALSE(end.timedOut) << what << ": the open waited";
+        EXPECT_EQ(end.status, 0) << what << ": ready (1: status, 2: ready test, 4: line)";
+    }
+    char got[64] = {};
+    EXPECT_LE(read(reader, got, sizeof got), 0) << "the pipe got " << got;
+    close(reader);
+    EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), "earlier\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+    EXPECT_EQ(std::filesystem::symlink_status(dir / "unread").type(),
+              std::filesystem::file_type::fifo);
+}
+
 TEST_F(PrinterPortTest, UnknownDestinationIsNotReady) {
     PrinterPort port("printer:somewhere", files);
     EXPECT_FALSE(PrinterStatusGood(port.Status()));
@@ -191,11 +241,8 @@ TEST_F(PrinterPortTest, EndJobHandsOverTheJobAndTellsWhetherItWentOut) {
 }
 
 TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    // The file opens but refuses every line, as a full disk does.
-    std::filesystem::create_symlink("/dev/full", dir / "OUT.TXT");
+    // The file opens but refuses every line: the disk is full.
+    auto full = std::make_unique<FullDisk>();
     PrinterPort port("file:OUT.TXT", files);
     EXPECT_TRUE(PassesReadyTest(port));
     EXPECT_TRUE(port.PrintLine("lost")); // waits in the piece being collected
@@ -203,7 +250,7 @@ TEST_F(PrinterPortTest, JobThatFailsHalfwayIsReportedAtItsEnd) {
     EXPECT_FALSE(port.EndJob()); // the job ended last, asked again
 
     // The disk has room again: the next job starts afresh.
-    std::filesystem::remove(dir / "OUT.TXT");
+    full.reset();
     EXPECT_TRUE(port.PrintLine("kept"));
     EXPECT_TRUE(port.EndJob());
     EXPECT_EQ(ReadBytes(dir / "OUT.TXT"), "kept\r\n");
@@ -223,24 +270,19 @@ TEST_F(PrinterPortTest, FailureOfAJobEndedByThePauseIsThatJobsAlone) {
     const auto makeFolder = [](const std::string& folder) {
         std::filesystem::create_directory(folder);
     };
-    // The file opens but refuses every byte, as a full disk does.
-    const auto fullDisk = [](const std::string& folder) {
+    // The file opens but refuses every byte: the disk is full.
+    std::unique_ptr<FullDisk> full;
+    const auto fullDisk = [&full](const std::string& folder) {
         std::filesystem::create_directory(folder);
-        std::filesystem::create_symlink("/dev/full", folder + "/OUT.TXT");
+        full = std::make_unique<FullDisk>();
     };
-    const auto roomAgain = [](const std::string& folder) {
-        std::filesystem::remove(folder + "/OUT.TXT");
-    };
-    std::vector<Case> cases = {
+    const auto roomAgain = [&full](const std::string&) { full.reset(); };
+    const std::vector<Case> cases = {
         {"the folder is missing, then made; the command ends its job", noFolder, makeFolder, true},
         {"the folder is missing, then made; nobody ends the job", noFolder, makeFolder, false},
+        {"the disk is full, then has room; the command ends its job", fullDisk, roomAgain, true},
+        {"the disk is full, then has room; nobody ends the job", fullDisk, roomAgain, false},
     };
-    if (std::filesystem::exists("/dev/full")) {
-        cases.push_back({"the disk is full, then has room; the command ends its job", fullDisk,
-                         roomAgain, true});
-        cases.push_back(
-            {"the disk is full, then has room; nobody ends the job", fullDisk, roomAgain, false});
-    }
     for (const Case& c : cases) {
         const std::string folder = dir / "out";
         c.breakIt(folder);
