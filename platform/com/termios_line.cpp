@@ -121,8 +121,12 @@ bool TermiosLine::Open(std::string& reason) {
 
     termios raw = saved_;
     cfmakeraw(&raw);
-    raw.c_cflag |= CLOCAL | CREAD;
-    raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL);
+    // HUPCL stays on while the program holds the line: a program killed outright (SIGKILL, a
+    // crash past every handler) puts nothing back, and then only the kernel's last close,
+    // dropping DTR, hangs up a modem left off hook. The normal end hangs up first and puts the
+    // line's own setting back.
+    raw.c_cflag |= CLOCAL | CREAD | HUPCL;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;

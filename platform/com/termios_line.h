@@ -5,7 +5,9 @@
 // parity and stop bits its line control. DTR and RTS go out with TIOCMSET, CTS, DSR, RI and DCD
 // come in with TIOCMGET; a line without modem lines (a pty answers ENOTTY) reads as CTS, DSR
 // and DCD on and nothing fails. The terminal settings the line had are put back when the
-// device closes, at the program's end and on the signals that end it.
+// device closes, at the program's end and on the signals that end it; until then HUPCL is on,
+// so that the kernel drops DTR at the last close of a program that ended without putting
+// anything back.
 //
 // Flow control is the program's: the kernel's own (CRTSCTS, IXON, IXOFF) stays off. While the
 // program holds RTS off, bytes that have reached the host wait there instead of reaching the
