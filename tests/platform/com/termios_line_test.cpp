@@ -3,7 +3,7 @@
 // lines reading as on, RTS holding input back, the lock against a second program, the failures
 // that keep a port closed, the line's own settings put back when it closes, and a line that
 // hangs up at its last close while it is held, so that a program killed outright leaves no
-// modem off hook.
+// modem off hook, and a line whose far end goes away found lost.
 #include "com/termios_line.h"
 #include "platform/com/pty_pair.h"
 
@@ -255,6 +255,54 @@ TEST(TermiosLine, WhileTheLineIsHeldItsLastCloseHangsUp) {
         EXPECT_EQ(waitpid(child, &status, 0), child) << what;
         ASSERT_EQ(told, 'y') << what << ": the child had the line";
         EXPECT_NE(SettingsOf(pty.slavePath()).c_cflag & HUPCL, 0u) << what << ": killed";
+    }
+}
+
+// A line whose far end goes away (a pty's master closed, as a USB adapter pulled out hangs its
+// line up) is lost, found on the next read or send; a line that is only quiet is not.
+TEST(TermiosLine, ALineWhoseFarEndGoesAwayIsLost) {
+    struct Case {
+        const char* what;
+        bool farEndGone;
+        void (*use)(TermiosLine& line);
+    };
+    static const Case kCases[] = {
+        {.what = "quiet, read",
+         .farEndGone = false,
+         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+        {.what = "quiet, sent to",
+         .farEndGone = false,
+         .use = [](TermiosLine& line) { line.Send('A'); }},
+        {.what = "gone, read",
+         .farEndGone = true,
+         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+        {.what = "gone, sent to",
+         .farEndGone = true,
+         .use =
+             [](TermiosLine& line) {
+                 line.Send('A');
+                 EXPECT_TRUE(line.ReadyToSend()) << "what is sent to a lost line goes nowhere";
+             }},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        TermiosLine line(pty.slavePath());
+        std::string reason;
+        ASSERT_TRUE(line.Open(reason)) << reason;
+        line.SetModemControl(true, true);
+        c.use(line);
+        EXPECT_EQ(line.LineLoss(), "") << c.what << ": before";
+        if (c.farEndGone) {
+            pty.CloseMaster();
+        }
+        c.use(line);
+        EXPECT_EQ(line.LineLoss(),
+                  c.farEndGone
+                      ? pty.slavePath() + ": hung up at the other end, or the device is gone"
+                      : "")
+            << c.what;
+        c.use(line);
+        EXPECT_EQ(line.LineLoss().empty(), !c.farEndGone) << c.what << ": a loss stays";
     }
 }
 
