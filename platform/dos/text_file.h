@@ -44,9 +44,9 @@ public:
     // lone CR. Throws at the end.
     std::string ReadLine();
     // The same line when it holds at most `maxBytes` bytes; nullopt for a longer one, which is
-    // not read further (the next read starts inside it). The look-ahead stays the size of a
-    // read chunk, so a line of gigabytes costs one chunk's read, never the line in memory.
-    // Throws at the end.
+    // not read further (the next read starts inside it). The look-ahead grows no further than
+    // `maxBytes` and a line end (a read chunk at least), so a line of gigabytes costs a read of
+    // its start, never the line in memory. Throws at the end.
     std::optional<std::string> ReadLineOfAtMost(size_t maxBytes);
 
     // One comma-separated item: blanks and line ends before it are skipped; an item ends at a
