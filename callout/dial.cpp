@@ -41,6 +41,9 @@ constexpr Pen kNumberPen{250, 210};
 constexpr Rect kSendArea{130, 205, 530, 250};
 constexpr Caption kSend{"Send:", 170, 210, 2, colours::kBrightRed, 10};
 constexpr Pen kSendLinePen{230, 210};
+// A line lost during the call: its words go where "Dialing:" and "Send:" were.
+constexpr Rect kLineLostArea = kSendArea;
+constexpr Caption kLineLost{"Sorry, lost the Comm port line", 150, 210, 2, colours::kYellow, 10};
 constexpr Rect kMacroErrorWindow{70, 190, 542, 250};
 constexpr Caption kMacroError{
     "Incorrect Macro Character.    Dial Aborted !!", 82, 210, 2, colours::kBrightRed, 10};
@@ -53,6 +56,7 @@ constexpr int16_t kTallTextColour = colours::kBlack;
 // Timing, in ticks.
 constexpr int16_t kMacroErrorTicks = 60;
 constexpr int16_t kPortFailureTicks = 40;
+constexpr int16_t kLineLostTicks = 40;
 constexpr int16_t kWarningTicks = 40;
 constexpr int32_t kModemTestTicks = 72;
 constexpr int kModemTestAttempts = 2;
@@ -96,12 +100,33 @@ std::string WithoutTrailingBlanks(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// A line that went away on the host side (its far end hung up, its device was pulled out)
+// ends the call, for nothing said to the modem reaches it any more: said in the dial window
+// for a while, then the program ends saying which port and why. This is the host's word on
+// the line; the modem's replies and the module's result codes are not looked at.
+void EndIfLineLost(Callout& co, bool pointerShown = false) {
+    const std::string loss = ComLineLoss(co.serial);
+    if (loss.empty()) {
+        return;
+    }
+    if (pointerShown) {
+        MouseHide(co.tk);
+    }
+    Fill(co.tk, kLineLostArea, kMessageAreaColour);
+    DrawText(co.tk, kLineLost, 0);
+    co.log.Event("line lost");
+    PauseTicks(co.pc(), kLineLostTicks);
+    throw FatalError("COM" + std::to_string(co.serial.current().port) +
+                     " lost its line during the call: " + loss);
+}
+
 // Tries the hang-up command up to twice; true once a line with "OK" came back.
 bool ModemAnswers(Callout& co, const std::string& hangUp) {
     for (int attempt = 0; attempt < kModemTestAttempts; ++attempt) {
         ComSend(co.serial, hangUp);
         const int32_t start = TickCount(co.pc());
         while (TicksSince(co.pc(), start) < kModemTestTicks) {
+            EndIfLineLost(co);
             if (ComWaiting(co.serial) > 0) {
                 std::string line;
                 ComReadLine(co.serial, line, kModemLineTimeout);
@@ -234,6 +259,7 @@ void SendDialCommand(Callout& co, const ModemSettings& modem, const std::string&
     TallText(co.tk, received, kNumberPen);
     ComSend(co.serial, modem.dialPrefix + working + modem.dialSuffix + kCr);
     co.log.Event("dialling");
+    EndIfLineLost(co);
 }
 
 // After the dial's pause, "Send:" and every further key of the dial set, each dialled as it
@@ -251,6 +277,7 @@ void DialFurtherKeys(Callout& co, const ModemSettings& modem) {
     MouseShow(tk);
 
     for (;;) {
+        EndIfLineLost(co, true);
         const std::string key = pc.ReadKey();
         const MouseReading mouse = ReadMouse(tk);
         if (mouse.LeftAlone() && kBar.Contains(mouse.x, mouse.y)) {
@@ -284,9 +311,12 @@ void ShowBarPressed(Toolkit& tk) {
     WaitForButtonRelease(tk);
 }
 
-// The hang-up command, the modem's answer dropped, and the port closed.
+// The hang-up command, the modem's answer dropped, and the port closed. A line lost before the
+// command went out is told as in the call: the modem may not have heard it.
 void HangUp(Callout& co, const std::string& hangUp) {
+    EndIfLineLost(co);
     ComSend(co.serial, hangUp);
+    EndIfLineLost(co);
     co.log.Event("hang-up");
     PauseTicks(co.pc(), kAfterHangUpTicks);
     DiscardWaiting(co);

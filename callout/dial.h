@@ -15,8 +15,9 @@ namespace qb {
 std::optional<std::string> ExpandDialMacros(Callout& co, const std::string& number);
 
 // Dials `number` and returns when the call is hung up (or refused for a bad macro), with
-// `number` as it was received. A port that cannot be opened ends the program, after its
-// caption, with the reason (FatalError: which port, and why).
+// `number` as it was received. A port that cannot be opened, and a line that goes away on the
+// host side during the call, end the program after their captions, with the reason
+// (FatalError: which port, and why).
 void Dial(Callout& co, std::string& number);
 
 } // namespace qb

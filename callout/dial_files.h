@@ -5,6 +5,7 @@
 
 #include "dos/dos_files.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,14 @@ struct ModemSettings {
 // Creates or replaces LASTNUM.DAT with the number as one line (CR LF).
 void WriteLastNumber(DosFiles& files, const std::string& number);
 
+// The longest line of DMACRO.DAT that holds a macro: its ten characters of name and what
+// follows them.
+inline constexpr size_t kMaxMacroLineBytes = 255;
+
 // Macro k's text: line k of DMACRO.DAT from its 11th character on, without blanks and zero
-// bytes at either end. nullopt when the file is missing or has fewer than k lines.
+// bytes at either end. nullopt when k is not 1 ... kMacroCount, the file is missing, has fewer
+// than k lines or one of them, up to line k, is longer than kMaxMacroLineBytes. So only the
+// start of a file of any size is ever read.
 std::optional<std::string> ReadMacro(DosFiles& files, const std::string& prefix, int k);
 
 // VMODEM.DAT read as comma-separated items; every item the file does not have keeps its

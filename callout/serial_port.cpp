@@ -499,4 +499,13 @@ int16_t ComResult(const SerialModule& m) {
     return m.result;
 }
 
+std::string ComLineLoss(SerialModule& m) {
+    const ComSlot& slot = m.current();
+    if (!IsOpen(slot)) {
+        return {};
+    }
+    const Uart* uart = m.pc.io().comPort(slot.port);
+    return uart == nullptr ? std::string() : uart->lineLoss();
+}
+
 } // namespace qb

@@ -133,5 +133,10 @@ void ComFlush(SerialModule& m);
 // The BIOS words of COM1-COM4, as they are.
 std::array<uint16_t, 4> ComPorts(SerialModule& m);
 int16_t ComResult(const SerialModule& m);
+// Why the current slot's line went away on the host side while the slot was open (its far end
+// hung up, its device was pulled out), in words for the user; empty while it holds and for a
+// closed slot. Not a result code, and no operation fails for it: over a lost line the module
+// goes on as over a cable that nothing is plugged into.
+std::string ComLineLoss(SerialModule& m);
 
 } // namespace qb

@@ -71,19 +71,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadFont(co.tk, co.fontNumber);
 
     // The macro lines. A line's text is a piece of the file, after the name that takes its
-    // first ten bytes, with no line end in it and no blank or zero byte at either end; and a
-    // file that has line k has every line before it.
+    // first ten bytes, with no line end in it, no blank or zero byte at either end and no
+    // longer than a macro line leaves room for; and a file that has line k has every line
+    // before it. The LFs counted are those that end the file's first pieces short enough to
+    // hold only macro lines (at most kMaxMacroLineBytes before a CR LF or LF).
     bool shorter = false;
     size_t lineEnds = 0;
-    for (const char c : file) {
-        lineEnds += c == '\n' ? 1 : 0;
+    for (size_t start = 0, end; (end = file.find('\n', start)) != std::string_view::npos;
+         start = end + 1) {
+        const size_t length = end - start - (end > start && file[end - 1] == '\r' ? 1 : 0);
+        if (length > kMaxMacroLineBytes) {
+            break;
+        }
+        ++lineEnds;
     }
     for (int k = 1; k <= kMacroCount; ++k) {
         const std::optional<std::string> macro = ReadMacro(pc.files(), co.dataPrefix, k);
         fuzz::Require(hasFile || !macro, "without DMACRO.DAT there is no macro");
         fuzz::Require(!(shorter && macro), "a file with line k has the lines before it");
         fuzz::Require(macro || !hasFile || lineEnds < static_cast<size_t>(k),
-                      "a file with k line ends has line k");
+                      "a file with k short lines ended by LF has line k");
+        fuzz::Require(!macro || macro->size() <= kMaxMacroLineBytes - 10,
+                      "a macro fits its line after the name");
         shorter = !macro;
         if (!macro) {
             continue;

@@ -121,8 +121,12 @@ bool TermiosLine::Open(std::string& reason) {
 
     termios raw = saved_;
     cfmakeraw(&raw);
-    raw.c_cflag |= CLOCAL | CREAD;
-    raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | HUPCL);
+    // HUPCL stays on while the program holds the line: a program killed outright (SIGKILL, a
+    // crash past every handler) puts nothing back, and then only the kernel's last close,
+    // dropping DTR, hangs up a modem left off hook. The normal end hangs up first and puts the
+    // line's own setting back.
+    raw.c_cflag |= CLOCAL | CREAD | HUPCL;
+    raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
@@ -255,9 +259,18 @@ void TermiosLine::Flush() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         }
-        // The other end is gone (a pty whose master closed answers EIO): the bytes go
-        // nowhere, as on a cable that nothing is plugged into.
+        // The other end is gone (a hung-up line answers EIO): the bytes go nowhere, as on a
+        // cable that nothing is plugged into.
+        if (n < 0) {
+            Lose();
+        }
         output_.clear();
+    }
+}
+
+void TermiosLine::Lose() {
+    if (loss_.empty()) {
+        loss_ = path_ + ": hung up at the other end, or the device is gone";
     }
 }
 
@@ -272,17 +285,28 @@ void TermiosLine::Send(uint8_t byte) {
 }
 
 void TermiosLine::ReadHost() {
-    if (fd_ < 0) {
+    if (fd_ < 0 || !loss_.empty()) {
         return;
     }
+    // A quiet line reads as 0 bytes (VMIN and VTIME are 0) just as a hung-up one does: the
+    // poll tells them apart, and it is the one call a quiet line costs.
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) {
+        return;
+    }
+    const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     std::array<char, 4096> chunk{};
     size_t got = 0;
     const HostStatus status = ReadSome(fd_, chunk.data(), chunk.size(), got);
-    if (!status.ok()) {
-        // EAGAIN: nothing yet; EIO: the other end of a pty is gone. Either way, nothing came.
+    if (status.ok() && got > 0) {
+        input_.insert(input_.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
         return;
     }
-    input_.insert(input_.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
+    // EAGAIN: nothing yet. EIO, or nothing from a line that polls as hung up: gone.
+    const bool wouldBlock = status.error == EAGAIN || status.error == EWOULDBLOCK;
+    if (hungUp || (!status.ok() && !wouldBlock)) {
+        Lose();
+    }
 }
 
 std::optional<uint8_t> TermiosLine::Receive() {

@@ -5,11 +5,17 @@
 // parity and stop bits its line control. DTR and RTS go out with TIOCMSET, CTS, DSR, RI and DCD
 // come in with TIOCMGET; a line without modem lines (a pty answers ENOTTY) reads as CTS, DSR
 // and DCD on and nothing fails. The terminal settings the line had are put back when the
-// device closes, at the program's end and on the signals that end it.
+// device closes, at the program's end and on the signals that end it; until then HUPCL is on,
+// so that the kernel drops DTR at the last close of a program that ended without putting
+// anything back.
 //
 // Flow control is the program's: the kernel's own (CRTSCTS, IXON, IXOFF) stays off. While the
 // program holds RTS off, bytes that have reached the host wait there instead of reaching the
 // UART, as a sender that honours RTS would hold them.
+//
+// A line hung up under the program (a pty whose master closed, a USB adapter pulled out: the
+// kernel hangs the line up, and it then polls as hung up, reads as empty and refuses writes
+// with EIO) is lost (LineLoss), found at the next read or send.
 #pragma once
 
 #include "com/uart.h"
@@ -38,6 +44,7 @@ public:
     void Send(uint8_t byte) override;
     std::optional<uint8_t> Receive() override;
     void AwaitInput(int64_t micros) override;
+    std::string LineLoss() const override { return loss_; }
 
     const std::string& path() const { return path_; }
     bool hasModemLines() const { return hasModemLines_; }
@@ -53,6 +60,8 @@ private:
     // Hands pending output to the host as far as it takes it.
     void Flush();
     void ReadHost();
+    // Notes that the line went away; the first reason stays.
+    void Lose();
 
     std::string path_;
     int fd_ = -1;
@@ -62,6 +71,7 @@ private:
     int restoreId_ = 0;
     std::deque<uint8_t> input_;
     std::string output_;
+    std::string loss_; // empty while the line holds
 };
 
 } // namespace qb

@@ -178,6 +178,10 @@ public:
     // For a device whose bytes come from another process: waits, in real time, up to
     // `micros` for input to arrive. Others return at once.
     virtual void AwaitInput(int64_t micros) { (void)micros; }
+    // Why the line went away after it was opened (its far end hung up, the device was pulled
+    // out), in words for the user; empty while it holds. A lost line stays lost: from then on
+    // nothing arrives and what is sent goes nowhere.
+    virtual std::string LineLoss() const { return {}; }
 };
 
 class Uart {
@@ -220,6 +224,11 @@ public:
     // Why the device could not be opened ("/dev/ttyUSB0: no such device"); empty while it is
     // open or has not been tried.
     const std::string& deviceFailure() const { return deviceFailure_; }
+    // Why the device's line went away once it was open (SerialDevice::LineLoss); empty while
+    // it holds. The registers do not show it: the port goes on as a socket with nothing in it.
+    std::string lineLoss() const {
+        return opened_ && device_ ? device_->LineLoss() : std::string();
+    }
 
     // Register state, for tests and the debugger's eye.
     uint16_t divisor() const { return divisor_; }

@@ -215,6 +215,31 @@ std::string TextFile::ReadLine() {
     }
 }
 
+std::optional<std::string> TextFile::ReadLineOfAtMost(size_t maxBytes) {
+    if (AtEnd()) {
+        FailPastEnd();
+    }
+    // A line of maxBytes is certain once its line end and the byte after a CR are held: the
+    // split looks no further than that, and a longer line shows as no line in that much.
+    const size_t certain = maxBytes > SIZE_MAX - 2 ? SIZE_MAX : maxBytes + 2;
+    for (;;) {
+        const std::string_view held(buffer_.data() + position_, length_ - position_);
+        const std::string_view looked = held.substr(0, certain);
+        DosLines split = SplitDosLines(looked, 1, hostEnd_ && looked.size() == held.size());
+        if (!split.lines.empty()) {
+            if (split.lines.front().size() > maxBytes) {
+                return std::nullopt;
+            }
+            Skip(split.rest);
+            return std::move(split.lines.front());
+        }
+        if (looked.size() == certain || hostEnd_) {
+            return std::nullopt;
+        }
+        Fill(held.size() + 1);
+    }
+}
+
 std::string TextFile::ReadField() {
     RequireMode(true);
     while (IsBlank(Peek()) || IsLineEnd(Peek())) {

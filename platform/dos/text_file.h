@@ -8,6 +8,7 @@
 #include "dos/dos_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     // One line without its line end, split as SplitDosLines splits: CR LF, a lone LF or a
     // lone CR. Throws at the end.
     std::string ReadLine();
+    // The same line when it holds at most `maxBytes` bytes; nullopt for a longer one, which is
+    // not read further (the next read starts inside it). The look-ahead grows no further than
+    // `maxBytes` and a line end (a read chunk at least), so a line of gigabytes costs a read of
+    // its start, never the line in memory. Throws at the end.
+    std::optional<std::string> ReadLineOfAtMost(size_t maxBytes);
 
     // One comma-separated item: blanks and line ends before it are skipped; an item ends at a
     // comma or at the end of its line, and its trailing blanks are dropped; an item that

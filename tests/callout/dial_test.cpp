@@ -110,6 +110,12 @@ TEST(Dial, MacrosThroughDmacroDat) {
         {"a macro that refers to itself", "[D]", lines, ""},
         {"no DMACRO.DAT", "[A]", "", ""},
         {"DMACRO.DAT too short", "[E]", lines, ""},
+        {"a line of 255 bytes, blanks counted", "[B]",
+         "\r\nmacro B:  " + std::string(243, ' ') + "55", "ATDT55;H1M1"},
+        {"a line of 256 bytes is no macro", "[B]", "\r\nmacro B:  " + std::string(244, ' ') + "55",
+         ""},
+        {"a line of 256 bytes before the macro's", "[B]",
+         "macro A:  " + std::string(246, '5') + "\r\nmacro B:  9\r\n", ""},
     };
     for (const Case& c : kCases) {
         CalloutRun run;

@@ -1,8 +1,8 @@
 // CALLOUT and the serial module on a real host line: a pseudo-terminal pair whose slave is
 // COM1, with the test playing the modem on the master. The dial sequence as the modem hears
-// it, the lock that keeps a second program off a line in use, the line put back when the
-// program ends by an exception nobody expected, and the receive path at 115,200 bit/s losing
-// no byte.
+// it, the lock that keeps a second program off a line in use, a line lost during the call,
+// the line put back when the program ends by an exception nobody expected, and the receive
+// path at 115,200 bit/s losing no byte.
 #include "callout_fixture.h"
 #include "platform/com/pty_modem.h"
 #include "platform/com/pty_pair.h"
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -121,6 +124,139 @@ TEST(PtyDial, ALineInUseIsRefusedToTheSecondProgram) {
         ref.pc.vga().FillBox(140, 210, 500, 250, 4);
         DrawText(ref.tk, "Sorry, unable to open Comm port", 150, 210, 2, 14, 10, 0, 0);
         EXPECT_EQ(DifferingPixels(second.pc.vga(), ref.pc.vga(), 140, 210, 500, 250), 0) << c.what;
+    }
+}
+
+// The far end of the line on the master, in a thread of its own: it hears what the program
+// sends and, when it answers, says OK to every AT line. Then it goes away, as a modem unplugged
+// or a USB adapter pulled out does: the master is closed, and the kernel hangs the program's
+// line up.
+class FarEnd {
+public:
+    FarEnd(PtyPair& pty, bool answers) : pty_(pty), answers_(answers), thread_([this] { Run(); }) {}
+    ~FarEnd() { Stop(); }
+    FarEnd(const FarEnd&) = delete;
+    FarEnd& operator=(const FarEnd&) = delete;
+
+    // Goes away; what it heard is kept.
+    void GoAway() {
+        Stop();
+        pty_.CloseMaster();
+    }
+    std::string heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    void Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            Hear(pty_.ReadAvailable(50));
+        }
+    }
+    void Hear(const std::string& bytes) {
+        std::lock_guard lock(mutex_);
+        heard_ += bytes;
+    }
+    void Run() {
+        std::string line;
+        while (!stop_) {
+            const std::string got = pty_.ReadAvailable(20);
+            Hear(got);
+            for (const char c : got) {
+                if (c != '\r') {
+                    line.push_back(c);
+                    continue;
+                }
+                if (answers_ && line.rfind("AT", 0) == 0) {
+                    pty_.Write("\r\nOK\r\n");
+                }
+                line.clear();
+            }
+        }
+    }
+
+    PtyPair& pty_;
+    const bool answers_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::string heard_;
+    std::thread thread_;
+};
+
+// A line that goes away during the call ends it: the words in the dial window for a while,
+// then status 1 and the reason on stderr, without waiting for Space. One that goes away once
+// the modem has been told to hang up ends nothing. "4" comes at 8 s, Space at 9 s.
+TEST(PtyDial, ALineLostDuringTheCallEndsTheProgramSayingSo) {
+    // The machine waits this long, in real time, for the far end to answer; the far end here
+    // answers at once or never, so the default's ten seconds would only slow the test down.
+    constexpr int64_t kReplyWaitMicros = 2 * kSecond;
+    struct Case {
+        const char* what;
+        bool answers;   // the far end says OK
+        int64_t goneAt; // machine time at which it goes away
+        std::string heard;
+        int status;
+    };
+    const Case kCases[] = {
+        {.what = "during the modem test",
+         .answers = false,
+         .goneAt = kSecond,
+         .heard = "ATH\r",
+         .status = 1},
+        {.what = "after the dial command",
+         .answers = true,
+         .goneAt = 6 * kSecond,
+         .heard = "ATH\rATDT123;H1M1\r",
+         .status = 1},
+        {.what = "after an extra digit",
+         .answers = true,
+         .goneAt = 8 * kSecond + kSecond / 2,
+         .heard = "ATH\rATDT123;H1M1\rATDT4;H1M1\r",
+         .status = 1},
+        {.what = "once told to hang up",
+         .answers = true,
+         .goneAt = 9 * kSecond + kSecond / 2,
+         .heard = "ATH\rATDT123;H1M1\rATDT4;H1M1\rATH\r",
+         .status = 0},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        CalloutRun run(pty.slavePath());
+        run.pc.io().SetReplyBudget(kReplyWaitMicros);
+        FarEnd farEnd(pty, c.answers);
+        // The script is written in the order of its times.
+        using Event = std::pair<int64_t, std::function<void()>>;
+        std::vector<Event> events = {
+            {c.goneAt, [&] { run.pc.Do([&] { farEnd.GoAway(); }); }},
+            {8 * kSecond, [&] { run.pc.Key("4"); }},
+            {9 * kSecond, [&] { run.pc.Key(" "); }},
+        };
+        std::sort(events.begin(), events.end(),
+                  [](const Event& a, const Event& b) { return a.first < b.first; });
+        for (const Event& event : events) {
+            run.pc.At(event.first);
+            event.second();
+        }
+        std::ostringstream messages;
+        const int status = RunProgramEntry(
+            "callout", [&] { return RunCallout(run.co, {"123"}); }, messages);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(farEnd.heard(), c.heard) << c.what;
+        if (c.status == 0) {
+            EXPECT_EQ(messages.str(), "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(messages.str(),
+                  "callout: COM1 lost its line during the call: " + pty.slavePath() +
+                      ": hung up at the other end, or the device is gone\n")
+            << c.what;
+        ReferenceScreen ref;
+        ref.pc.vga().FillBox(130, 205, 530, 250, 4);
+        DrawText(ref.tk, "Sorry, lost the Comm port line", 150, 210, 2, 14, 10, 0, 0);
+        EXPECT_EQ(DifferingPixels(run.pc.vga(), ref.pc.vga(), 130, 205, 530, 250), 0) << c.what;
     }
 }
 

@@ -1,16 +1,20 @@
 // Tests of the host terminal line behind a COM port, on a pseudo-terminal pair: raw bytes both
 // ways, the line format taken from the UART's divisor and line control, a pty's missing modem
 // lines reading as on, RTS holding input back, the lock against a second program, the failures
-// that keep a port closed, and the line's own settings put back when it closes.
+// that keep a port closed, the line's own settings put back when it closes, and a line that
+// hangs up at its last close while it is held, so that a program killed outright leaves no
+// modem off hook, and a line whose far end goes away found lost.
 #include "com/termios_line.h"
 #include "platform/com/pty_pair.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -194,6 +198,112 @@ TEST(TermiosLine, TheLinesSettingsComeBackWhenItCloses) {
     TermiosLine again(pty.slavePath());
     std::string reason;
     EXPECT_TRUE(again.Open(reason)) << reason;
+}
+
+// Sets or clears the slave's HUPCL as another opener of it would.
+void SetHangUpOnClose(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    t.c_cflag = on ? (t.c_cflag | HUPCL) : (t.c_cflag & ~static_cast<tcflag_t>(HUPCL));
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    close(fd);
+}
+
+// A program killed outright (kill -9) puts nothing back: the kernel's last close of the line is
+// all that happens, and only HUPCL makes it drop DTR, which hangs up a modem left off hook. So
+// HUPCL is on while the program holds the line, whatever the line had; a normal close gives
+// the line its own setting back.
+TEST(TermiosLine, WhileTheLineIsHeldItsLastCloseHangsUp) {
+    for (const bool before : {false, true}) {
+        const std::string what = before ? "HUPCL on before" : "HUPCL off before";
+        PtyPair pty;
+        SetHangUpOnClose(pty.slavePath(), before);
+        {
+            TermiosLine line(pty.slavePath());
+            std::string reason;
+            ASSERT_TRUE(line.Open(reason)) << reason;
+            line.SetLine(48, Lcr{0x03});
+            line.SetModemControl(true, true);
+            EXPECT_NE(SettingsOf(pty.slavePath()).c_cflag & HUPCL, 0u) << what << ": held";
+        }
+        EXPECT_EQ((SettingsOf(pty.slavePath()).c_cflag & HUPCL) != 0, before) << what << ": closed";
+
+        // The same line held by a process that is killed: the line keeps what it had then.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            TermiosLine line(pty.slavePath());
+            std::string reason;
+            const bool opened = line.Open(reason);
+            line.SetLine(48, Lcr{0x03});
+            line.SetModemControl(true, true);
+            (void)!write(ready[1], opened ? "y" : "n", 1);
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char told = 0;
+        EXPECT_EQ(read(ready[0], &told, 1), 1) << what;
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child) << what;
+        ASSERT_EQ(told, 'y') << what << ": the child had the line";
+        EXPECT_NE(SettingsOf(pty.slavePath()).c_cflag & HUPCL, 0u) << what << ": killed";
+    }
+}
+
+// A line whose far end goes away (a pty's master closed, as a USB adapter pulled out hangs its
+// line up) is lost, found on the next read or send; a line that is only quiet is not.
+TEST(TermiosLine, ALineWhoseFarEndGoesAwayIsLost) {
+    struct Case {
+        const char* what;
+        bool farEndGone;
+        void (*use)(TermiosLine& line);
+    };
+    static const Case kCases[] = {
+        {.what = "quiet, read",
+         .farEndGone = false,
+         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+        {.what = "quiet, sent to",
+         .farEndGone = false,
+         .use = [](TermiosLine& line) { line.Send('A'); }},
+        {.what = "gone, read",
+         .farEndGone = true,
+         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+        {.what = "gone, sent to",
+         .farEndGone = true,
+         .use =
+             [](TermiosLine& line) {
+                 line.Send('A');
+                 EXPECT_TRUE(line.ReadyToSend()) << "what is sent to a lost line goes nowhere";
+             }},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        TermiosLine line(pty.slavePath());
+        std::string reason;
+        ASSERT_TRUE(line.Open(reason)) << reason;
+        line.SetModemControl(true, true);
+        c.use(line);
+        EXPECT_EQ(line.LineLoss(), "") << c.what << ": before";
+        if (c.farEndGone) {
+            pty.CloseMaster();
+        }
+        c.use(line);
+        EXPECT_EQ(line.LineLoss(),
+                  c.farEndGone
+                      ? pty.slavePath() + ": hung up at the other end, or the device is gone"
+                      : "")
+            << c.what;
+        c.use(line);
+        EXPECT_EQ(line.LineLoss().empty(), !c.farEndGone) << c.what << ": a loss stays";
+    }
 }
 
 TEST(TermiosLine, AwaitInputReturnsWhenTheOtherEndAnswers) {

@@ -1,6 +1,6 @@
-// Text files: the three line ends, the DOS end-of-file mark, comma-separated items and numbers,
-// how writing and appending pick and create files, and that unexpected failures end the
-// program with a message naming the file.
+// Text files: the three line ends, the DOS end-of-file mark, lines of at most a limit,
+// comma-separated items and numbers, how writing and appending pick and create files, and that
+// unexpected failures end the program with a message naming the file.
 #include "dos/text_file.h"
 
 #include "full_disk.h"
@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -111,6 +115,50 @@ TEST_F(TextFileTest, EndMarkSplitAcrossReadChunks) {
     TextFile marked = OpenWith(first + "\x1A", "MARKED.TXT");
     EXPECT_EQ(marked.ReadLine(), first);
     EXPECT_TRUE(marked.AtEnd());
+}
+
+// Lines of at most so many bytes: a longer one is refused where it stands, and the reads go
+// on no further into it than the limit and a line end need.
+TEST_F(TextFileTest, LinesOfAtMostALimit) {
+    using Read = std::optional<std::string>;
+    struct Case {
+        std::string bytes;
+        std::vector<Read> reads; // with a limit of 4 bytes, until the end or a refusal
+    };
+    const Case kCases[] = {
+        {"abcd\r\nef", {"abcd", "ef"}},
+        {"abcd", {"abcd"}},
+        {"abcd\x1A", {"abcd"}}, // the end mark is not text
+        {"abcd\r", {"abcd"}},
+        {"abcd\rx", {"abcd", "x"}},
+        {"ab\x1A"
+         "d\r\n",
+         {"ab\x1A"
+          "d"}}, // an end mark that is not the last byte is text
+        {"\r\n\n\r", {"", "", ""}},
+        {"abcde", {std::nullopt}},
+        {"abcde\r\nf", {std::nullopt}},
+        {"ab\nabcdef\nab", {"ab", std::nullopt}},
+    };
+    for (const Case& c : kCases) {
+        TextFile file = OpenWith(c.bytes);
+        std::vector<Read> reads;
+        while (!file.AtEnd() && reads.size() < 10) {
+            reads.push_back(file.ReadLineOfAtMost(4));
+            if (!reads.back()) {
+                break;
+            }
+        }
+        EXPECT_EQ(reads, c.reads) << "file " << Shown(c.bytes);
+    }
+    // Across the reader's 64 KiB chunks, a line end split over two of them.
+    const std::string first(65535, 'a');
+    TextFile file = OpenWith(first + "\r\n" + std::string(70000, 'b') + "\r\nend");
+    EXPECT_EQ(file.ReadLineOfAtMost(65535), first);
+    EXPECT_EQ(file.ReadLineOfAtMost(69999), std::nullopt);
+    TextFile whole = OpenWith(first);
+    EXPECT_EQ(whole.ReadLineOfAtMost(SIZE_MAX), first);
+    EXPECT_THROW(whole.ReadLineOfAtMost(4), FatalError) << "past the end";
 }
 
 TEST_F(TextFileTest, ReadingPastTheEndEndsTheProgram) {
