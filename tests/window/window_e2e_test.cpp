@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qb::window_test {
 namespace {
@@ -109,14 +114,18 @@ Expected PictureOf(HeadlessMachine& pc) {
     return picture;
 }
 
-// Runs the program on the headless machine in a fresh folder holding `files`, with the
-// inputs spaced so that each reaches the screen it is meant for.
+// Runs the program on the headless machine in a fresh folder holding `files` (and made ready
+// by `prepare`), with the inputs spaced so that each reaches the screen it is meant for.
 Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
                   const std::vector<Input>& inputs, const LocalTime& start,
-                  const std::string& savedName = "") {
+                  const std::string& savedName = "",
+                  const std::function<void(const ScratchDirectory&)>& prepare = {}) {
     ScratchDirectory folder(true);
     for (const auto& [name, bytes] : files) {
         folder.Write(name, bytes);
+    }
+    if (prepare) {
+        prepare(folder);
     }
     std::ostringstream warnings;
     HeadlessMachine pc(start, ParseMachineSettings(kSettings, "quillbook.ini", warnings));
@@ -212,8 +221,9 @@ Difference Compare(const Picture& shown, const Expected& expected) {
 // The datebook command in a window of its own X server, in a scratch folder.
 class WindowRun {
 public:
+    // `inChild` runs in the program's process just before it starts (Start).
     WindowRun(const Files& files, const std::vector<std::string>& args,
-              std::vector<std::string> env = {}) {
+              std::vector<std::string> env = {}, const std::function<void()>& inChild = {}) {
         if (!xvfb_.ok()) {
             ADD_FAILURE() << "Xvfb did not start";
             return;
@@ -240,7 +250,7 @@ public:
         Xdotool({"mousemove", "0", "0"});
         std::vector<std::string> argv = {QUILLBOOK_DATEBOOK_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log");
+        pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log", inChild);
         const auto end = std::chrono::steady_clock::now() + kShowLimit;
         while (Window() == 0 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);
@@ -330,6 +340,22 @@ public:
     // The program's exit status once it has ended.
     std::optional<int> Exit() {
         const std::optional<int> status = WaitForExit(pid_, kShowLimit);
+        if (status) {
+            pid_ = -1;
+        }
+        return status;
+    }
+
+    // Sends the program a signal, as another program of the desktop would.
+    void Signal(int sig) {
+        if (pid_ > 0) {
+            kill(pid_, sig);
+        }
+    }
+
+    // How the program ended (waitpid's status), once it has.
+    std::optional<int> End() {
+        const std::optional<int> status = WaitForEnd(pid_, kShowLimit);
         if (status) {
             pid_ = -1;
         }
@@ -563,6 +589,81 @@ TEST(DesktopWindow, F7ShowsTheDialersWindowAndTheNoteComesBackWhenItEnds) {
     run.Send(inputs[6]);
     EXPECT_EQ(run.Exit(), 0) << run.Log();
     EXPECT_EQ(run.folder().Read("NOTE.TXT"), headless.savedFile) << "no key was lost";
+}
+
+// Run in the program's process before it starts: some of the signals below end a process with
+// a core dump by default, and the tests leave none behind.
+void NoCoreDumps() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Every signal that asks the program to stop, sent by another program while a note has unsaved
+// changes: the program ends by that signal, as its parent must see, the note is as it was and
+// the text is kept beside it in NOTE.TXT.save.
+TEST(DesktopWindow, EverySignalThatEndsTheProgramKeepsTheUnsavedText) {
+    const Files files = {{"NOTE.TXT", "old\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    const std::vector<Input> inputs = {Text("new ")};
+    const Expected typed = Headless(files, {"NOTE.TXT"}, inputs, start);
+    constexpr int kStopSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR};
+    for (const int sig : kStopSignals) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        WindowRun run(files, {"NOTE.TXT"}, {}, NoCoreDumps);
+        ASSERT_TRUE(run.ready());
+        run.Send(inputs[0]);
+        ASSERT_TRUE(run.Shows("the typed text", Fixed(typed)));
+        run.Signal(sig);
+        const std::optional<int> end = run.End();
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_EQ(HowItEnded(*end), "ended by signal " + std::to_string(sig)) << run.Log();
+        EXPECT_EQ(run.folder().Read("NOTE.TXT"), "old\r\n");
+        EXPECT_EQ(run.folder().Read("NOTE.TXT.save"), "new old\r\n");
+    }
+}
+
+// A stderr whose reader has quit (`datebook NOTE.TXT 2>&1 | head -0`) loses the program's
+// words and nothing else: a save that fails, as the note is read-only, says so in its window
+// while its line on stderr goes nowhere, and the text is still there to keep when the program
+// is ended.
+TEST(DesktopWindow, AStderrThatHasGoneLosesOnlyTheWords) {
+    const Files files = {{"NOTE.TXT", "old\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    const auto readOnly = [](const ScratchDirectory& folder) {
+        std::filesystem::permissions(folder / "NOTE.TXT", std::filesystem::perms::owner_read);
+    };
+    const std::vector<Input> inputs = {Text("new "), Key("F1", keys::F(1)), Look(500000)};
+    const Expected failed = Headless(files, {"NOTE.TXT"}, inputs, start, "", readOnly);
+    ASSERT_EQ(failed.looks.size(), 1u);
+    WindowRun run(files, {"NOTE.TXT"}, {}, [] {
+        NoCoreDumps();
+        signal(SIGPIPE, SIG_DFL); // as a shell starts it
+        int fds[2];
+        if (pipe(fds) == 0) {
+            close(fds[0]);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[1]);
+        }
+    });
+    ASSERT_TRUE(run.ready());
+    readOnly(run.folder());
+    run.Send(inputs[0]);
+    run.Send(inputs[1]);
+    EXPECT_TRUE(run.Shows("the window that says the save failed", Fixed(failed.looks[0])));
+    run.Signal(SIGTERM);
+    const std::optional<int> end = run.End();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_EQ(HowItEnded(*end), "ended by signal " + std::to_string(SIGTERM)) << run.Log();
+    EXPECT_EQ(run.folder().Read("NOTE.TXT"), "old\r\n");
+    EXPECT_EQ(run.folder().Read("NOTE.TXT.save"), "new old\r\n");
 }
 
 } // namespace
