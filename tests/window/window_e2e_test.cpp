@@ -666,5 +666,56 @@ TEST(DesktopWindow, AStderrThatHasGoneLosesOnlyTheWords) {
     EXPECT_EQ(run.folder().Read("NOTE.TXT.save"), "new old\r\n");
 }
 
+// With too few descriptors left for a window, the program says so; it does not say that no
+// display server runs, as the test's own server does. The limit goes up from one that lets the
+// program start at all until the window opens.
+TEST(DesktopWindow, TooFewDescriptorsForAWindowAreSaidAsSuch) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok());
+    X11Client client(xvfb.display());
+    ASSERT_TRUE(client.ok());
+    ScratchDirectory folder;
+    std::filesystem::create_directories(folder / "config/quillbook");
+    folder.Write("config/quillbook/quillbook.ini", kSettings);
+    const std::vector<std::string> env = {
+        "DISPLAY=" + xvfb.display(), "XDG_CONFIG_HOME=" + folder / "config",
+        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    const std::string said = "datebook: Cannot open the display " + xvfb.display() +
+                             ": Too many open files (this process may have ";
+    bool saidSo = false;
+    bool opened = false;
+    for (rlim_t limit = 5; limit <= 64 && !opened; ++limit) {
+        const std::string log = folder / ("limit-" + std::to_string(limit) + ".log");
+        const pid_t pid =
+            Start({QUILLBOOK_DATEBOOK_PROGRAM, "NOTE.TXT"}, env, folder.path(), log, [limit] {
+                const rlimit descriptors{limit, limit};
+                setrlimit(RLIMIT_NOFILE, &descriptors);
+            });
+        ASSERT_GT(pid, 0);
+        const auto until = std::chrono::steady_clock::now() + kShowLimit;
+        std::optional<int> end;
+        while (!(end = WaitForEnd(pid, 50ms)) && std::chrono::steady_clock::now() < until) {
+            if (client.FindWindow("quillbook") != 0) {
+                opened = true;
+                break;
+            }
+        }
+        if (!end) {
+            Stop(pid);
+            continue;
+        }
+        const std::string text = folder.Read("limit-" + std::to_string(limit) + ".log");
+        EXPECT_EQ(text.find("name no running display server"), std::string::npos)
+            << "at most " << limit << " descriptors:\n"
+            << text;
+        if (text.find(said + std::to_string(limit) + ")\n") != std::string::npos) {
+            saidSo = true;
+            EXPECT_EQ(HowItEnded(*end), "exited with status 1") << limit;
+        }
+    }
+    EXPECT_TRUE(opened) << "no limit up to 64 descriptors let the window open";
+    EXPECT_TRUE(saidSo) << "no limit gave the message";
+}
+
 } // namespace
 } // namespace qb::window_test
