@@ -7,6 +7,7 @@
 #include "child/console_link.h"
 #include "desktop/sdl_desktop_machine.h"
 #include "host/data_folder.h"
+#include "host/host_restore.h"
 #include "machine_settings.h"
 #include "program_entry.h"
 
@@ -29,6 +30,8 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the two options as well: their text into a pipe that has gone ends quietly.
+    qb::IgnoreWriteSignals();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--help") {
         std::cout << kUsage;

@@ -4,11 +4,13 @@
 #include "agenda.h"
 #include "dos/dos_files.h"
 #include "host/host_clock.h"
+#include "host/host_io.h"
 #include "host/user_folders.h"
 #include "ics_export.h"
 #include "note_search.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qb {
 
@@ -17,6 +19,17 @@ namespace {
 bool IsNumber(const std::string& word) {
     return !word.empty() &&
            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The words the command line takes as options, "--" among them.
+bool IsOptionWord(const std::string& word) {
+    for (const char* option :
+         {"--", "--help", "--version", "--desktop", "--agenda", "--search", "--ics"}) {
+        if (word == option) {
+            return true;
+        }
+    }
+    return false;
 }
 
 DatebookOptions Failed(std::string error) {
@@ -57,12 +70,16 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
             if (!report(DatebookAction::Agenda, word)) {
                 return Failed(options.error);
             }
-            if (i + 1 < args.size() && IsNumber(args[i + 1])) {
+            // DAYS is optional: the next word is DAYS unless it is an option.
+            if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
                 const std::string& days = args[++i];
-                const int value = days.size() > 4 ? kMaxAgendaDays + 1 : std::stoi(days);
+                const int value = !IsNumber(days)   ? 0
+                                  : days.size() > 4 ? kMaxAgendaDays + 1
+                                                    : std::stoi(days);
                 if (value < 1 || value > kMaxAgendaDays) {
-                    return Failed("--agenda takes 1 to " + std::to_string(kMaxAgendaDays) +
-                                  " days, not " + days);
+                    return Failed("--agenda DAYS must be a number from 1 to " +
+                                  std::to_string(kMaxAgendaDays) + ", not " +
+                                  (days.empty() ? "\"\"" : days));
                 }
                 options.agendaDays = value;
             }
@@ -104,7 +121,8 @@ std::string DatebookUsage() {
            "name; a name that starts with -- opens after -- (datebook -- --help).\n"
            "\n"
            "  --desktop        work in the notes folder, $QUILLBOOK_NOTES or\n"
-           "                   $XDG_DATA_HOME/quillbook/notes, created when missing\n"
+           "                   $XDG_DATA_HOME/quillbook/notes; the window creates it\n"
+           "                   when missing, the printing options only read it\n"
            "  --agenda [DAYS]  print the notes of today and the next DAYS-1 days (default 1)\n"
            "  --search TEXT    print every note holding TEXT (case ignored), with its lines\n"
            "  --ics            print the notes as an iCalendar file\n"
@@ -120,18 +138,45 @@ std::string DatebookVersion() {
     return "datebook (quillbook) " QUILLBOOK_VERSION "\n";
 }
 
+namespace {
+
+constexpr const char* kNoNotesFolderText =
+    "no notes folder: neither QUILLBOOK_NOTES nor HOME is set";
+
+std::string CannotEnterText(const std::string& folder, const HostStatus& status) {
+    return "cannot enter the notes folder " + folder + ": " + status.Reason();
+}
+
+} // namespace
+
 std::optional<std::string> EnterNotesFolder() {
     const std::optional<std::string> folder = NotesFolder();
     if (!folder) {
-        return "no notes folder: neither QUILLBOOK_NOTES nor HOME is set";
+        return kNoNotesFolderText;
     }
     if (const HostStatus entered = EnterFolder(*folder); !entered.ok()) {
-        return "cannot enter the notes folder " + *folder + ": " + entered.Reason();
+        return CannotEnterText(*folder, entered);
     }
     return std::nullopt;
 }
 
-int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err) {
+NotesToRead EnterNotesFolderToRead() {
+    const std::optional<std::string> folder = NotesFolder();
+    if (!folder) {
+        return {.folder = "", .error = kNoNotesFolderText};
+    }
+    const HostStatus entered = EnterExistingFolder(*folder);
+    if (entered.error == ENOENT) {
+        return {.folder = *folder, .error = ""};
+    }
+    if (!entered.ok()) {
+        return {.folder = "", .error = CannotEnterText(*folder, entered)};
+    }
+    return {.folder = ".", .error = ""};
+}
+
+int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err,
+                       int outFd) {
     switch (options.action) {
     case DatebookAction::Help:
         out << DatebookUsage();
@@ -149,18 +194,21 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
     case DatebookAction::Ics:
         break;
     }
+    std::string folder = ".";
     if (options.desktop) {
-        if (const std::optional<std::string> error = EnterNotesFolder()) {
-            err << "datebook: " << *error << "\n";
+        const NotesToRead notes = EnterNotesFolderToRead();
+        if (!notes.error.empty()) {
+            err << "datebook: " << notes.error << "\n";
             return kErrorStatus;
         }
+        folder = notes.folder;
     }
-    DosFiles files;
+    DosFiles files(folder);
     const LocalTime now = HostLocalTime();
     ReportResult result;
     switch (options.action) {
     case DatebookAction::Agenda:
-        result = WriteAgenda(".", Date{now.month, now.day, now.year}, options.agendaDays, out);
+        result = WriteAgenda(folder, Date{now.month, now.day, now.year}, options.agendaDays, out);
         break;
     case DatebookAction::Search:
         result = WriteSearch(files, options.searchText, now.year, out);
@@ -174,7 +222,8 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
         err << "datebook: " << result.error << "\n";
         return kErrorStatus;
     }
-    if (!out) {
+    // A reader that has gone (head, having its lines) wants no more: nothing is lost.
+    if (!out && !(outFd >= 0 && ReaderGone(outFd))) {
         err << "datebook: cannot write the output\n";
         return kErrorStatus;
     }

@@ -6,7 +6,8 @@
 // Only these exact words are options: --help, --version, --desktop, --agenda [DAYS],
 // --search TEXT and --ics. The options come first; the first other word, a lone "-"
 // included, and every word after it name the note. "--" ends the options, so that a note
-// named --help opens with `datebook -- --help`.
+// named --help opens with `datebook -- --help`. The word after --agenda is its DAYS unless it
+// is an option, and DAYS must be a number from 1 to kMaxAgendaDays.
 #pragma once
 
 #include <optional>
@@ -28,7 +29,8 @@ enum class DatebookAction {
 
 struct DatebookOptions {
     DatebookAction action = DatebookAction::Window;
-    // Work in the user's notes folder (NotesFolder), created when missing.
+    // Work in the user's notes folder (NotesFolder): the window's, created when missing; the
+    // printing commands only read it.
     bool desktop = false;
     int agendaDays = 1;
     std::string searchText;
@@ -44,8 +46,18 @@ std::string DatebookUsage();
 std::string DatebookVersion();
 
 // Makes the user's notes folder (NotesFolder) the current directory, creating it when
-// missing; the error to show when that cannot be done.
+// missing; the error to show when that cannot be done. For the window, which saves there.
 std::optional<std::string> EnterNotesFolder();
+
+// The folder the printing commands read with --desktop: the user's notes folder, which they
+// make the current directory when it exists and never create, as they only read. A missing
+// one holds no notes and is read as such.
+struct NotesToRead {
+    std::string folder; // "." once entered, else the missing folder's path
+    std::string error;  // what to show when it cannot be read: none is named, or it cannot be
+                        // entered
+};
+NotesToRead EnterNotesFolderToRead();
 
 // Exit statuses of the commands that print: 0 done (the agenda and the search: some note
 // found), 1 nothing found, 2 an error.
@@ -53,10 +65,13 @@ inline constexpr int kFoundStatus = 0;
 inline constexpr int kNothingFoundStatus = 1;
 inline constexpr int kErrorStatus = 2;
 
-// Carries out every action but Window: enters the notes folder first with --desktop, then
-// writes the report, the usage or the version on `out` and errors on `err` (after
-// "datebook: "). Reads the notes of the current directory and today's date from the host.
-// Returns the exit status.
-int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err);
+// Carries out every action but Window: enters the notes folder first with --desktop
+// (EnterNotesFolderToRead), then writes the report, the usage or the version on `out` and
+// errors on `err` (after "datebook: "). Reads the notes of the current directory and today's
+// date from the host. Returns the exit status. `outFd` is the host descriptor behind `out`
+// when there is one: when its reader has gone (`datebook --agenda 7 | head -1`), output that
+// did not reach it is no error, and the status is the one the report would have had.
+int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err,
+                       int outFd = -1);
 
 } // namespace qb

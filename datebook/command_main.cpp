@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return qb::RunProgramEntry("datebook", [&] {
         const qb::DatebookOptions options = qb::ParseDatebookOptions(args);
         if (options.action != qb::DatebookAction::Window) {
-            return qb::RunTerminalCommand(options, std::cout, std::cerr);
+            return qb::RunTerminalCommand(options, std::cout, std::cerr, STDOUT_FILENO);
         }
         if (options.desktop) {
             if (const auto error = qb::EnterNotesFolder()) {

@@ -7,7 +7,6 @@
 #include "program_entry.h"
 #include "startup.h"
 
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,9 +26,6 @@ std::string WindowTitle(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A write past the host's file-size limit then fails like a full disk, which saving a note
-    // reports, instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return qb::RunProgramEntry("datebook", [&] {
         // A name that can be no note is refused before the window opens.

@@ -22,6 +22,7 @@ int EndWithError(std::string_view program, std::string_view text, std::ostream& 
 
 int RunProgramEntry(std::string_view program, const std::function<int()>& run,
                     std::ostream& messages) {
+    IgnoreWriteSignals();
     int status = 0;
     try {
         status = run();

@@ -27,6 +27,8 @@ inline constexpr const char* kUnexpectedErrorText = "ended by an unexpected erro
 // - anything else thrown: 1, with "PROGRAM: ended by an unexpected error".
 // The messages go to `messages`, each on a line of its own. At the end, when a signal asked the
 // program to stop, the process ends by that signal instead of returning (see HostRestore).
+// First of all, a write that the host would answer with SIGPIPE or SIGXFSZ fails instead
+// (IgnoreWriteSignals).
 int RunProgramEntry(std::string_view program, const std::function<int()>& run,
                     std::ostream& messages = std::cerr);
 

@@ -5,6 +5,7 @@
 #include "desktop/sdl_mouse_events.h"
 #include "host/host_clock.h"
 #include "host/host_io.h"
+#include "host/host_process.h"
 #include "host/host_restore.h"
 #include "video/screen_changes.h"
 #include "video/suite_icon.h"
@@ -62,6 +63,30 @@ std::string SdlError(const char* what) {
 bool DrawsOffScreen(const char* driver) {
     const std::string name = driver != nullptr ? driver : "";
     return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+// What a window takes beyond what the program already holds: SDL's X11 driver alone keeps two
+// connections to the server, and SDL's pipes, the signal watch's pipe and the files the
+// program then opens (its font, a note and the note's save) come on top.
+constexpr int kWindowDescriptors = 8;
+
+// Why SDL settled for a driver that draws where nobody sees it. When the environment names a
+// display, the reason may be no missing server but a process that has run out of descriptors
+// (SDL then goes on from driver to driver, down to the off-screen one): that is said, as it is
+// what the user can mend.
+std::string NoDisplayText() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* display = std::getenv(variable);
+        if (display == nullptr || *display == '\0') {
+            continue;
+        }
+        if (const HostStatus left = DescriptorsLeft(kWindowDescriptors); !left.ok()) {
+            return std::string("Cannot open the display ") + display + ": " + left.Reason();
+        }
+        break;
+    }
+    return "No display to open a window on: DISPLAY and WAYLAND_DISPLAY name no running display "
+           "server";
 }
 
 // Keeps stderr quiet for a scope: the audio back ends print their own complaints about a host
@@ -356,8 +381,7 @@ DesktopMachine::DesktopMachine(MachineSettings settings, WindowIdentity identity
 
 void DesktopMachine::OpenWindow(const WindowIdentity& identity) {
     if (DrawsOffScreen(SDL_GetCurrentVideoDriver())) {
-        throw FatalError("No display to open a window on: DISPLAY and WAYLAND_DISPLAY name no "
-                         "running display server");
+        throw FatalError(NoDisplayText());
     }
 
     SDL_Rect usable{0, 0, Vga::kWidth, Vga::kHeight};

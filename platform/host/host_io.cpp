@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
@@ -83,6 +84,16 @@ HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options) {
         return {n < 0 ? errno : EIO};
     }
     return {};
+}
+
+bool ReaderGone(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        return false;
+    }
+    // A pipe without readers polls as an error; a socket whose peer has closed, as hung up.
+    pollfd watched{fd, POLLOUT, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 bool WaitReadable(const std::vector<int>& fds, std::optional<int64_t> timeoutMicros) {

@@ -52,6 +52,11 @@ struct WriteOptions {
 // non-blocking descriptor to take more.
 HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options = {});
 
+// Whether `fd` is a pipe, FIFO or socket whose reader has gone, so that every write there fails
+// with EPIPE (`datebook --agenda 7 | head -1` once head has its line). False for a file, a
+// terminal and a descriptor that is not open.
+bool ReaderGone(int fd);
+
 // Waits until one of `fds` has something to read or its other end has gone, for at most
 // `timeoutMicros` (nullopt: for as long as it takes; 0 only looks). Unlike the loops above, a
 // signal that interrupts the wait ends it, so that the caller can see what the signal asked.

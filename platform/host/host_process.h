@@ -1,4 +1,5 @@
-// Handing the process over to another program of the suite.
+// The process itself: handing it over to another program of the suite, and whether it can
+// still open the descriptors a new connection takes.
 #pragma once
 
 #include "host/host_io.h"
@@ -12,5 +13,10 @@ namespace qb {
 // path, the current directory and the environment as they are. Returns only when it could
 // not, with the host's reason.
 HostStatus ReplaceProcess(const std::string& path, const std::vector<std::string>& args);
+
+// Whether the process can open `count` more descriptors now: the host's error for the first
+// that it could not (EMFILE at the process's own limit, which the words then give, ENFILE at
+// the system's). Nothing stays open.
+HostStatus DescriptorsLeft(int count);
 
 } // namespace qb

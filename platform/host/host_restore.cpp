@@ -78,7 +78,26 @@ volatile std::sig_atomic_t stopSignal = 0;
 // The pipe a stop request is announced on: the handler writes one byte to [1].
 int stopPipe[2] = {-1, -1};
 
-void OnSignal(int sig) {
+// The signals that ask the program to stop: the terminal's (hang-up, Ctrl+C, Ctrl+\), the
+// polite end (SIGTERM), the user's own two, the timers nobody set here, the CPU and file-size
+// limits and a failing power supply. Anything else keeps its default: the faults and SIGABRT
+// end the process where it stands, for a core dump that shows the fault.
+constexpr int kStopSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR};
+
+// Whether the host raised SIGXFSZ for a write of this process past its file-size limit. The
+// write then fails with EFBIG, which its caller reports as it reports a full disk; only a
+// SIGXFSZ that another process sent asks the program to stop. The host sends it as from this
+// process itself, and nothing here sends itself SIGXFSZ.
+bool FromAWritePastTheSizeLimit(int sig, const siginfo_t* info) {
+    return sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+           info->si_pid == getpid();
+}
+
+void OnSignal(int sig, siginfo_t* info, void*) {
+    if (FromAWritePastTheSizeLimit(sig, info)) {
+        return;
+    }
     if (stopSignal == 0) {
         stopSignal = sig;
         if (stopPipe[1] >= 0) {
@@ -97,6 +116,16 @@ void OnSignal(int sig) {
 
 } // namespace
 
+void IgnoreWriteSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    // Until the stop signals' handler takes it over, which lets such a write fail as well.
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_DFL) {
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+}
+
 int HostRestore::Add(std::function<void()> restore) {
     Registry& r = TheRegistry();
     {
@@ -106,8 +135,12 @@ int HostRestore::Add(std::function<void()> restore) {
             if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
                 stopPipe[0] = stopPipe[1] = -1;
             }
-            for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-                std::signal(sig, OnSignal);
+            struct sigaction action {};
+            action.sa_sigaction = OnSignal;
+            action.sa_flags = SA_SIGINFO | SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            for (const int sig : kStopSignals) {
+                sigaction(sig, &action, nullptr);
             }
         }
     }

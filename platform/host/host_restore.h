@@ -1,6 +1,9 @@
 // Puts back what the platform changed on the host (the window, a serial port's terminal
 // settings, a pending print job) on every way out: a normal end, a fatal error and the
-// signals SIGINT, SIGTERM and SIGHUP. Restorers run once, newest first.
+// signals that ask a program to stop (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ from another process, SIGPWR). Restorers run
+// once, newest first. The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP) and SIGABRT keep
+// their default.
 //
 // Rescuers are the other half: they keep what the user has not saved (a note being edited)
 // when the program must end. An owner that sees the program end (it unwinds through the
@@ -19,6 +22,14 @@
 #include <functional>
 
 namespace qb {
+
+// Makes the two signals that a write itself can raise fail the write instead, for this
+// process and the programs it starts: SIGPIPE (the reader of a pipe has gone: EPIPE) and
+// SIGXFSZ (past the host's file-size limit: EFBIG). A stderr whose reader quit, a printer pipe
+// whose reader left and a note too large for the limit are then each a write that failed,
+// reported where it matters, and never the end of the program with its unsaved text lost.
+// Every program calls it first.
+void IgnoreWriteSignals();
 
 class HostRestore {
 public:

@@ -67,4 +67,14 @@ HostStatus EnterFolder(const std::string& folder) {
     return {};
 }
 
+HostStatus EnterExistingFolder(const std::string& folder) {
+    if (folder.empty()) {
+        return {ENOENT};
+    }
+    if (chdir(folder.c_str()) != 0) {
+        return {errno};
+    }
+    return {};
+}
+
 } // namespace qb

@@ -20,4 +20,8 @@ std::optional<std::string> NotesFolder();
 // umask). The status is the host's error for the step that failed.
 HostStatus EnterFolder(const std::string& folder);
 
+// Makes `folder` the current directory when it exists, creating nothing: ENOENT when it, or a
+// folder above it, is missing.
+HostStatus EnterExistingFolder(const std::string& folder);
+
 } // namespace qb

@@ -111,12 +111,19 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
         const char* says; // part of the error text
     };
     const Case kCases[] = {
-        {{"--agenda", "0"}, "1 to 9999 days, not 0"},
-        {{"--agenda", "10000"}, "1 to 9999 days, not 10000"},
+        // The word after --agenda is its DAYS unless it is an option.
+        {{"--agenda", "0"}, "--agenda DAYS must be a number from 1 to 9999, not 0"},
+        {{"--agenda", "10000"}, "--agenda DAYS must be a number from 1 to 9999, not 10000"},
         {{"--agenda", "123456789012345678901"}, "not 123456789012345678901"},
-        {{"--agenda", "-1"}, "unexpected -1"},
+        {{"--agenda", "-1"}, "--agenda DAYS must be a number from 1 to 9999, not -1"},
+        {{"--agenda", "abc"}, "--agenda DAYS must be a number from 1 to 9999, not abc"},
+        {{"--agenda", "7x"}, "a number from 1 to 9999, not 7x"},
+        {{"--agenda", "+7"}, "a number from 1 to 9999, not +7"},
+        {{"--agenda", ""}, "a number from 1 to 9999, not \"\""},
+        {{"--agenda", "--HELP"}, "a number from 1 to 9999, not --HELP"},
+        {{"--agenda", "JAN593.NOT"}, "a number from 1 to 9999, not JAN593.NOT"},
         {{"--agenda", "7", "JAN593.NOT"}, "unexpected JAN593.NOT"},
-        {{"--agenda", "7x"}, "unexpected 7x"},
+        {{"--agenda", "--", "JAN593.NOT"}, "unexpected JAN593.NOT"},
         {{"--search"}, "needs the text"},
         {{"--search", ""}, "needs the text"},
         {{"--ics", "notes"}, "unexpected notes"},

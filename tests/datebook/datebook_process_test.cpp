@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,18 +31,48 @@ struct ProcessRun {
     std::string err;
 };
 
+// How the program's process differs from one started plainly from a shell.
+struct ProcessSetup {
+    bool stdoutGone = false; // stdout is a pipe whose reader has gone (`| head -0`)
+    bool stderrGone = false; // so is stderr
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// A pipe's writing end whose reader has gone; -1 when none could be made.
+int PipeWithoutReader() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    close(fds[0]);
+    return fds[1];
+}
+
 // Runs the datebook program in `folder` with `args`, the environment's DISPLAY and
-// WAYLAND_DISPLAY removed and `env` ("NAME=value") added.
+// WAYLAND_DISPLAY removed and `env` ("NAME=value") added. Its signals are at their default,
+// as a shell starts it, whatever this test process has set for itself.
 ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env = {}) {
+                              const std::vector<std::string>& env = {},
+                              const ProcessSetup& setup = {}) {
     const std::string outPath = folder / ".stdout";
     const std::string errPath = folder / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = setup.stdoutGone
+                            ? PipeWithoutReader()
+                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = setup.stderrGone
+                            ? PipeWithoutReader()
+                            : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(folder.path().c_str()) != 0) {
+            _exit(127);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit fileSize{setup.fileSizeLimit, RLIM_INFINITY};
+        const rlimit noCore{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) {
             _exit(127);
         }
         unsetenv("DISPLAY");
@@ -64,8 +97,11 @@ ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<
     if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
         run.status = WEXITSTATUS(wait);
     }
+    if (pid > 0 && WIFSIGNALED(wait)) {
+        run.err += "(ended by signal " + std::to_string(WTERMSIG(wait)) + ")";
+    }
     run.out = folder.Read(".stdout");
-    run.err = folder.Read(".stderr");
+    run.err = folder.Read(".stderr") + run.err;
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return run;
@@ -117,7 +153,21 @@ TEST(DatebookProgram, PrintingCommands) {
         {"a search that finds", {"--search", "RENT"}, 0, "    1  Pay the rent\n", ""},
         {"a search that does not", {"--search", "nowhere"}, 1, "", ""},
         {"the calendar", {"--ics"}, 0, "BEGIN:VCALENDAR\r\n", ""},
-        {"a bad number of days", {"--agenda", "0"}, 2, "", "datebook: --agenda takes 1 to 9999"},
+        {"a bad number of days",
+         {"--agenda", "0"},
+         2,
+         "",
+         "datebook: --agenda DAYS must be a number from 1 to 9999, not 0\n"},
+        {"days that are no number",
+         {"--agenda", "abc"},
+         2,
+         "",
+         "datebook: --agenda DAYS must be a number from 1 to 9999, not abc\n"},
+        {"days below one",
+         {"--agenda", "-1"},
+         2,
+         "",
+         "datebook: --agenda DAYS must be a number from 1 to 9999, not -1\n"},
         {"two reports", {"--ics", "--agenda"}, 2, "", "Try 'datebook --help'."},
         {"a note's name after a report",
          {"--search", "x", "NOTE.TXT"},
@@ -152,14 +202,30 @@ TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
 
     // Without --desktop: the current directory.
     EXPECT_EQ(RunDatebookProgram(folder, {"--search", "current"}).status, 0);
-    // With it: the notes folder, made when missing, with XDG_DATA_HOME or QUILLBOOK_NOTES.
-    ProcessRun run = RunDatebookProgram(folder, {"--desktop", "--search", "current"},
-                                        {"XDG_DATA_HOME=" + folder / "data"});
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_TRUE(std::filesystem::is_directory(notes));
+    // With it: the notes folder, of XDG_DATA_HOME or QUILLBOOK_NOTES. The printing commands
+    // only read: a missing folder holds no notes and is not made.
+    struct Missing {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Missing kMissing[] = {
+        {{"--desktop", "--search", "current"}, 1, ""},
+        {{"--desktop", "--agenda", "7"}, 1, ""},
+        {{"--desktop", "--ics"}, 0, "BEGIN:VCALENDAR\r\n"},
+    };
+    for (const Missing& c : kMissing) {
+        const ProcessRun run =
+            RunDatebookProgram(folder, c.args, {"XDG_DATA_HOME=" + folder / "data"});
+        EXPECT_EQ(run.status, c.status) << c.args.back() << "\n" << run.err;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.args.back();
+        EXPECT_EQ(run.err, "") << c.args.back();
+        EXPECT_FALSE(std::filesystem::exists(folder / "data")) << c.args.back();
+    }
+    std::filesystem::create_directories(notes);
     { std::ofstream(notes + "/JAN593.NOT") << "in the notes folder\r\n"; }
-    run = RunDatebookProgram(folder, {"--desktop", "--search", "notes folder"},
-                             {"XDG_DATA_HOME=" + folder / "data"});
+    ProcessRun run = RunDatebookProgram(folder, {"--desktop", "--search", "notes folder"},
+                                        {"XDG_DATA_HOME=" + folder / "data"});
     EXPECT_EQ(run.status, 0) << run.err;
     // QUILLBOOK_NOTES comes first; an option may follow the search text.
     run = RunDatebookProgram(folder, {"--search", "notes folder", "--desktop"},
@@ -171,6 +237,48 @@ TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("datebook: cannot enter the notes folder"), std::string::npos)
         << run.err;
+}
+
+// Output that cannot be written. A reader that has gone (`datebook --agenda 7 | head -1`, once
+// head has its line) wants no more: the command ends quietly with the status it would have
+// had. A stderr that has gone loses the words but not the status. Output past the file-size
+// limit is an error, as a full disk is.
+TEST(DatebookProgram, OutputThatCannotBeWritten) {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    if (local.tm_hour == 23 && local.tm_min >= 58) {
+        GTEST_SKIP() << "too close to midnight";
+    }
+    ScratchDirectory folder;
+    folder.Write(NameFor("%b%-d%y", 0), "Dentist at 10\r\n");
+    folder.Write(NameFor("MMM%-dYY", 1), "Pay the rent\r\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        ProcessSetup setup;
+        int status;
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"an agenda into a pipe that has gone", {"--agenda", "7"}, {.stdoutGone = true}, 0, ""},
+        {"a search that finds", {"--search", "rent"}, {.stdoutGone = true}, 0, ""},
+        {"a search that does not", {"--search", "nowhere"}, {.stdoutGone = true}, 1, ""},
+        {"the calendar", {"--ics"}, {.stdoutGone = true}, 0, ""},
+        {"the usage", {"--help"}, {.stdoutGone = true}, 0, ""},
+        {"an error with stderr gone", {"--agenda", "abc"}, {.stderrGone = true}, 2, ""},
+        {"both gone", {"--agenda", "2"}, {.stdoutGone = true, .stderrGone = true}, 0, ""},
+        {"the calendar past the size limit",
+         {"--ics"},
+         {.fileSizeLimit = 64},
+         2,
+         "datebook: cannot write the output\n"},
+    };
+    for (const Case& c : kCases) {
+        const ProcessRun run = RunDatebookProgram(folder, c.args, {}, c.setup);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.err, c.err) << c.what;
+    }
 }
 
 // Everything but the printing options goes to the window program, which says when it finds

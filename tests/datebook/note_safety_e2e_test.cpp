@@ -799,10 +799,12 @@ TEST_F(NoteSafetyTest, NothingToRescueWithoutChanges) {
     EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{});
 }
 
-// SIGTERM while a note has unsaved changes: the program ends as the signal asks, with the
-// text in NAME.save. Run in a child process: a signal's stop request lasts for the process.
+// A signal that asks the program to stop, while a note has unsaved changes: the program ends
+// as the signal asks, with the text in NAME.save. Run in a child process: a signal's stop
+// request lasts for the process.
 TEST_F(NoteSafetyTest, ASignalKeepsTheUnsavedTextBesideTheNote) {
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                          SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR}) {
         std::filesystem::remove(dir / "JAN593.NOT.save");
         dir.Write("JAN593.NOT", "old\r\n");
         EXPECT_EXIT(

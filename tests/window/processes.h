@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,9 +19,11 @@
 namespace qb::window_test {
 
 // Starts `argv` with `env` ("NAME=value") added to the environment, in `folder` (when not
-// empty), its output appended to `logPath` (when not empty). Returns the process id, or -1.
+// empty), its output appended to `logPath` (when not empty), and `inChild` run in the new
+// process just before the program starts (to limit it, say). Returns the process id, or -1.
 inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& folder = "", const std::string& logPath = "") {
+                   const std::string& folder = "", const std::string& logPath = "",
+                   const std::function<void()>& inChild = {}) {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
@@ -39,6 +42,9 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
         const size_t equals = setting.find('=');
         setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
+    if (inChild) {
+        inChild();
+    }
     std::vector<std::string> words = argv;
     std::vector<char*> args;
     for (std::string& word : words) {
@@ -49,18 +55,15 @@ inline pid_t Start(const std::vector<std::string>& argv, const std::vector<std::
     _exit(127);
 }
 
-// The exit status of the process, waiting at most `limit`; nullopt when it is still running
-// then (or ended by a signal).
-inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+// How the process ended (waitpid's status), waiting at most `limit`; nullopt when it is still
+// running then.
+inline std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
-            if (WIFEXITED(status)) {
-                return WEXITSTATUS(status);
-            }
-            return std::nullopt;
+            return status;
         }
         if (done < 0 || std::chrono::steady_clock::now() > end) {
             return std::nullopt;
@@ -69,13 +72,23 @@ inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit
     }
 }
 
+// The exit status of the process, waiting at most `limit`; nullopt when it is still running
+// then (or ended by a signal).
+inline std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    const std::optional<int> status = WaitForEnd(pid, limit);
+    if (status && WIFEXITED(*status)) {
+        return WEXITSTATUS(*status);
+    }
+    return std::nullopt;
+}
+
 // Ends a process that is still running.
 inline void Stop(pid_t pid) {
     if (pid <= 0) {
         return;
     }
     kill(pid, SIGTERM);
-    if (!WaitForExit(pid, std::chrono::seconds(5))) {
+    if (!WaitForEnd(pid, std::chrono::seconds(5))) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }

@@ -27,6 +27,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qb::window_test {
 namespace {
@@ -121,14 +126,18 @@ Expected PictureOf(HeadlessMachine& pc) {
     return picture;
 }
 
-// Runs the program on the headless machine in a fresh folder holding `files`, with the
-// inputs spaced so that each reaches the screen it is meant for.
+// Runs the program on the headless machine in a fresh folder holding `files` (and made ready
+// by `prepare`), with the inputs spaced so that each reaches the screen it is meant for.
 Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
                   const std::vector<Input>& inputs, const LocalTime& start,
-                  const std::string& savedName = "") {
+                  const std::string& savedName = "",
+                  const std::function<void(const ScratchDirectory&)>& prepare = {}) {
     ScratchDirectory folder(true);
     for (const auto& [name, bytes] : files) {
         folder.Write(name, bytes);
+    }
+    if (prepare) {
+        prepare(folder);
     }
     std::ostringstream warnings;
     HeadlessMachine pc(start, ParseMachineSettings(Settings(), "quillbook.ini", warnings));
@@ -252,8 +261,10 @@ constexpr const char* kCalloutClass = "org.quillbook.Callout";
 // The datebook command in a window of its own X server, in a scratch folder.
 class WindowRun {
 public:
+    // `inChild` runs in the program's process just before it starts (Start).
     WindowRun(const Files& files, const std::vector<std::string>& args,
-              std::vector<std::string> env = {}, Opening opening = {})
+              std::vector<std::string> env = {}, Opening opening = {},
+              const std::function<void()>& inChild = {})
         : scale_(opening.scale), xvfb_(ScreenWidth(scale_), ScreenHeight(scale_)) {
         if (!xvfb_.ok()) {
             ADD_FAILURE() << "Xvfb did not start";
@@ -288,7 +299,7 @@ public:
         }
         std::vector<std::string> argv = {QUILLBOOK_DATEBOOK_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log");
+        pid_ = Start(argv, env_, folder_.path(), folder_ / "program.log", inChild);
         const auto end = std::chrono::steady_clock::now() + kShowLimit;
         while (Window() == 0 && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(50ms);
@@ -403,6 +414,22 @@ public:
     // The program's exit status once it has ended.
     std::optional<int> Exit() {
         const std::optional<int> status = WaitForExit(pid_, kShowLimit);
+        if (status) {
+            pid_ = -1;
+        }
+        return status;
+    }
+
+    // Sends the program a signal, as another program of the desktop would.
+    void Signal(int sig) {
+        if (pid_ > 0) {
+            kill(pid_, sig);
+        }
+    }
+
+    // How the program ended (waitpid's status), once it has.
+    std::optional<int> End() {
+        const std::optional<int> status = WaitForEnd(pid_, kShowLimit);
         if (status) {
             pid_ = -1;
         }
@@ -734,6 +761,132 @@ TEST(DesktopWindow, TheWindowsSayWhoTheyAre) {
         EXPECT_EQ(identity.iconHeight, 64);
         Stop(pid);
     }
+}
+
+// Run in the program's process before it starts: some of the signals below end a process with
+// a core dump by default, and the tests leave none behind.
+void NoCoreDumps() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status)) {
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Every signal that asks the program to stop, sent by another program while a note has unsaved
+// changes: the program ends by that signal, as its parent must see, the note is as it was and
+// the text is kept beside it in NOTE.TXT.save.
+TEST(DesktopWindow, EverySignalThatEndsTheProgramKeepsTheUnsavedText) {
+    const Files files = {{"NOTE.TXT", "old\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    const std::vector<Input> inputs = {Text("new ")};
+    const Expected typed = Headless(files, {"NOTE.TXT"}, inputs, start);
+    constexpr int kStopSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR};
+    for (const int sig : kStopSignals) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        WindowRun run(files, {"NOTE.TXT"}, {}, {}, NoCoreDumps);
+        ASSERT_TRUE(run.ready());
+        run.Send(inputs[0]);
+        ASSERT_TRUE(run.Shows("the typed text", Fixed(typed)));
+        run.Signal(sig);
+        const std::optional<int> end = run.End();
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_EQ(HowItEnded(*end), "ended by signal " + std::to_string(sig)) << run.Log();
+        EXPECT_EQ(run.folder().Read("NOTE.TXT"), "old\r\n");
+        EXPECT_EQ(run.folder().Read("NOTE.TXT.save"), "new old\r\n");
+    }
+}
+
+// A stderr whose reader has quit (`datebook NOTE.TXT 2>&1 | head -0`) loses the program's
+// words and nothing else: a save that fails, as the note is read-only, says so in its window
+// while its line on stderr goes nowhere, and the text is still there to keep when the program
+// is ended.
+TEST(DesktopWindow, AStderrThatHasGoneLosesOnlyTheWords) {
+    const Files files = {{"NOTE.TXT", "old\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    const auto readOnly = [](const ScratchDirectory& folder) {
+        std::filesystem::permissions(folder / "NOTE.TXT", std::filesystem::perms::owner_read);
+    };
+    const std::vector<Input> inputs = {Text("new "), Key("F1", keys::F(1)), Look(500000)};
+    const Expected failed = Headless(files, {"NOTE.TXT"}, inputs, start, "", readOnly);
+    ASSERT_EQ(failed.looks.size(), 1u);
+    WindowRun run(files, {"NOTE.TXT"}, {}, {}, [] {
+        NoCoreDumps();
+        signal(SIGPIPE, SIG_DFL); // as a shell starts it
+        int fds[2];
+        if (pipe(fds) == 0) {
+            close(fds[0]);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[1]);
+        }
+    });
+    ASSERT_TRUE(run.ready());
+    readOnly(run.folder());
+    run.Send(inputs[0]);
+    run.Send(inputs[1]);
+    EXPECT_TRUE(run.Shows("the window that says the save failed", Fixed(failed.looks[0])));
+    run.Signal(SIGTERM);
+    const std::optional<int> end = run.End();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_EQ(HowItEnded(*end), "ended by signal " + std::to_string(SIGTERM)) << run.Log();
+    EXPECT_EQ(run.folder().Read("NOTE.TXT"), "old\r\n");
+    EXPECT_EQ(run.folder().Read("NOTE.TXT.save"), "new old\r\n");
+}
+
+// With too few descriptors left for a window, the program says so; it does not say that no
+// display server runs, as the test's own server does. The limit goes up from one that lets the
+// program start at all until the window opens.
+TEST(DesktopWindow, TooFewDescriptorsForAWindowAreSaidAsSuch) {
+    Xvfb xvfb;
+    ASSERT_TRUE(xvfb.ok());
+    X11Client client(xvfb.display());
+    ASSERT_TRUE(client.ok());
+    ScratchDirectory folder;
+    std::filesystem::create_directories(folder / "config/quillbook");
+    folder.Write("config/quillbook/quillbook.ini", Settings());
+    const std::vector<std::string> env = {
+        "DISPLAY=" + xvfb.display(), "XDG_CONFIG_HOME=" + folder / "config",
+        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    const std::string said = "datebook: Cannot open the display " + xvfb.display() +
+                             ": Too many open files (this process may have ";
+    bool saidSo = false;
+    bool opened = false;
+    for (rlim_t limit = 5; limit <= 64 && !opened; ++limit) {
+        const std::string log = folder / ("limit-" + std::to_string(limit) + ".log");
+        const pid_t pid =
+            Start({QUILLBOOK_DATEBOOK_PROGRAM, "NOTE.TXT"}, env, folder.path(), log, [limit] {
+                const rlimit descriptors{limit, limit};
+                setrlimit(RLIMIT_NOFILE, &descriptors);
+            });
+        ASSERT_GT(pid, 0);
+        const auto until = std::chrono::steady_clock::now() + kShowLimit;
+        std::optional<int> end;
+        while (!(end = WaitForEnd(pid, 50ms)) && std::chrono::steady_clock::now() < until) {
+            if (client.FindWindow(kDatebookClass) != 0) {
+                opened = true;
+                break;
+            }
+        }
+        if (!end) {
+            Stop(pid);
+            continue;
+        }
+        const std::string text = folder.Read("limit-" + std::to_string(limit) + ".log");
+        EXPECT_EQ(text.find("name no running display server"), std::string::npos)
+            << "at most " << limit << " descriptors:\n"
+            << text;
+        if (text.find(said + std::to_string(limit) + ")\n") != std::string::npos) {
+            saidSo = true;
+            EXPECT_EQ(HowItEnded(*end), "exited with status 1") << limit;
+        }
+    }
+    EXPECT_TRUE(opened) << "no limit up to 64 descriptors let the window open";
+    EXPECT_TRUE(saidSo) << "no limit gave the message";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The host read and write loops: whole reads across many pieces, writes that signals
 // interrupt, a non-blocking descriptor that stays full, a socket whose reader has gone, the
-// status that carries the host's error, and the wait for descriptors to read.
+// status that carries the host's error, a reader that has gone, and the wait for descriptors
+// to read.
 #include "host/host_io.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,63 @@ TEST(HostIo, ASocketWhoseReaderHasGoneFailsWithoutASignal) {
     const HostStatus status = WriteAll(ends[0], "job", WriteOptions{.socket = true});
     close(ends[0]);
     EXPECT_EQ(status.error, EPIPE) << status.Reason();
+}
+
+// Whether a write can still reach a reader: only a pipe or socket whose other end has gone
+// answers no.
+TEST(HostIo, AReaderThatHasGoneIsSeenWithoutWriting) {
+    struct Case {
+        const char* what;
+        std::function<bool()> gone; // asks about a descriptor made for the case
+        bool expected;
+    };
+    const Case kCases[] = {
+        {"a pipe that is read",
+         [] {
+             Pipe p;
+             return ReaderGone(p.writeEnd());
+         },
+         false},
+        {"a pipe whose reader has gone",
+         [] {
+             Pipe p;
+             p.CloseRead();
+             return ReaderGone(p.writeEnd());
+         },
+         true},
+        {"a full pipe that is read",
+         [] {
+             Pipe p;
+             fcntl(p.writeEnd(), F_SETFL, O_NONBLOCK);
+             WriteAll(p.writeEnd(), Numbered(1 << 20), WriteOptions{.stallTimeoutMs = 0});
+             return ReaderGone(p.writeEnd());
+         },
+         false},
+        {"a socket whose peer has closed",
+         [] {
+             int ends[2];
+             if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+                 return false;
+             }
+             close(ends[1]);
+             const bool gone = ReaderGone(ends[0]);
+             close(ends[0]);
+             return gone;
+         },
+         true},
+        {"a file",
+         [] {
+             const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+             const bool gone = ReaderGone(fd);
+             close(fd);
+             return gone;
+         },
+         false},
+        {"a descriptor that is not open", [] { return ReaderGone(-1); }, false},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(c.gone(), c.expected) << c.what;
+    }
 }
 
 TEST(HostIo, FailuresCarryTheHostsError) {

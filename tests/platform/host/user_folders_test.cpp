@@ -1,10 +1,12 @@
 // The notes folder of the desktop session: found from QUILLBOOK_NOTES, XDG_DATA_HOME or HOME,
-// and entered, created first with the folders above it when it is missing.
+// and entered, created first with the folders above it when it is missing, or only when it
+// exists.
 #include "host/user_folders.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,6 +79,34 @@ TEST(UserFolders, EnteringCreatesWhatIsMissing) {
     struct stat made {};
     ASSERT_EQ(stat((scratch / "a/b").c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0077, 0u) << "new folders are the user's own";
+}
+
+// Entering a folder only when it exists: nothing is made, and a missing folder says ENOENT.
+TEST(UserFolders, EnteringAnExistingFolderMakesNothing) {
+    const testing::ScratchDirectory scratch;
+    const fs::path saved = fs::current_path();
+    fs::create_directories(scratch / "there");
+    testing::WriteBytes(scratch / "file", "a file, not a folder");
+    struct Case {
+        const char* what;
+        std::string folder;
+        int error;
+    };
+    const Case kCases[] = {
+        {"an existing folder", scratch / "there", 0},
+        {"a missing folder", scratch / "new", ENOENT},
+        {"missing folders above it", scratch / "a/b/notes", ENOENT},
+        {"below a file", scratch / "file/notes", ENOTDIR},
+        {"nothing", "", ENOENT},
+    };
+    for (const Case& c : kCases) {
+        const HostStatus status = EnterExistingFolder(c.folder);
+        EXPECT_EQ(status.error, c.error) << c.what << ": " << status.Reason();
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), c.error == 0 ? c.folder : saved.string()))
+            << c.what;
+        fs::current_path(saved);
+    }
+    EXPECT_EQ(scratch.Listing(), "file there");
 }
 
 } // namespace
