@@ -228,7 +228,8 @@ void ConfirmAndErase(EraseSession& s) {
         const std::string name = db.notesPrefix + TrimBlanks(s.list.names[k]);
         DrawWindow(tk, kDeletedWindow, looks::kRedMessage);
         DrawText(tk, "Deleted Note: " + name, 80, 218, 2, kBrightRed, 9, 0, 0);
-        // A note that cannot be erased (read-only, gone meanwhile) is passed over.
+        // A note that cannot be erased (read-only, no trash to take it, gone meanwhile) is
+        // passed over.
         EraseFile(pc.files(), name, pc.settings().erase);
     }
 }

@@ -129,7 +129,8 @@ struct NoteDeleteResult {
 };
 
 // Erases exactly the note's file when there is one: into the desktop's trash, or deleted, as
-// `mode` and the trash allow (EraseHostFile). A read-only file stays.
+// `mode` says (EraseHostFile). A read-only file stays, and so does one that no trash can take,
+// with the trash's reason.
 NoteDeleteResult DeleteNote(const NoteFile& note, EraseMode mode);
 
 } // namespace qb

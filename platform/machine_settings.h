@@ -31,8 +31,9 @@ struct MachineSettings {
     // empty for nothing (the port is absent).
     std::array<std::string, 4> com;
     bool sound = true;
-    // What erasing a note does with its file: `erase = trash` (the desktop's trash, where the
-    // file manager can restore it) or `erase = delete`.
+    // What erasing a note does with its file: `erase = trash` (the desktop's trash, the home
+    // trash or the one on the note's own volume, where the file manager can restore it; a note
+    // that no trash can take stays) or `erase = delete`, the only way a note goes for good.
     EraseMode erase = EraseMode::Trash;
 
     // The dialer's log of its calls (a host path); empty for none.

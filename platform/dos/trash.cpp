@@ -1,4 +1,5 @@
-// The home trash: its place, its records and the move into it; erasing on top of it.
+// The trashes: the home trash's place, a volume's trash found or made, the records and the
+// move into either; erasing on top of them.
 #include "dos/trash.h"
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +82,58 @@ bool FolderLetsFilesGo(const std::string& folder) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+// `path` as a trash folder of the user `uid`: a folder, no link, the user's own.
+HostStatus CheckOwnFolder(const std::string& path, uid_t uid) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return {errno};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return {ELOOP, "is a link"};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return {ENOTDIR, "is not a folder"};
+    }
+    if (st.st_uid != uid) {
+        return {EACCES, "is another user's"};
+    }
+    return {};
+}
+
+// The trash folder `path` of the user `uid`, made with mode 0700 when missing.
+HostStatus MakeOwnFolder(const std::string& path, uid_t uid) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return {error, "cannot be made (" + HostStatus{error}.Reason() + ")"};
+    }
+    return CheckOwnFolder(path, uid);
+}
+
+// The trash that takes a file, or why there is none.
+struct TrashPlace {
+    HostStatus status;
+    std::string folder; // the trash
+    std::string topdir; // what its records' paths are relative to; empty: they are absolute
+};
+
+// The home trash for a file on its file system, else the trash of the file's volume. Without
+// a home trash there is no telling which file system is the home's, and none is chosen.
+TrashPlace TrashFor(const std::string& path, dev_t device) {
+    const std::optional<std::string> home = HomeTrashFolder();
+    if (!home) {
+        return {{ENOENT, "there is no home trash (neither XDG_DATA_HOME nor HOME is set)"}, {}, {}};
+    }
+    if (DeviceOfNearest(*home) == device) {
+        return {{}, *home, {}};
+    }
+    const std::optional<std::string> topdir = VolumeTopFolder(SplitPath(path).first);
+    if (!topdir) {
+        return {{errno}, {}, {}};
+    }
+    VolumeTrash trash = VolumeTrashFolder(*topdir, getuid());
+    return {std::move(trash.status), std::move(trash.folder), *topdir};
+}
+
 HostStatus WriteRecord(int fd, const std::string& text) {
     HostStatus written = WriteAll(fd, text);
     if (written.ok() && fsync(fd) != 0) {
@@ -98,6 +152,49 @@ std::optional<std::string> HomeTrashFolder() {
         return std::string(home) + "/.local/share/Trash";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> VolumeTopFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    std::string top(resolved);
+    struct stat here {};
+    if (stat(top.c_str(), &here) != 0) {
+        return std::nullopt;
+    }
+    while (top != "/") {
+        const std::string parent = SplitPath(top).first;
+        struct stat above {};
+        if (stat(parent.c_str(), &above) != 0 || above.st_dev != here.st_dev) {
+            break;
+        }
+        top = parent;
+    }
+    return top;
+}
+
+VolumeTrash VolumeTrashFolder(const std::string& topdir, uid_t uid) {
+    const std::string base = topdir == "/" ? "" : topdir;
+    const std::string id = std::to_string(uid);
+    // The administrator's trash for all users counts only as a real folder with the sticky
+    // bit, where no user may take or remove another's folder; else the user's own goes beside.
+    struct stat shared {};
+    const std::string sharedPath = base + "/.Trash";
+    if (lstat(sharedPath.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0) {
+        const std::string inShared = sharedPath + "/" + id;
+        if (MakeOwnFolder(inShared, uid).ok()) {
+            return {{}, inShared};
+        }
+    }
+    const std::string own = base + "/.Trash-" + id;
+    const HostStatus made = MakeOwnFolder(own, uid);
+    if (!made.ok()) {
+        return {{made.error, "no trash on " + topdir + ": .Trash-" + id + " " + made.Reason()}, {}};
+    }
+    return {{}, own};
 }
 
 std::string TrashCandidateName(std::string_view name, int attempt) {
@@ -131,13 +228,14 @@ std::string EscapeTrashPath(std::string_view path) {
     return escaped;
 }
 
-std::string TrashInfoText(std::string_view absolutePath, const std::tm& deletedAt) {
+std::string TrashInfoText(std::string_view recordedPath, const std::tm& deletedAt) {
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &deletedAt);
-    return "[Trash Info]\nPath=" + EscapeTrashPath(absolutePath) + "\nDeletionDate=" + date + "\n";
+    return "[Trash Info]\nPath=" + EscapeTrashPath(recordedPath) + "\nDeletionDate=" + date + "\n";
 }
 
-TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
+TrashResult MoveToTrash(const std::string& trash, const std::string& path,
+                        const std::string& topdir) {
     TrashResult result;
     struct stat file {};
     if (lstat(path.c_str(), &file) != 0) {
@@ -147,14 +245,22 @@ TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
     // Checked before anything is made: a trash on another file system stays as it was.
     const std::optional<dev_t> trashDevice = DeviceOfNearest(trash);
     if (!trashDevice || *trashDevice != file.st_dev) {
-        result.otherFileSystem = true;
         result.status = HostStatus{EXDEV};
         return result;
     }
-    const std::optional<std::string> original = AbsolutePath(path);
+    std::optional<std::string> original = AbsolutePath(path);
     if (!original) {
         result.status = HostStatus{errno};
         return result;
+    }
+    if (!topdir.empty()) {
+        // Below the volume's top folder, wherever the volume is mounted next time.
+        const std::string above = topdir == "/" ? "/" : topdir + "/";
+        if (original->compare(0, above.size(), above) != 0) {
+            result.status = HostStatus{EXDEV};
+            return result;
+        }
+        original->erase(0, above.size());
     }
     const std::string files = trash + "/files";
     const std::string info = trash + "/info";
@@ -200,7 +306,6 @@ TrashResult MoveToTrash(const std::string& trash, const std::string& path) {
         }
         if (rename(path.c_str(), target.c_str()) != 0) {
             result.status = HostStatus{errno};
-            result.otherFileSystem = errno == EXDEV;
             // The move needs the file's folder too: one that does not let its files go
             // refused it, not the trash.
             result.trashRefused = FolderLetsFilesGo(SplitPath(path).first);
@@ -238,20 +343,24 @@ EraseResult EraseHostFile(const std::string& path, EraseMode mode) {
         return result;
     }
     if (mode == EraseMode::Trash) {
-        if (const std::optional<std::string> trash = HomeTrashFolder()) {
-            const TrashResult moved = MoveToTrash(*trash, path);
-            if (moved.status.ok()) {
-                result.outcome = Erased::Trashed;
-                result.trashedName = moved.trashedName;
-                return result;
-            }
-            if (!moved.otherFileSystem) {
-                result.outcome = Erased::Failed;
-                result.status = moved.trashRefused ? TrashRefusal(moved.status) : moved.status;
-                result.dosError = DosErrorOfErrno(moved.status.error);
-                return result;
-            }
+        const TrashPlace trash = TrashFor(path, st.st_dev);
+        if (!trash.status.ok()) {
+            // No trash for the file: it may not be erased, as DOS refuses a protected file.
+            result.outcome = Erased::Failed;
+            result.status = trash.status;
+            result.dosError = kDosAccessDenied;
+            return result;
         }
+        const TrashResult moved = MoveToTrash(trash.folder, path, trash.topdir);
+        if (moved.status.ok()) {
+            result.outcome = Erased::Trashed;
+            result.trashedName = moved.trashedName;
+        } else {
+            result.outcome = Erased::Failed;
+            result.status = moved.trashRefused ? TrashRefusal(moved.status) : moved.status;
+            result.dosError = DosErrorOfErrno(moved.status.error);
+        }
+        return result;
     }
     if (unlink(path.c_str()) != 0) {
         result.outcome = Erased::Failed;

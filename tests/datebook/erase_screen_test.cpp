@@ -1,7 +1,8 @@
 // The erase screen: its geometry and page moves as tables, the list texts, and the screen run
 // whole on the headless machine: the drawing, paging with 12, 13 and 14 notes, tagging by key
 // and mouse, held buttons, the confirmation both ways, Tab, read-only notes, and the erased
-// files in the trash with their records.
+// files in the trash with their records, on another volume in that volume's trash or, where
+// it has none, passed over.
 #include "bios/key_texts.h"
 #include "cell_text.h"
 #include "datebook_fixture.h"
@@ -9,6 +10,7 @@
 #include "erase_screen.h"
 #include "headless_machine.h"
 #include "scratch_directory.h"
+#include "second_volume.h"
 #include "windows.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -514,6 +517,69 @@ TEST_F(EraseRun, ReadOnlyNotesArePassedOverAndEraseDeleteDeletes) {
     EXPECT_EQ(s.Run().exitStatus, 0);
     EXPECT_EQ(dir.Listing(), "JAN1193.NOT");
     EXPECT_FALSE(std::filesystem::exists(s.Trash()));
+}
+
+// Notes on another volume than the home trash (a tmpfs of the test's own): the tagged ones go
+// to that volume's trash; where it has none they are passed over as read-only ones are, unless
+// erase = delete.
+TEST(EraseScreenVolume, TaggedNotesGoToTheirVolumesTrashOrStay) {
+    struct Case {
+        const char* what;
+        bool trashBlocked; // a file stands where the volume's trash would be
+        EraseMode erase;
+        const char* left; // the notes folder afterwards
+        bool trashed;     // the tagged notes are in the volume's trash
+    };
+    static const Case kCases[] = {
+        {"into the volume's trash", false, EraseMode::Trash, "JAN1293.NOT", true},
+        {"no trash on the volume: passed over", true, EraseMode::Trash,
+         "JAN1093.NOT JAN1193.NOT JAN1293.NOT", false},
+        {"no trash on the volume, erase = delete", true, EraseMode::Delete, "JAN1293.NOT", false},
+    };
+    const std::string uid = std::to_string(getuid());
+    for (const Case& c : kCases) {
+        const auto unavailable = testing::OnSecondVolume([&](const std::string& mounted) {
+            const std::string top = std::filesystem::canonical(mounted).string();
+            const std::string trash = top + "/.Trash-" + uid;
+            if (c.trashBlocked) {
+                testing::WriteBytes(trash, "not a folder");
+            }
+            std::filesystem::create_directories(top + "/notes");
+            testing::CurrentDirectoryGuard inNotes(top + "/notes");
+            for (const char* name : {"JAN1093.NOT", "JAN1193.NOT", "JAN1293.NOT"}) {
+                testing::WriteBytes(top + "/notes/" + name, std::string(name) + " text\r\n");
+            }
+            MachineSettings settings = HeadlessSettings();
+            settings.erase = c.erase;
+            Session s(settings);
+            s.Keys({"E", keys::Enter, keys::Enter, "D", "Y", keys::Esc});
+            EXPECT_EQ(s.Run().exitStatus, 0) << c.what;
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(top + "/notes")) {
+                left.push_back(entry.path().filename().string());
+            }
+            std::sort(left.begin(), left.end());
+            std::string listing;
+            for (const std::string& name : left) {
+                listing += (listing.empty() ? "" : " ") + name;
+            }
+            EXPECT_EQ(listing, c.left) << c.what;
+            for (const char* name : {"JAN1093.NOT", "JAN1193.NOT"}) {
+                EXPECT_EQ(testing::ReadBytes(trash + "/files/" + name),
+                          c.trashed ? std::string(name) + " text\r\n" : "")
+                    << c.what << ": " << name;
+                const std::string record =
+                    testing::ReadBytes(trash + "/info/" + std::string(name) + ".trashinfo");
+                EXPECT_EQ(record.rfind("[Trash Info]\nPath=notes/" + std::string(name) + "\n", 0),
+                          c.trashed ? 0u : std::string::npos)
+                    << c.what << ": " << record;
+            }
+            EXPECT_FALSE(std::filesystem::exists(s.Trash())) << c.what;
+        });
+        if (unavailable) {
+            GTEST_SKIP() << "no second file system: " << *unavailable;
+        }
+    }
 }
 
 } // namespace

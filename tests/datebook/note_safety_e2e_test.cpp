@@ -2,7 +2,8 @@
 // on the headless machine: names that can be no note are refused before anything is drawn;
 // long paths, links, hard links and read-only files; a file another program changed while it
 // was open; a long file's tail and the empty lines before it; the rescue copy when the
-// program must end (a signal, a fatal error); two close requests; a font that went bad.
+// program must end (a signal, a fatal error); two close requests; a font that went bad; F3 on
+// another volume than the home trash (a tmpfs of the test's own), with and without a trash.
 #include "bios/key_texts.h"
 #include "datebook_fixture.h"
 #include "editor_test_screen.h"
@@ -11,6 +12,7 @@
 #include "host/program_end.h"
 #include "note_dialogs.h"
 #include "note_screen.h"
+#include "second_volume.h"
 #include "startup.h"
 #include "toolkit.h"
 #include "windows.h"
@@ -43,6 +45,7 @@ constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 // A note screen message stays 60 ticks, about 3.3 seconds.
 constexpr int64_t kMessageMicros = 3400000;
 
+// One run of the note screen, with a trash of its own.
 struct Session {
     Session() : pc(kJan5th1993), db(pc, QUILLBOOK_TEST_DATA_DIR) { pc.idleLimitMicros = 2000000; }
 
@@ -95,6 +98,8 @@ struct Session {
     void BlockTrash() const {
         testing::WriteBytes(trashData / "Trash", "a file where the trash should be");
     }
+
+    std::string Trash() const { return trashData.path() + "/Trash"; }
 
     // Erased notes go to a trash of the session's own.
     ScratchDirectory trashData;
@@ -704,6 +709,62 @@ TEST_F(NoteSafetyTest, TheMessagesShowWhileTheScreenStays) {
     EXPECT_EQ(s.db.editorRecord.Changed, -1);
     EXPECT_EQ(DeleteRefusedText("NOTES/PROJECTS/1993/DECEMBER.TXT"),
               "Cannot Delete .../1993/DECEMBER.TXT !!");
+}
+
+// F3 on a note on another volume than the home trash: into that volume's trash, or, where it
+// has none, "Cannot Delete" with the trash's reason and the note kept, the screen open.
+TEST(NoteSafetyVolume, F3OnAnotherVolume) {
+    struct Case {
+        const char* what;
+        bool trashBlocked; // a file stands where the volume's trash would be
+    };
+    static const Case kCases[] = {
+        {"into the volume's trash", false},
+        {"no trash on the volume", true},
+    };
+    const std::string uid = std::to_string(getuid());
+    for (const Case& c : kCases) {
+        const auto unavailable = testing::OnSecondVolume([&](const std::string& mounted) {
+            const std::string top = std::filesystem::canonical(mounted).string();
+            const std::string trash = top + "/.Trash-" + uid;
+            if (c.trashBlocked) {
+                testing::WriteBytes(trash, "not a folder");
+            }
+            std::filesystem::create_directories(top + "/notes");
+            testing::CurrentDirectoryGuard inNotes(top + "/notes");
+            testing::WriteBytes(top + "/notes/JAN593.NOT", "Dentist\r\n");
+            Session s;
+            s.pc.At(100000);
+            bool refusalShown = false;
+            s.Keys({keys::F(3), "Y"});
+            // The reason's second line, cut to the window as every long reason is.
+            const std::string reason =
+                "no trash on " + top + ": .Trash-" + uid + " is not a folder";
+            s.LookForMessage("Cannot Delete JAN593.NOT !!", refusalShown, ReasonLineText(reason));
+            const Outcome outcome = s.Run({"JAN593.NOT"});
+            EXPECT_FALSE(std::filesystem::exists(s.Trash())) << c.what;
+            if (c.trashBlocked) {
+                EXPECT_TRUE(outcome.scriptEnded) << c.what << ": the screen stays open";
+                EXPECT_TRUE(refusalShown) << c.what;
+                EXPECT_EQ(testing::ReadBytes(top + "/notes/JAN593.NOT"), "Dentist\r\n");
+                EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{
+                                               "datebook: cannot delete JAN593.NOT: no trash on " +
+                                               top + ": .Trash-" + uid + " is not a folder"});
+            } else {
+                EXPECT_TRUE(outcome.returned) << c.what;
+                EXPECT_FALSE(refusalShown) << c.what;
+                EXPECT_FALSE(std::filesystem::exists(top + "/notes/JAN593.NOT")) << c.what;
+                EXPECT_EQ(testing::ReadBytes(trash + "/files/JAN593.NOT"), "Dentist\r\n");
+                EXPECT_EQ(testing::ReadBytes(trash + "/info/JAN593.NOT.trashinfo")
+                              .rfind("[Trash Info]\nPath=notes/JAN593.NOT\n", 0),
+                          0u);
+                EXPECT_EQ(s.pc.warnings(), std::vector<std::string>{}) << c.what;
+            }
+        });
+        if (unavailable) {
+            GTEST_SKIP() << "no second file system: " << *unavailable;
+        }
+    }
 }
 
 // The window's close button twice: the first asks about the unsaved text, the second does not

@@ -754,7 +754,12 @@ TEST(DesktopWindow, TheWindowsSayWhoTheyAre) {
         }
         ASSERT_NE(window, 0u) << "no window of class " << c.windowClass << "\n"
                               << folder.Read("program.log");
-        const WindowIdentity identity = client.Identity(window);
+        // The icon is set on the window just after it is made: it may come a moment later.
+        WindowIdentity identity = client.Identity(window);
+        while (identity.iconWidth == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(20ms);
+            identity = client.Identity(window);
+        }
         EXPECT_EQ(identity.windowClass, c.windowClass);
         EXPECT_EQ(identity.title, c.title);
         EXPECT_EQ(identity.iconWidth, 64) << "the suite's icon";

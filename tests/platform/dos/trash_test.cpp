@@ -1,14 +1,18 @@
-// The home trash: where it is, the names and records of trashed files, and erasing: into the
-// trash, deleted where the trash cannot take the file, read-only files left alone.
+// The trashes: where the home trash is, a volume's trash found or made, the names and records
+// of trashed files, and erasing: into the home trash, into the trash of another volume (a tmpfs
+// of the test's own), kept where no trash can take the file, deleted only when so set,
+// read-only files left alone.
 #include "dos/trash.h"
 
 #include "scratch_directory.h"
+#include "second_volume.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +25,24 @@ namespace {
 
 using testing::CurrentDirectoryGuard;
 using testing::EnvironmentGuard;
+using testing::OnSecondVolume;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
+
+// `text` with every "$uid" replaced by `uid`.
+std::string WithUid(std::string text, const std::string& uid) {
+    for (size_t at; (at = text.find("$uid")) != std::string::npos;) {
+        text.replace(at, 4, uid);
+    }
+    return text;
+}
+
+// The permission bits of a folder, or -1 when it is not there.
+int ModeOf(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
 
 TEST(Trash, HomeTrashFolder) {
     struct Case {
@@ -96,6 +115,130 @@ TEST(Trash, RecordText) {
     EXPECT_EQ(
         TrashInfoText("/notes/my notes/JAN593.NOT", when),
         "[Trash Info]\nPath=/notes/my%20notes/JAN593.NOT\nDeletionDate=2024-01-05T09:07:03\n");
+}
+
+// Which trash a volume has for the user, with the folder standing for the volume's top folder:
+// the administrator's (sticky, no link) first, else the user's own, made 0700; none where the
+// user's own is no folder of the user's.
+TEST(Trash, VolumeTrashFolder) {
+    using SetUp = std::function<void(const std::string& top, const std::string& uid)>;
+    const auto sharedTrash = [](mode_t mode) {
+        return [mode](const std::string& top, const std::string&) {
+            ASSERT_EQ(mkdir((top + "/.Trash").c_str(), 0700), 0);
+            ASSERT_EQ(chmod((top + "/.Trash").c_str(), mode), 0);
+        };
+    };
+    struct Case {
+        const char* what;
+        SetUp setUp;
+        const char* folder;         // the trash below the top folder; empty for none
+        const char* reason = "";    // why none, after "no trash on TOP: "
+        uid_t otherUid = 0;         // asked for the user this many ids on from the test's
+        const char* below = "";     // the top folder asked for, below the test's
+        const char* untouched = ""; // below the scratch folder: nothing is made in it
+    };
+    const Case kCases[] = {
+        {.what = "nothing there: the user's own is made",
+         .setUp = [](const std::string&, const std::string&) {},
+         .folder = ".Trash-$uid"},
+        {.what = "the administrator's, sticky: the user's folder in it",
+         .setUp = sharedTrash(01777),
+         .folder = ".Trash/$uid"},
+        {.what = "the administrator's with the user's folder there",
+         .setUp =
+             [&](const std::string& top, const std::string& uid) {
+                 sharedTrash(01777)(top, uid);
+                 ASSERT_EQ(mkdir((top + "/.Trash/" + uid).c_str(), 0700), 0);
+             },
+         .folder = ".Trash/$uid"},
+        {.what = "the administrator's without the sticky bit is passed over",
+         .setUp = sharedTrash(0777),
+         .folder = ".Trash-$uid",
+         .untouched = "top/.Trash/$uid"},
+        {.what = "the administrator's as a link is passed over",
+         .setUp =
+             [](const std::string& top, const std::string&) {
+                 ASSERT_EQ(mkdir((top + "/../elsewhere").c_str(), 0700), 0);
+                 ASSERT_EQ(chmod((top + "/../elsewhere").c_str(), 01777), 0);
+                 ASSERT_EQ(symlink("../elsewhere", (top + "/.Trash").c_str()), 0);
+             },
+         .folder = ".Trash-$uid",
+         .untouched = "elsewhere/$uid"},
+        {.what = "the administrator's with a file for the user's folder",
+         .setUp =
+             [&](const std::string& top, const std::string& uid) {
+                 sharedTrash(01777)(top, uid);
+                 WriteBytes(top + "/.Trash/" + uid, "not a folder");
+             },
+         .folder = ".Trash-$uid"},
+        {.what = "the administrator's with a link for the user's folder",
+         .setUp =
+             [&](const std::string& top, const std::string& uid) {
+                 sharedTrash(01777)(top, uid);
+                 ASSERT_EQ(mkdir((top + "/../elsewhere").c_str(), 0700), 0);
+                 ASSERT_EQ(symlink("../../elsewhere", (top + "/.Trash/" + uid).c_str()), 0);
+             },
+         .folder = ".Trash-$uid"},
+        {.what = "the user's own there already",
+         .setUp =
+             [](const std::string& top, const std::string& uid) {
+                 ASSERT_EQ(mkdir((top + "/.Trash-" + uid).c_str(), 0700), 0);
+             },
+         .folder = ".Trash-$uid"},
+        {.what = "the user's own as a link",
+         .setUp =
+             [](const std::string& top, const std::string& uid) {
+                 ASSERT_EQ(mkdir((top + "/../elsewhere").c_str(), 0700), 0);
+                 ASSERT_EQ(symlink("../elsewhere", (top + "/.Trash-" + uid).c_str()), 0);
+             },
+         .folder = "",
+         .reason = ".Trash-$uid is a link"},
+        {.what = "a file in the user's own's place",
+         .setUp =
+             [](const std::string& top, const std::string& uid) {
+                 WriteBytes(top + "/.Trash-" + uid, "not a folder");
+             },
+         .folder = "",
+         .reason = ".Trash-$uid is not a folder"},
+        {.what = "another user's folder under the user's name",
+         .setUp =
+             [](const std::string& top, const std::string& uid) {
+                 ASSERT_EQ(mkdir((top + "/.Trash-" + uid).c_str(), 0700), 0);
+             },
+         .folder = "",
+         .reason = ".Trash-$uid is another user's",
+         .otherUid = 1},
+        {.what = "a top folder that cannot take a folder",
+         .setUp = [](const std::string&, const std::string&) {},
+         .folder = "",
+         .reason = ".Trash-$uid cannot be made (No such file or directory)",
+         .below = "/gone"},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory scratch;
+        const std::string top = scratch / "top";
+        ASSERT_EQ(mkdir(top.c_str(), 0755), 0);
+        const uid_t asked = getuid() + c.otherUid;
+        const std::string uid = std::to_string(asked);
+        c.setUp(top, uid);
+        const std::string topdir = top + c.below;
+        const VolumeTrash trash = VolumeTrashFolder(topdir, asked);
+        const std::string folder = WithUid(c.folder, uid);
+        if (folder.empty()) {
+            EXPECT_FALSE(trash.status.ok()) << c.what;
+            EXPECT_EQ(trash.status.Reason(),
+                      "no trash on " + topdir + ": " + WithUid(c.reason, uid))
+                << c.what;
+            EXPECT_EQ(trash.folder, "") << c.what;
+        } else {
+            EXPECT_TRUE(trash.status.ok()) << c.what << ": " << trash.status.Reason();
+            EXPECT_EQ(trash.folder, top + "/" + folder) << c.what;
+            EXPECT_EQ(ModeOf(top + "/" + folder), 0700) << c.what;
+        }
+        if (*c.untouched != 0) {
+            EXPECT_FALSE(std::filesystem::exists(scratch / WithUid(c.untouched, uid))) << c.what;
+        }
+    }
 }
 
 // Notes in one folder, the trash in another of the same file system ($XDG_DATA_HOME/Trash).
@@ -193,33 +336,122 @@ TEST_F(EraseTest, ReadOnlyFileStays) {
     EXPECT_FALSE(std::filesystem::exists(Trash()));
 }
 
-TEST_F(EraseTest, DeletedWhenSoSetOrWithoutATrash) {
+TEST_F(EraseTest, DeletedWhenSoSetAndKeptWithoutAHomeTrash) {
     WriteBytes(notes / "A.NOT", "a");
     EXPECT_EQ(EraseFile(files, "A.NOT", EraseMode::Delete).outcome, Erased::Deleted);
     EXPECT_FALSE(std::filesystem::exists(notes / "A.NOT"));
     EXPECT_FALSE(std::filesystem::exists(Trash()));
 
+    // Without a home trash there is no telling which volume is the home's: the note stays.
     WriteBytes(notes / "B.NOT", "b");
     EnvironmentGuard noData("XDG_DATA_HOME", std::nullopt);
     EnvironmentGuard noHome("HOME", std::nullopt);
-    EXPECT_EQ(EraseFile(files, "B.NOT", EraseMode::Trash).outcome, Erased::Deleted);
+    const EraseResult kept = EraseFile(files, "B.NOT", EraseMode::Trash);
+    EXPECT_EQ(kept.outcome, Erased::Failed);
+    EXPECT_EQ(kept.status.Reason(),
+              "there is no home trash (neither XDG_DATA_HOME nor HOME is set)");
+    EXPECT_EQ(files.fileError(), kDosAccessDenied);
+    EXPECT_EQ(ReadBytes(notes / "B.NOT"), "b");
+    EXPECT_EQ(EraseFile(files, "B.NOT", EraseMode::Delete).outcome, Erased::Deleted);
     EXPECT_FALSE(std::filesystem::exists(notes / "B.NOT"));
 }
 
-TEST_F(EraseTest, TrashOnAnotherFileSystemDeletes) {
-    struct stat here {};
-    struct stat shm {};
-    if (stat(notes.path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
-        here.st_dev == shm.st_dev) {
-        GTEST_SKIP() << "no second file system at /dev/shm";
+// A note on another volume than the home trash goes to that volume's trash, with its path
+// below the volume's top folder in the record; the home trash is not made.
+TEST_F(EraseTest, OnAnotherVolumeIntoThatVolumesTrash) {
+    struct Case {
+        const char* what;
+        bool sharedTrash;   // the administrator made a sticky .Trash
+        const char* folder; // the notes' folder below the top folder
+        const char* trash;  // the trash used, below the top folder
+        const char* path;   // the record's Path
+    };
+    static const Case kCases[] = {
+        {"the user's own is made", false, "notes", ".Trash-$uid", "notes/JAN593.NOT"},
+        {"the administrator's", true, "notes", ".Trash/$uid", "notes/JAN593.NOT"},
+        {"a note in the top folder", false, "", ".Trash-$uid", "JAN593.NOT"},
+        {"a path with a blank", false, "my notes/1993", ".Trash-$uid",
+         "my%20notes/1993/JAN593.NOT"},
+    };
+    const std::string uid = std::to_string(getuid());
+    for (const Case& c : kCases) {
+        const auto unavailable = OnSecondVolume([&](const std::string& mounted) {
+            const std::string top = std::filesystem::canonical(mounted).string();
+            if (c.sharedTrash) {
+                ASSERT_EQ(mkdir((top + "/.Trash").c_str(), 0700), 0);
+                ASSERT_EQ(chmod((top + "/.Trash").c_str(), 01777), 0);
+            }
+            const std::string folder = *c.folder == 0 ? top : top + "/" + c.folder;
+            std::filesystem::create_directories(folder);
+            EXPECT_EQ(VolumeTopFolder(folder), top) << c.what;
+            WriteBytes(folder + "/JAN593.NOT", "Dentist\r\n");
+            DosFiles onVolume(folder);
+            const EraseResult erased = EraseFile(onVolume, "JAN593.NOT", EraseMode::Trash);
+            ASSERT_EQ(erased.outcome, Erased::Trashed) << c.what << ": " << erased.status.Reason();
+            EXPECT_FALSE(std::filesystem::exists(folder + "/JAN593.NOT")) << c.what;
+            const std::string trash = top + "/" + WithUid(c.trash, uid);
+            EXPECT_EQ(ReadBytes(trash + "/files/JAN593.NOT"), "Dentist\r\n") << c.what;
+            const std::string record = ReadBytes(trash + "/info/JAN593.NOT.trashinfo");
+            EXPECT_EQ(
+                record.rfind("[Trash Info]\nPath=" + std::string(c.path) + "\nDeletionDate=", 0),
+                0u)
+                << c.what << ": " << record;
+            for (const std::string& made : {trash, trash + "/files", trash + "/info"}) {
+                EXPECT_EQ(ModeOf(made), 0700) << c.what << ": " << made;
+            }
+            EXPECT_FALSE(std::filesystem::exists(Trash())) << c.what;
+        });
+        if (unavailable) {
+            GTEST_SKIP() << "no second file system: " << *unavailable;
+        }
     }
-    const std::string other = "/dev/shm/quillbook-trash-test-" + std::to_string(getpid());
-    EnvironmentGuard elsewhere("XDG_DATA_HOME", other);
-    WriteBytes(notes / "C.NOT", "c");
-    EXPECT_EQ(EraseFile(files, "C.NOT", EraseMode::Trash).outcome, Erased::Deleted);
-    EXPECT_FALSE(std::filesystem::exists(notes / "C.NOT"));
-    EXPECT_FALSE(std::filesystem::exists(other)); // nothing was made there
-    std::filesystem::remove_all(other);
+}
+
+// Where the volume has no trash for the user, the note stays and the reason says why; only
+// erase = delete deletes it.
+TEST_F(EraseTest, OnAnotherVolumeWithoutATrashTheNoteStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& top, const std::string& uid)> setUp;
+        const char* reason; // after "no trash on TOP: "
+    };
+    const Case kCases[] = {
+        {"a file in the trash's place",
+         [](const std::string& top, const std::string& uid) {
+             WriteBytes(top + "/.Trash-" + uid, "not a folder");
+         },
+         ".Trash-$uid is not a folder"},
+        {"a link in the trash's place",
+         [](const std::string& top, const std::string& uid) {
+             std::filesystem::create_directories(top + "/elsewhere");
+             ASSERT_EQ(symlink("elsewhere", (top + "/.Trash-" + uid).c_str()), 0);
+         },
+         ".Trash-$uid is a link"},
+    };
+    const std::string uid = std::to_string(getuid());
+    for (const Case& c : kCases) {
+        const auto unavailable = OnSecondVolume([&](const std::string& mounted) {
+            const std::string top = std::filesystem::canonical(mounted).string();
+            c.setUp(top, uid);
+            std::filesystem::create_directories(top + "/notes");
+            WriteBytes(top + "/notes/JAN593.NOT", "keep");
+            DosFiles onVolume(top + "/notes");
+            const EraseResult kept = EraseFile(onVolume, "JAN593.NOT", EraseMode::Trash);
+            EXPECT_EQ(kept.outcome, Erased::Failed) << c.what;
+            EXPECT_EQ(kept.status.Reason(), "no trash on " + top + ": " + WithUid(c.reason, uid))
+                << c.what;
+            EXPECT_EQ(onVolume.fileError(), kDosAccessDenied) << c.what;
+            EXPECT_EQ(ReadBytes(top + "/notes/JAN593.NOT"), "keep") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(top + "/elsewhere/files")) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(Trash())) << c.what;
+            EXPECT_EQ(EraseFile(onVolume, "JAN593.NOT", EraseMode::Delete).outcome, Erased::Deleted)
+                << c.what;
+            EXPECT_FALSE(std::filesystem::exists(top + "/notes/JAN593.NOT")) << c.what;
+        });
+        if (unavailable) {
+            GTEST_SKIP() << "no second file system: " << *unavailable;
+        }
+    }
 }
 
 // A trash that cannot take the file keeps it where it is, and says that the trash refused:
