@@ -2,6 +2,7 @@
 #include "host/user_folders.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -65,6 +66,14 @@ HostStatus EnterFolder(const std::string& folder) {
         return {errno};
     }
     return {};
+}
+
+std::optional<std::string> ResolvedFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (folder.empty() || realpath(folder.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
 }
 
 } // namespace qb
