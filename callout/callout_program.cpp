@@ -9,6 +9,59 @@
 
 namespace qb {
 
+namespace {
+
+constexpr int kErrorStatus = 2;
+
+constexpr const char* kUsage =
+    "Usage: callout [NUMBER | ?]\n"
+    "       callout -- NUMBER\n"
+    "       callout -h | --help | -V | --version\n"
+    "Dials NUMBER through the Hayes modem of VMODEM.DAT, with the dial macros of\n"
+    "DMACRO.DAT; without a number, or with \"?\", asks for one. A number that starts\n"
+    "with - is dialled after -- (callout -- -5). See callout(1).\n";
+
+} // namespace
+
+CalloutOptions ParseCalloutOptions(const std::vector<std::string>& args) {
+    CalloutOptions options;
+    if (args.empty()) {
+        return options;
+    }
+    const std::string& first = args.front();
+    if (first == "-h" || first == "--help") {
+        options.action = CalloutAction::Help;
+    } else if (first == "-V" || first == "--version") {
+        options.action = CalloutAction::Version;
+    } else if (first.size() > 1 && first[0] == '-' && first != "--") {
+        options.action = CalloutAction::Error;
+        options.error = "unknown option " + first + "; use -- NUMBER to dial a number written so";
+    }
+    return options;
+}
+
+int RunCalloutCommand(const CalloutOptions& options, std::ostream& out, std::ostream& err) {
+    switch (options.action) {
+    case CalloutAction::Help:
+        out << kUsage;
+        break;
+    case CalloutAction::Version:
+        out << "callout (quillbook) " QUILLBOOK_VERSION "\n";
+        break;
+    case CalloutAction::Error:
+        err << "callout: " << options.error << "\nTry 'callout --help'.\n";
+        return kErrorStatus;
+    case CalloutAction::Dial:
+        return kErrorStatus;
+    }
+    out.flush();
+    if (!out) {
+        err << "callout: cannot write the output\n";
+        return kErrorStatus;
+    }
+    return 0;
+}
+
 std::string CalloutCommandTail(const std::vector<std::string>& args) {
     std::string tail;
     for (size_t k = 0; k < args.size(); ++k) {

@@ -26,9 +26,42 @@ std::string DayColumn(const Date& date, NoteKind kind) {
     return text;
 }
 
+// "1993-01-05".
+std::string IsoDate(const Date& date) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+// The rows of one note in the Tsv format.
+void WriteNoteRows(const Date& date, NoteKind kind, const std::string& fileName,
+                   const std::vector<std::string>& lines, std::ostream& out) {
+    const std::string lead =
+        IsoDate(date) + '\t' + NoteKindWord(kind) + '\t' + TsvField(fileName) + '\t';
+    for (size_t k = 0; k < std::max<size_t>(lines.size(), 1); ++k) {
+        out << lead << k + 1 << '\t' << (k < lines.size() ? TsvField(Cp437ToUtf8(lines[k])) : "")
+            << '\n';
+    }
+}
+
 } // namespace
 
-ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out) {
+std::string TsvField(std::string_view text) {
+    std::string field;
+    for (const char c : text) {
+        if (c == '\\') {
+            field += "\\\\";
+        } else if (c == '\t') {
+            field += "\\t";
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
+ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out,
+                         ReportFormat format) {
     ReportResult result;
     constexpr NoteKind kKinds[] = {NoteKind::Daily, NoteKind::Monthly, NoteKind::Yearly};
     std::vector<Date> dates;
@@ -56,6 +89,11 @@ ReportResult WriteAgenda(const std::string& directory, Date first, int days, std
             return result;
         }
         const std::vector<std::string> lines = NoteTextLines(bytes);
+        ++result.notes;
+        if (format == ReportFormat::Tsv) {
+            WriteNoteRows(dates[i / 3], kKinds[i % 3], names[i], lines, out);
+            continue;
+        }
         // The first line (an empty note: the date and kind alone) carries the column.
         const std::string column = DayColumn(dates[i / 3], kKinds[i % 3]);
         const std::string indent(column.size(), ' ');
@@ -67,7 +105,6 @@ ReportResult WriteAgenda(const std::string& directory, Date first, int days, std
             shown.erase(shown.find_last_not_of(' ') + 1);
             out << shown << '\n';
         }
-        ++result.notes;
     }
     return result;
 }

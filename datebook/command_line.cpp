@@ -21,11 +21,22 @@ bool IsNumber(const std::string& word) {
            std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The words the command line takes as options, "--" among them.
+// A word the options read as an option: one that starts with "-", but not "-" alone, which
+// names a file as any other word does.
 bool IsOptionWord(const std::string& word) {
-    for (const char* option :
-         {"--", "--help", "--version", "--desktop", "--agenda", "--search", "--ics"}) {
-        if (word == option) {
+    return word.size() > 1 && word[0] == '-';
+}
+
+// Whether the word after --agenda is its DAYS: any word but an option and "--", a negative
+// number included, so that `--agenda -1` and `--agenda abc` say what DAYS must be.
+bool IsDaysWord(const std::string& word) {
+    return word != "--" && (!IsOptionWord(word) || (word[1] >= '0' && word[1] <= '9'));
+}
+
+// The options that take no value, not even after "=".
+bool IsFlag(const std::string& name) {
+    for (const char* flag : {"--help", "--version", "--desktop", "--ics"}) {
+        if (name == flag) {
             return true;
         }
     }
@@ -39,10 +50,32 @@ DatebookOptions Failed(std::string error) {
     return options;
 }
 
+// Reads a date written YYYY-MM-DD; the reason it is none otherwise.
+std::string ReadIsoDate(const std::string& text, Date& date) {
+    const bool shaped = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                        IsNumber(text.substr(0, 4)) && IsNumber(text.substr(5, 2)) &&
+                        IsNumber(text.substr(8, 2));
+    if (!shaped) {
+        return "write the date as YYYY-MM-DD";
+    }
+    date.year = static_cast<int16_t>(std::stoi(text.substr(0, 4)));
+    date.month = static_cast<int16_t>(std::stoi(text.substr(5, 2)));
+    date.day = static_cast<int16_t>(std::stoi(text.substr(8, 2)));
+    if (date.month < 1 || date.month > 12) {
+        return "there is no month " + std::to_string(date.month);
+    }
+    if (date.day < 1 || date.day > MonthLength(date.month, date.year)) {
+        return MonthName(date.month) + " " + std::to_string(date.year) + " has no day " +
+               std::to_string(date.day);
+    }
+    return {};
+}
+
 } // namespace
 
 DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     DatebookOptions options;
+    bool formatGiven = false;
     size_t i = 0;
     // Sets the one report of the command line; a second one is an error.
     auto report = [&options](DatebookAction action, const std::string& word) {
@@ -59,44 +92,91 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
             ++i;
             break;
         }
-        if (word == "--help" || word == "--version") {
+        if (!IsOptionWord(word)) {
+            break;
+        }
+        // "--NAME=VALUE" gives an option its value in the same word.
+        const size_t equals = word.starts_with("--") ? word.find('=') : std::string::npos;
+        const std::string name = word.substr(0, equals);
+        std::optional<std::string> attached;
+        if (equals != std::string::npos) {
+            attached = word.substr(equals + 1);
+        }
+        // The value of an option that needs one: after "=", else the next word, whatever it is.
+        auto value = [&]() -> std::optional<std::string> {
+            if (attached) {
+                return attached;
+            }
+            if (i + 1 < args.size()) {
+                return args[++i];
+            }
+            return std::nullopt;
+        };
+        if (attached && IsFlag(name)) {
+            return Failed(name + " takes no value");
+        }
+        if (name == "--help" || name == "-h" || name == "--version" || name == "-V") {
             DatebookOptions done;
-            done.action = word == "--help" ? DatebookAction::Help : DatebookAction::Version;
+            done.action =
+                name == "--help" || name == "-h" ? DatebookAction::Help : DatebookAction::Version;
             return done;
         }
-        if (word == "--desktop") {
+        if (name == "--desktop") {
             options.desktop = true;
-        } else if (word == "--agenda") {
-            if (!report(DatebookAction::Agenda, word)) {
+        } else if (name == "--agenda") {
+            if (!report(DatebookAction::Agenda, name)) {
                 return Failed(options.error);
             }
-            // DAYS is optional: the next word is DAYS unless it is an option.
-            if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
-                const std::string& days = args[++i];
-                const int value = !IsNumber(days)   ? 0
-                                  : days.size() > 4 ? kMaxAgendaDays + 1
-                                                    : std::stoi(days);
-                if (value < 1 || value > kMaxAgendaDays) {
-                    return Failed("--agenda DAYS must be a number from 1 to " +
-                                  std::to_string(kMaxAgendaDays) + ", not " +
-                                  (days.empty() ? "\"\"" : days));
+            std::optional<std::string> days = attached;
+            if (!days && i + 1 < args.size() && IsDaysWord(args[i + 1])) {
+                days = args[++i];
+            }
+            if (days) {
+                // Longer than four digits is more than kMaxAgendaDays, and more than stoi takes.
+                const int count = IsNumber(*days) && days->size() <= 4 ? std::stoi(*days) : 0;
+                if (count < 1 || count > kMaxAgendaDays) {
+                    return Failed((attached ? word : name + " " + *days) +
+                                  ": DAYS must be a number from 1 to " +
+                                  std::to_string(kMaxAgendaDays));
                 }
-                options.agendaDays = value;
+                options.agendaDays = count;
             }
-        } else if (word == "--search") {
-            if (!report(DatebookAction::Search, word)) {
+        } else if (name == "--from") {
+            const std::optional<std::string> text = value();
+            if (!text) {
+                return Failed("--from needs a date, YYYY-MM-DD");
+            }
+            Date from;
+            if (const std::string error = ReadIsoDate(*text, from); !error.empty()) {
+                return Failed("--from " + *text + ": " + error);
+            }
+            options.agendaFrom = from;
+        } else if (name == "--search") {
+            if (!report(DatebookAction::Search, name)) {
                 return Failed(options.error);
             }
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
+            const std::optional<std::string> text = value();
+            if (!text || text->empty()) {
                 return Failed("--search needs the text to look for");
             }
-            options.searchText = args[++i];
-        } else if (word == "--ics") {
-            if (!report(DatebookAction::Ics, word)) {
+            options.searchText = *text;
+        } else if (name == "--format") {
+            const std::optional<std::string> format = value();
+            if (format == "text") {
+                options.format = ReportFormat::Text;
+            } else if (format == "tsv") {
+                options.format = ReportFormat::Tsv;
+            } else {
+                return Failed("--format takes text or tsv" +
+                              (format ? ", not " + *format : std::string()));
+            }
+            formatGiven = true;
+        } else if (name == "--ics") {
+            if (!report(DatebookAction::Ics, name)) {
                 return Failed(options.error);
             }
         } else {
-            break;
+            return Failed("unknown option " + word + "; use -- NAME to open a note named so");
         }
     }
     options.noteWords.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
@@ -104,34 +184,47 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
         return Failed("unexpected " + options.noteWords.front() +
                       " (a note opens only in the window)");
     }
+    if (options.agendaFrom && options.action != DatebookAction::Agenda) {
+        return Failed("--from goes only with --agenda");
+    }
+    if (formatGiven && options.action != DatebookAction::Agenda &&
+        options.action != DatebookAction::Search) {
+        return Failed("--format goes only with --agenda and --search");
+    }
     return options;
 }
 
 std::string DatebookUsage() {
     return "Usage: datebook [--desktop] [--] [NOTE]\n"
-           "       datebook [--desktop] --agenda [DAYS]\n"
-           "       datebook [--desktop] --search TEXT\n"
+           "       datebook [--desktop] --agenda [DAYS] [--from YYYY-MM-DD] [--format tsv]\n"
+           "       datebook [--desktop] --search TEXT [--format tsv]\n"
            "       datebook [--desktop] --ics\n"
-           "       datebook --help | --version\n"
+           "       datebook -h | --help | -V | --version\n"
            "\n"
            "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"
            "the notes in the current directory; with NOTE it edits that one file alone\n"
            "(single-note mode): the file of exactly that name, else the one file whose name\n"
            "matches it without regard to case. Everything after the options is the note's\n"
-           "name; a name that starts with -- opens after -- (datebook -- --help).\n"
+           "name; a name that starts with - opens after -- (datebook -- --help).\n"
            "\n"
-           "  --desktop        work in the notes folder, $QUILLBOOK_NOTES or\n"
-           "                   $XDG_DATA_HOME/quillbook/notes; the window creates it\n"
-           "                   when missing, the printing options only read it\n"
-           "  --agenda [DAYS]  print the notes of today and the next DAYS-1 days (default 1)\n"
-           "  --search TEXT    print every note holding TEXT (case ignored), with its lines\n"
-           "  --ics            print the notes as an iCalendar file\n"
-           "  --help           print this help and end\n"
-           "  --version        print the version and end\n"
-           "  --               end the options\n"
+           "  --desktop          work in the notes folder, $QUILLBOOK_NOTES or\n"
+           "                     $XDG_DATA_HOME/quillbook/notes; the window creates it\n"
+           "                     when missing, the printing options only read it\n"
+           "  --agenda [DAYS]    print the notes of DAYS days from today (1 to 9999,\n"
+           "                     default 1)\n"
+           "  --from YYYY-MM-DD  start the agenda on that day instead\n"
+           "  --search TEXT      print every note holding TEXT (case ignored), with its\n"
+           "                     matching lines\n"
+           "  --format FORMAT    how --agenda and --search print: text (the default) or\n"
+           "                     tsv, a row per line: date, kind, file, line number, text\n"
+           "  --ics              print the notes as an iCalendar file\n"
+           "  -h, --help         print this help and end\n"
+           "  -V, --version      print the version and end\n"
+           "  --                 end the options\n"
            "\n"
-           "--agenda and --search end with status 0 when they print a note, 1 when there is\n"
-           "none and 2 on an error. See datebook(1).\n";
+           "A value may follow its option after = (--agenda=7). --agenda and --search end\n"
+           "with status 0 when they print a note, 1 when there is none and 2 on an error.\n"
+           "See datebook(1).\n";
 }
 
 std::string DatebookVersion() {
@@ -175,15 +268,31 @@ NotesToRead EnterNotesFolderToRead() {
     return {.folder = ".", .error = ""};
 }
 
+namespace {
+
+// The status of a command whose output is all written: `status` when `out` took it, else an
+// error, as the output it meant to give is lost; but a reader that has gone (head, having its
+// lines) wants no more, and nothing is lost.
+int OutputStatus(std::ostream& out, std::ostream& err, int status, int outFd) {
+    out.flush();
+    if (!out && !(outFd >= 0 && ReaderGone(outFd))) {
+        err << "datebook: cannot write the output\n";
+        return kErrorStatus;
+    }
+    return status;
+}
+
+} // namespace
+
 int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err,
                        int outFd) {
     switch (options.action) {
     case DatebookAction::Help:
         out << DatebookUsage();
-        return 0;
+        return OutputStatus(out, err, 0, outFd);
     case DatebookAction::Version:
         out << DatebookVersion();
-        return 0;
+        return OutputStatus(out, err, 0, outFd);
     case DatebookAction::Error:
         err << "datebook: " << options.error << "\nTry 'datebook --help'.\n";
         return kErrorStatus;
@@ -208,13 +317,22 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
     ReportResult result;
     switch (options.action) {
     case DatebookAction::Agenda:
-        result = WriteAgenda(folder, Date{now.month, now.day, now.year}, options.agendaDays, out);
+        result = WriteAgenda(folder, options.agendaFrom.value_or(Date{now.month, now.day, now.year}),
+                             options.agendaDays, out, options.format);
         break;
     case DatebookAction::Search:
-        result = WriteSearch(files, options.searchText, now.year, out);
+        result = WriteSearch(files, options.searchText, now.year, out, options.format);
         break;
     default:
-        result = WriteIcs(files, now, HostUtcStamp(), out);
+        // The folder's one path names its events (IcsEventUid), however it was reached; a
+        // notes folder not made yet holds none.
+        if (const std::optional<std::string> resolved = ResolvedFolder(folder)) {
+            result = WriteIcs(files, *resolved, now, HostUtcStamp(), out);
+        } else if (folder != ".") {
+            result = WriteIcs(files, folder, now, HostUtcStamp(), out);
+        } else {
+            result.error = "cannot find the path of the current folder";
+        }
         break;
     }
     out.flush();
@@ -222,15 +340,10 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
         err << "datebook: " << result.error << "\n";
         return kErrorStatus;
     }
-    // A reader that has gone (head, having its lines) wants no more: nothing is lost.
-    if (!out && !(outFd >= 0 && ReaderGone(outFd))) {
-        err << "datebook: cannot write the output\n";
-        return kErrorStatus;
-    }
     if (options.action == DatebookAction::Ics) {
-        return 0;
+        return OutputStatus(out, err, 0, outFd);
     }
-    return result.notes > 0 ? kFoundStatus : kNothingFoundStatus;
+    return OutputStatus(out, err, result.notes > 0 ? kFoundStatus : kNothingFoundStatus, outFd);
 }
 
 } // namespace qb

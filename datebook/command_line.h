@@ -3,12 +3,18 @@
 // makes it work in the user's notes folder, and the words that name the one note of
 // single-note mode.
 //
-// Only these exact words are options: --help, --version, --desktop, --agenda [DAYS],
-// --search TEXT and --ics. The options come first; the first other word, a lone "-"
-// included, and every word after it name the note. "--" ends the options, so that a note
-// named --help opens with `datebook -- --help`. The word after --agenda is its DAYS unless it
-// is an option, and DAYS must be a number from 1 to kMaxAgendaDays.
+// The options are --help (-h), --version (-V), --desktop, --agenda [DAYS], --from DATE,
+// --search TEXT, --format FORMAT and --ics; an option's value may also follow it after "="
+// (--agenda=3). The options come first; the first word that does not start with "-", a lone
+// "-" included, and every word after it name the note. Any other word that starts with "-" is
+// an unknown option and refused, so that a mistyped option never opens or creates a note of
+// that name; "--" ends the options, so that a note named --help opens with
+// `datebook -- --help`. The word after --agenda is its DAYS unless it is an option, and DAYS
+// must be a number from 1 to kMaxAgendaDays.
 #pragma once
+
+#include "agenda.h"
+#include "calendar_dates.h"
 
 #include <optional>
 #include <ostream>
@@ -21,7 +27,7 @@ enum class DatebookAction {
     Window,  // the calendar, or single-note mode when noteWords is not empty
     Help,    // print the usage and end
     Version, // print the version and end
-    Agenda,  // print the notes of agendaDays days from today
+    Agenda,  // print the notes of agendaDays days from agendaFrom (today when none)
     Search,  // print the notes holding searchText
     Ics,     // print the notes as an iCalendar file
     Error,   // the command line makes no sense: print `error` and end
@@ -33,6 +39,9 @@ struct DatebookOptions {
     // printing commands only read it.
     bool desktop = false;
     int agendaDays = 1;
+    std::optional<Date> agendaFrom;
+    // How --agenda and --search lay out their report.
+    ReportFormat format = ReportFormat::Text;
     std::string searchText;
     // The note's name, word by word, as the command tail gives it to single-note mode.
     std::vector<std::string> noteWords;
@@ -68,9 +77,10 @@ inline constexpr int kErrorStatus = 2;
 // Carries out every action but Window: enters the notes folder first with --desktop
 // (EnterNotesFolderToRead), then writes the report, the usage or the version on `out` and
 // errors on `err` (after "datebook: "). Reads the notes of the current directory and today's
-// date from the host. Returns the exit status. `outFd` is the host descriptor behind `out`
-// when there is one: when its reader has gone (`datebook --agenda 7 | head -1`), output that
-// did not reach it is no error, and the status is the one the report would have had.
+// date from the host. Returns the exit status; output that cannot be written (a full disk) is
+// an error, whatever was to be written. `outFd` is the host descriptor behind `out` when there
+// is one: when its reader has gone (`datebook --agenda 7 | head -1`), output that did not reach
+// it is no error, and the status is the one the report would have had.
 int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::ostream& err,
                        int outFd = -1);
 

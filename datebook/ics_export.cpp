@@ -4,7 +4,9 @@
 #include "calendar_dates.h"
 #include "dos/cp437.h"
 #include "note_catalog.h"
+#include "printing.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace qb {
@@ -44,6 +46,32 @@ bool FirstDate(const DayNoteName& name, int16_t year, Date& date) {
 }
 
 } // namespace
+
+std::string IcsEventUid(std::string_view folderPath, std::string_view fileName) {
+    // FNV-1a: the same digits on every host and in every version, which a calendar's record
+    // of the events it imported relies on.
+    uint64_t hash = 0xcbf29ce484222325u;
+    const auto add = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash = (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3u;
+        }
+    };
+    add(folderPath);
+    add("/");
+    add(fileName);
+    char text[40];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(text) + "@quillbook";
+}
+
+std::string IcsSummary(const std::string& fileName, const std::vector<std::string>& utf8Lines) {
+    for (const std::string& line : utf8Lines) {
+        if (const size_t first = line.find_first_not_of(' '); first != std::string::npos) {
+            return line.substr(first);
+        }
+    }
+    return "Note " + NoteDateText(fileName);
+}
 
 std::string IcsEscape(std::string_view text) {
     std::string escaped;
@@ -86,8 +114,8 @@ std::string IcsContentLine(std::string_view line) {
     return folded + "\r\n";
 }
 
-ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string& stampUtc,
-                      std::ostream& out) {
+ReportResult WriteIcs(DosFiles& files, const std::string& folderPath, const LocalTime& today,
+                      const std::string& stampUtc, std::ostream& out) {
     ReportResult result;
     std::string calendar;
     auto line = [&calendar](std::string_view text) { calendar += IcsContentLine(text); };
@@ -107,16 +135,17 @@ ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string
             result.error = "Cannot read " + note.fileName + ": " + reads[n].status.Reason();
             return result;
         }
-        NoteText text;
-        text.lines = NoteTextLines(reads[n].bytes);
+        std::vector<std::string> lines = NoteTextLines(reads[n].bytes);
         std::string description;
-        for (size_t k = 0; k < text.lines.size(); ++k) {
-            description += (k == 0 ? "" : "\n") + Cp437ToUtf8(text.lines[k]);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            lines[k] = Cp437ToUtf8(lines[k]);
+            description += (k == 0 ? "" : "\n") + lines[k];
         }
+        const std::string fileName = DosUpper(note.fileName);
         Date end = start;
         NextDay(end);
         line("BEGIN:VEVENT");
-        line("UID:" + DosUpper(note.fileName) + "@quillbook");
+        line("UID:" + IcsEventUid(folderPath, fileName));
         line("DTSTAMP:" + stampUtc);
         line("DTSTART;VALUE=DATE:" + DateValue(start.year, start.month, start.day));
         line("DTEND;VALUE=DATE:" + DateValue(end.year, end.month, end.day));
@@ -126,10 +155,8 @@ ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string
             line("RRULE:FREQ=YEARLY;BYMONTH=" + std::to_string(note.name.month) +
                  ";BYMONTHDAY=" + std::to_string(note.name.day));
         }
-        // An empty note has no summary and no description: readers refuse empty values.
-        if (!text.lines.empty() && !text.lines.front().empty()) {
-            line("SUMMARY:" + IcsEscape(Cp437ToUtf8(text.lines.front())));
-        }
+        line("SUMMARY:" + IcsEscape(IcsSummary(fileName, lines)));
+        // An empty note has no description: readers refuse empty values.
         if (!description.empty()) {
             line("DESCRIPTION:" + IcsEscape(description));
         }

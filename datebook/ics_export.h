@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -23,15 +24,28 @@ std::string IcsEscape(std::string_view text);
 // 75 bytes, never inside a UTF-8 character.
 std::string IcsContentLine(std::string_view line);
 
-// Writes the calendar of every day note of the folder (in ListDayNotes's order) on `out`.
-// `today` places the notes: a daily note's two-digit year is the one in the hundred years
-// around today's; a monthly or yearly note starts on its first date from 1 January of today's
-// year. `stampUtc` is the DTSTAMP of every event ("19930105T093000Z"). The note's first line is
-// the event's summary and the whole note its description, converted from code page 437 with
-// the hard line end dropped; an empty first line gives no summary and an empty note no
-// description (an empty value is not one to the readers). A daily note whose date does not exist in
-// its year (FEB2993.NOT in 1993) gives no event. Stops at a note that cannot be read.
-ReportResult WriteIcs(DosFiles& files, const LocalTime& today, const std::string& stampUtc,
-                      std::ostream& out);
+// The UID of a note's event: the 64-bit FNV-1a hash of the folder's path, "/" and the note's
+// DOS name, in 16 hexadecimal digits, and "@quillbook". The same note of the same folder
+// always has the same UID, so that a calendar that imports the file again updates its events;
+// the notes of two folders exported into one calendar never share one.
+std::string IcsEventUid(std::string_view folderPath, std::string_view fileName);
+
+// The event's summary: the first line of the note that is not blank, without its leading
+// blanks, else "Note " and the note's date as its file name writes it (NoteDateText: "Note JAN
+// 5, 93", "Note MMM 5, YY"). Every event has one, as calendar programs refuse or fail on an
+// event without.
+std::string IcsSummary(const std::string& fileName, const std::vector<std::string>& utf8Lines);
+
+// Writes the calendar of every day note of the folder (in ListDayNotes's order) on `out`;
+// `folderPath` is the folder's absolute path, the UIDs' (IcsEventUid). `today` places the
+// notes: a daily note's two-digit year is the one in the hundred years around today's; a
+// monthly or yearly note starts on its first date from 1 January of today's year. `stampUtc` is
+// the DTSTAMP of every event ("19930105T093000Z"). The summary is IcsSummary's and the whole
+// note the description, converted from code page 437 with the hard line end dropped; an empty
+// note has no description (an empty value is not one to the readers). A daily note whose date
+// does not exist in its year (FEB2993.NOT in 1993) gives no event. Stops at a note that cannot
+// be read.
+ReportResult WriteIcs(DosFiles& files, const std::string& folderPath, const LocalTime& today,
+                      const std::string& stampUtc, std::ostream& out);
 
 } // namespace qb

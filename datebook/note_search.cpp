@@ -42,6 +42,24 @@ std::string NoteLabel(const DayNoteName& name, int16_t aroundYear) {
     return label;
 }
 
+// The note's date as the Tsv rows give it: "1993-01-05", "XXXX-XX-05", "XXXX-01-05".
+std::string NoteDate(const DayNoteName& name, int16_t aroundYear) {
+    char text[48];
+    switch (name.kind) {
+    case NoteKind::Daily:
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", NearestYear(name.yearDigits, aroundYear),
+                      name.month, name.day);
+        break;
+    case NoteKind::Monthly:
+        std::snprintf(text, sizeof text, "XXXX-XX-%02d", name.day);
+        break;
+    case NoteKind::Yearly:
+        std::snprintf(text, sizeof text, "XXXX-%02d-%02d", name.month, name.day);
+        break;
+    }
+    return text;
+}
+
 // Cp437Upper of every code, looked up.
 const std::array<char, 256>& FoldTable() {
     static const std::array<char, 256> table = [] {
@@ -78,7 +96,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view wanted) {
 }
 
 ReportResult WriteSearch(DosFiles& files, const std::string& wanted, int16_t aroundYear,
-                         std::ostream& out) {
+                         std::ostream& out, ReportFormat format) {
     ReportResult result;
     const std::string needle = Utf8ToCp437(wanted);
     // A character the code page lacks, or the hard line end, is in no note's text.
@@ -109,9 +127,17 @@ ReportResult WriteSearch(DosFiles& files, const std::string& wanted, int16_t aro
                 continue;
             }
             if (!named) {
-                out << note.fileName << "  " << NoteLabel(note.name, aroundYear) << '\n';
                 named = true;
                 ++result.notes;
+                if (format == ReportFormat::Text) {
+                    out << note.fileName << "  " << NoteLabel(note.name, aroundYear) << '\n';
+                }
+            }
+            if (format == ReportFormat::Tsv) {
+                out << NoteDate(note.name, aroundYear) << '\t' << NoteKindWord(note.name.kind)
+                    << '\t' << TsvField(note.fileName) << '\t' << k + 1 << '\t'
+                    << TsvField(Cp437ToUtf8(lines[k])) << '\n';
+                continue;
             }
             char number[32];
             std::snprintf(number, sizeof number, "%5zu  ", k + 1);

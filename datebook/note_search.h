@@ -1,5 +1,6 @@
 // Searching the notes on the command line: every day note whose text holds a given text,
-// letters compared without regard to case, with the day it belongs to and its matching lines.
+// letters compared without regard to case, with the day it belongs to and its matching lines,
+// for a person to read or, tab-separated, for a script.
 #pragma once
 
 #include "agenda.h"
@@ -30,7 +31,15 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view wanted);
 //
 // A text that holds a character code page 437 lacks is in no note. Stops at a note that
 // cannot be read.
+//
+// In the Tsv format every matching line is one row of the note's date, its kind, its file
+// name, the line's number and its text (TsvField). A monthly or yearly note has no one date:
+// the parts it leaves open are written X, as ISO 8601-2 writes unspecified digits:
+//
+//   1993-01-05<TAB>daily<TAB>JAN593.NOT<TAB>2<TAB>Dentist at 10
+//   XXXX-XX-05<TAB>monthly<TAB>MMM5YY.NOT<TAB>1<TAB>Pay the rent
+//   XXXX-01-05<TAB>yearly<TAB>JAN5YY.NOT<TAB>1<TAB>Mum's birthday
 ReportResult WriteSearch(DosFiles& files, const std::string& wanted, int16_t aroundYear,
-                         std::ostream& out);
+                         std::ostream& out, ReportFormat format = ReportFormat::Text);
 
 } // namespace qb

@@ -1,11 +1,12 @@
 // The calendar program's command line: the words (split at zero bytes) read as options and
-// a note's name.
+// a note's name; no unknown option taken for a name, no agenda from a day that does not exist.
 #include "agenda.h"
 #include "command_line.h"
 #include "fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < options.noteWords.size(); ++i) {
             fuzz::Require(options.noteWords[i] == words[first + i], "the name's words are kept");
         }
+        // An unknown option never names a note: a name that starts with "-" follows "--".
+        const std::string& name = options.noteWords.front();
+        if (name.size() > 1 && name[0] == '-') {
+            fuzz::Require(first > 0 && words[first - 1] == "--", "a name like an option needs --");
+        }
+    }
+    if (const std::optional<Date> from = options.agendaFrom) {
+        fuzz::Require(from->month >= 1 && from->month <= 12 && from->day >= 1 &&
+                          from->day <= MonthLength(from->month, from->year),
+                      "the agenda starts on a real day");
     }
     return 0;
 }

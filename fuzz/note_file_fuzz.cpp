@@ -1,6 +1,7 @@
 // Note files: loading a note's lines, saving them and loading them again (which must give the
 // same lines), the text the reports show, the agenda, search and iCalendar reports of a
-// folder holding the note (whose content lines must be folded to 75 bytes), and the same
+// folder holding the note (whose content lines must be folded to 75 bytes, whose tab-separated
+// rows must have five fields), and the same
 // bytes read as a note file's name (a name that reads back must be the name the calendar
 // makes for that day).
 #include "agenda.h"
@@ -11,6 +12,7 @@
 #include "note_files.h"
 #include "note_search.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -60,8 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out;
     WriteAgenda(folder, Date{1, 5, 1993}, 2, out);
     WriteSearch(files, std::string(bytes.substr(0, 4)), 1993, out);
+    std::ostringstream rows;
+    WriteAgenda(folder, Date{1, 5, 1993}, 2, rows, ReportFormat::Tsv);
+    WriteSearch(files, std::string(bytes.substr(0, 4)), 1993, rows, ReportFormat::Tsv);
+    std::istringstream rowLines(rows.str());
+    for (std::string row; std::getline(rowLines, row);) {
+        fuzz::Require(std::count(row.begin(), row.end(), '\t') == 4, "a row has five fields");
+    }
     std::ostringstream calendar;
-    WriteIcs(files, LocalTime{1993, 1, 5, 10, 0, 0, 0}, "19930105T090000Z", calendar);
+    WriteIcs(files, folder, LocalTime{1993, 1, 5, 10, 0, 0, 0}, "19930105T090000Z", calendar);
     CheckFolded(calendar.str());
 
     if (const auto name = ParseNoteFileName(bytes)) {

@@ -2,6 +2,7 @@
 #include "host/user_folders.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -75,6 +76,14 @@ HostStatus EnterExistingFolder(const std::string& folder) {
         return {errno};
     }
     return {};
+}
+
+std::optional<std::string> ResolvedFolder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    if (folder.empty() || realpath(folder.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
 }
 
 } // namespace qb

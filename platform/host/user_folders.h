@@ -1,6 +1,7 @@
 // The folders of the user's desktop session that the programs work in when started from the
 // desktop rather than from a terminal: the notes folder, found from the environment as the
-// XDG base directories lay it out, and the step that makes it the current directory.
+// XDG base directories lay it out, the step that makes it the current directory, and a
+// folder's one resolved path.
 #pragma once
 
 #include "host/host_io.h"
@@ -23,5 +24,10 @@ HostStatus EnterFolder(const std::string& folder);
 // Makes `folder` the current directory when it exists, creating nothing: ENOENT when it, or a
 // folder above it, is missing.
 HostStatus EnterExistingFolder(const std::string& folder);
+
+// The folder's absolute path with every link and "." or ".." resolved, the one name a folder
+// has however it was reached; none when it cannot be found (it is gone, or a folder above it
+// cannot be searched).
+std::optional<std::string> ResolvedFolder(const std::string& folder);
 
 } // namespace qb

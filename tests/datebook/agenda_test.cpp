@@ -1,6 +1,7 @@
 // The agenda: the notes of a run of days as the month grid lights them (daily, monthly,
 // yearly; a monthly note of the 31st only in long months, a yearly note of 29 February only in
-// leap years), the layout of its lines, empty notes, and a run across the end of a year.
+// leap years), the layout of its lines and of its tab-separated rows, empty notes, and a run
+// across the end of a year.
 #include "agenda.h"
 #include "datebook_fixture.h"
 
@@ -19,10 +20,11 @@ struct AgendaRun {
     ReportResult result;
 };
 
-AgendaRun Agenda(const ScratchDirectory& dir, Date first, int days) {
+AgendaRun Agenda(const ScratchDirectory& dir, Date first, int days,
+                 ReportFormat format = ReportFormat::Text) {
     std::ostringstream out;
     AgendaRun run;
-    run.result = WriteAgenda(dir.path(), first, days, out);
+    run.result = WriteAgenda(dir.path(), first, days, out, format);
     run.text = out.str();
     return run;
 }
@@ -49,6 +51,45 @@ TEST(Agenda, NotesOfEachDayAsTheGridLightsThem) {
                         "Thu 1993-01-07  daily\n");
     EXPECT_EQ(run.result.notes, 5);
     EXPECT_EQ(run.result.error, "");
+}
+
+TEST(Agenda, TabSeparatedRowsForScripts) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "Dentist at 10\xFF\r\n\r\nC:\\FORMS\\\tx  \r\n");
+    dir.Write("jan5yy.not", "Mum's birthday\r\n");
+    dir.Write("JAN693.NOT", "");
+    dir.Write("MMM7YY.NOT", "Caf\x82 \x9B"
+                            "5\r\n");
+    const AgendaRun run = Agenda(dir, Date{1, 5, 1993}, 3, ReportFormat::Tsv);
+    // Code 9 is a character of code page 437 (○), never a tab; the empty note has its line 1.
+    EXPECT_EQ(run.text, "1993-01-05\tdaily\tJAN593.NOT\t1\tDentist at 10\n"
+                        "1993-01-05\tdaily\tJAN593.NOT\t2\t\n"
+                        "1993-01-05\tdaily\tJAN593.NOT\t3\tC:\\\\FORMS\\\\○x\n"
+                        "1993-01-05\tyearly\tJAN5YY.NOT\t1\tMum's birthday\n"
+                        "1993-01-06\tdaily\tJAN693.NOT\t1\t\n"
+                        "1993-01-07\tmonthly\tMMM7YY.NOT\t1\tCafé ¢5\n");
+    EXPECT_EQ(run.result.notes, 4);
+    EXPECT_EQ(Agenda(dir, Date{2, 1, 1993}, 3, ReportFormat::Tsv).text, "");
+}
+
+TEST(Agenda, TsvFieldsEscapeTheirTabsAndBackslashes) {
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    const Case kCases[] = {
+        {"plain", "plain"},
+        {"a\tb", "a\\tb"},
+        {"C:\\NOTES", "C:\\\\NOTES"},
+        {"\\t", "\\\\t"},
+        {"\t\t", "\\t\\t"},
+        {"", ""},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\\\tb", "a\\\\\\tb"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(TsvField(c.text), c.field) << c.text;
+    }
 }
 
 TEST(Agenda, DaysThatSomeMonthsAndYearsLack) {

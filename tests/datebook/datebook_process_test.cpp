@@ -3,9 +3,11 @@
 // a display. Today's note names are made here with strftime, apart from the program's own
 // naming.
 #include "datebook_fixture.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -25,11 +27,7 @@ namespace {
 
 using testing::ScratchDirectory;
 
-struct ProcessRun {
-    int status = -1; // the exit status, or -1 when the program did not exit
-    std::string out;
-    std::string err;
-};
+using ProcessRun = testing::ProgramRun;
 
 // How the program's process differs from one started plainly from a shell.
 struct ProcessSetup {
@@ -52,8 +50,8 @@ int PipeWithoutReader() {
 // WAYLAND_DISPLAY removed and `env` ("NAME=value") added. Its signals are at their default,
 // as a shell starts it, whatever this test process has set for itself.
 ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env = {},
-                              const ProcessSetup& setup = {}) {
+                              const std::vector<std::string>& env,
+                              const ProcessSetup& setup) {
     const std::string outPath = folder / ".stdout";
     const std::string errPath = folder / ".stderr";
     const pid_t pid = fork();
@@ -107,6 +105,13 @@ ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<
     return run;
 }
 
+// Runs the datebook program in `folder` (see RunProgram).
+ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env = {},
+                              const std::string& stdoutPath = "") {
+    return testing::RunProgram(QUILLBOOK_DATEBOOK_PROGRAM, folder, args, env, stdoutPath);
+}
+
 // A day's note file name from the host's calendar: "%b%-d%y" upper-cased for a daily note.
 std::string NameFor(const char* format, int daysFromToday) {
     const time_t when = time(nullptr) + static_cast<time_t>(daysFromToday) * 86400;
@@ -157,17 +162,17 @@ TEST(DatebookProgram, PrintingCommands) {
          {"--agenda", "0"},
          2,
          "",
-         "datebook: --agenda DAYS must be a number from 1 to 9999, not 0\n"},
+         "datebook: --agenda 0: DAYS must be a number from 1 to 9999\n"},
         {"days that are no number",
          {"--agenda", "abc"},
          2,
          "",
-         "datebook: --agenda DAYS must be a number from 1 to 9999, not abc\n"},
+         "datebook: --agenda abc: DAYS must be a number from 1 to 9999\n"},
         {"days below one",
          {"--agenda", "-1"},
          2,
          "",
-         "datebook: --agenda DAYS must be a number from 1 to 9999, not -1\n"},
+         "datebook: --agenda -1: DAYS must be a number from 1 to 9999\n"},
         {"two reports", {"--ics", "--agenda"}, 2, "", "Try 'datebook --help'."},
         {"a note's name after a report",
          {"--search", "x", "NOTE.TXT"},
@@ -192,6 +197,135 @@ TEST(DatebookProgram, PrintingCommands) {
     // Only the two notes are there: nothing was written.
     EXPECT_EQ(folder.Listing(), std::min(today, NameFor("MMM%-dYY", 1)) + " " +
                                     std::max(today, NameFor("MMM%-dYY", 1)));
+}
+
+// The options as people expect them of a command: short forms, values after "=", the agenda
+// of any date, rows for scripts, mistakes refused with status 2 before any window, and never a
+// note opened or made.
+TEST(DatebookProgram, OptionsAsPeopleExpectThem) {
+    ScratchDirectory folder;
+    folder.Write("JAN593.NOT", "Dentist at 10\r\nC:\\FORMS\r\n");
+    folder.Write("MMM6YY.NOT", "Pay the rent\r\n");
+    const std::string unknown = " use -- NAME to open a note named so\nTry 'datebook --help'.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // all of stdout, or its start for the usage and the version
+        std::string err; // all of stderr
+    };
+    const std::vector<Case> kCases = {
+        {{"-h"}, 0, "Usage: datebook [--desktop] [--] [NOTE]\n", ""},
+        {{"-V"}, 0, std::string("datebook (quillbook) ") + QUILLBOOK_VERSION + "\n", ""},
+        {{"--agenda=2", "--from", "1993-01-05"},
+         0,
+         "Tue 1993-01-05  daily    Dentist at 10\n"
+         "                         C:\\FORMS\n"
+         "Wed 1993-01-06  monthly  Pay the rent\n",
+         ""},
+        {{"--agenda", "2", "--from=1993-01-05", "--format=tsv"},
+         0,
+         "1993-01-05\tdaily\tJAN593.NOT\t1\tDentist at 10\n"
+         "1993-01-05\tdaily\tJAN593.NOT\t2\tC:\\\\FORMS\n"
+         "1993-01-06\tmonthly\tMMM6YY.NOT\t1\tPay the rent\n",
+         ""},
+        {{"--search", "RENT", "--format", "tsv"},
+         0,
+         "XXXX-XX-06\tmonthly\tMMM6YY.NOT\t1\tPay the rent\n",
+         ""},
+        // An empty agenda is status 1, as grep's nothing found, in either format.
+        {{"--agenda", "3", "--from", "1993-02-01"}, 1, "", ""},
+        {{"--agenda", "--from", "1993-02-01", "--format", "tsv"}, 1, "", ""},
+        {{"--bogus"}, 2, "", "datebook: unknown option --bogus;" + unknown},
+        {{"-x"}, 2, "", "datebook: unknown option -x;" + unknown},
+        {{"--desktop", "--agendas", "JAN593.NOT"},
+         2,
+         "",
+         "datebook: unknown option --agendas;" + unknown},
+        {{"--agenda", "--from", "1993-02-30"},
+         2,
+         "",
+         "datebook: --from 1993-02-30: February 1993 has no day 30\nTry 'datebook --help'.\n"},
+        {{"--agenda", "--format=csv"},
+         2,
+         "",
+         "datebook: --format takes text or tsv, not csv\nTry 'datebook --help'.\n"},
+        {{"--agenda=abc"},
+         2,
+         "",
+         "datebook: --agenda=abc: DAYS must be a number from 1 to 9999\n"
+         "Try 'datebook --help'.\n"},
+    };
+    for (const Case& c : kCases) {
+        const ProcessRun run = RunDatebookProgram(folder, c.args, {"SDL_VIDEODRIVER=none"});
+        std::string words;
+        for (const std::string& word : c.args) {
+            words += " " + word;
+        }
+        SCOPED_TRACE("datebook" + words);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.args.front() == "-h") {
+            EXPECT_TRUE(run.out.starts_with(c.out)) << run.out;
+        } else {
+            EXPECT_EQ(run.out, c.out);
+        }
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(folder.Listing(), "JAN593.NOT MMM6YY.NOT") << "no note was made";
+}
+
+// Output that cannot be written is an error: the usage, the version and every report.
+TEST(DatebookProgram, OutputThatCannotBeWrittenIsAnError) {
+    ScratchDirectory folder;
+    folder.Write("JAN593.NOT", "Dentist at 10\r\n");
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--help"},
+        {"-h"},
+        {"--version"},
+        {"--agenda", "--from", "1993-01-05"},
+        {"--search", "dentist", "--format=tsv"},
+        {"--ics"},
+    };
+    for (const std::vector<std::string>& args : kCases) {
+        const ProcessRun run = RunDatebookProgram(folder, args, {}, "/dev/full");
+        EXPECT_EQ(run.status, 2) << args.front();
+        EXPECT_EQ(run.err, "datebook: cannot write the output\n") << args.front();
+    }
+}
+
+// Every event has a summary, and the notes of two folders have UIDs of their own, so that one
+// calendar takes both.
+TEST(DatebookProgram, IcsEventsOfTwoFolders) {
+    ScratchDirectory home;
+    ScratchDirectory work;
+    home.Write("JAN593.NOT", "");
+    home.Write("MMM5YY.NOT", "\r\n  rent\r\n");
+    work.Write("JAN593.NOT", "Dentist\r\n");
+    work.Write("MMM5YY.NOT", "rent\r\n");
+    // The UID and SUMMARY lines of each event, in order.
+    const auto linesOf = [](const std::string& calendar, const std::string& property) {
+        std::vector<std::string> lines;
+        for (size_t at = calendar.find("\r\n" + property + ":"); at != std::string::npos;
+             at = calendar.find("\r\n" + property + ":", at + 2)) {
+            lines.push_back(calendar.substr(at + 2, calendar.find("\r\n", at + 2) - at - 2));
+        }
+        return lines;
+    };
+    const ProcessRun homeRun = RunDatebookProgram(home, {"--ics"});
+    const ProcessRun workRun = RunDatebookProgram(work, {"--ics"});
+    ASSERT_EQ(homeRun.status, 0) << homeRun.err;
+    ASSERT_EQ(workRun.status, 0) << workRun.err;
+    EXPECT_EQ(linesOf(homeRun.out, "SUMMARY"),
+              (std::vector<std::string>{"SUMMARY:Note JAN 5\\, 93", "SUMMARY:rent"}));
+    const std::vector<std::string> homeUids = linesOf(homeRun.out, "UID");
+    const std::vector<std::string> workUids = linesOf(workRun.out, "UID");
+    ASSERT_EQ(homeUids.size(), 2u);
+    ASSERT_EQ(workUids.size(), 2u);
+    for (const std::string& uid : homeUids) {
+        EXPECT_EQ(std::count(workUids.begin(), workUids.end(), uid), 0) << uid;
+    }
+    EXPECT_NE(homeUids[0], homeUids[1]);
+    EXPECT_EQ(linesOf(RunDatebookProgram(home, {"--ics"}).out, "UID"), homeUids)
+        << "exported again, the same";
 }
 
 TEST(DatebookProgram, DesktopWorksInTheNotesFolder) {

@@ -21,6 +21,9 @@ namespace {
 
 using testing::ScratchDirectory;
 
+// The notes folder's path the events are exported under.
+constexpr const char* kFolder = "/home/ann/notes";
+
 TEST(IcsExport, TextValuesAreEscaped) {
     struct Case {
         const char* text;
@@ -56,6 +59,45 @@ TEST(IcsExport, LongLinesFoldAt75BytesBetweenCharacters) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(IcsContentLine(c.line), c.folded) << c.what;
+    }
+}
+
+// UIDs written out: FNV-1a of the folder's path, "/" and the note's name, worked out apart
+// from the program (python3: the 64-bit FNV-1a of "/home/ann/notes/JAN593.NOT").
+TEST(IcsExport, EachFolderGivesItsNotesUidsOfTheirOwn) {
+    struct Case {
+        const char* folder;
+        const char* fileName;
+        const char* uid;
+    };
+    const Case kCases[] = {
+        {"/home/ann/notes", "JAN593.NOT", "bf7be54469fa048b@quillbook"},
+        {"/home/ann/notes", "JAN594.NOT", "7d45ac6fc9c2c852@quillbook"},
+        {"/home/bob/notes", "JAN593.NOT", "643a1b1450fb572f@quillbook"},
+        {"/", "MMM5YY.NOT", "2c9cff8b2996b9aa@quillbook"}, // "//MMM5YY.NOT"
+        {"", "", "af63a24c860189fe@quillbook"},            // "/" alone
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(IcsEventUid(c.folder, c.fileName), c.uid) << c.folder << " " << c.fileName;
+    }
+}
+
+TEST(IcsExport, EveryEventHasASummary) {
+    struct Case {
+        const char* fileName;
+        std::vector<std::string> lines;
+        const char* summary;
+    };
+    const Case kCases[] = {
+        {"JAN593.NOT", {"Dentist at 10", "bring the forms"}, "Dentist at 10"},
+        {"JAN593.NOT", {"", "   ", "  second thoughts", "x"}, "second thoughts"},
+        {"JAN593.NOT", {}, "Note JAN 5, 93"},
+        {"DEC2593.NOT", {"", "  "}, "Note DEC 25, 93"},
+        {"MMM5YY.NOT", {}, "Note MMM 5, YY"},
+        {"FEB29YY.NOT", {}, "Note FEB 29, YY"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(IcsSummary(c.fileName, c.lines), c.summary) << c.fileName;
     }
 }
 
@@ -150,7 +192,7 @@ TEST(IcsExport, LibicalReadsTheNotesAsRepeatingAllDayEvents) {
     DosFiles files(dir.path());
     std::ostringstream out;
     const ReportResult result =
-        WriteIcs(files, LocalTime{2025, 3, 10, 12, 0, 0, 0}, "20250310T110000Z", out);
+        WriteIcs(files, kFolder, LocalTime{2025, 3, 10, 12, 0, 0, 0}, "20250310T110000Z", out);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(result.notes, 8);
     const std::string text = out.str();
@@ -163,7 +205,7 @@ TEST(IcsExport, LibicalReadsTheNotesAsRepeatingAllDayEvents) {
 
     const std::map<std::string, Event> events = ParseCalendar(text, 8);
     struct Expected {
-        const char* uid;
+        const char* fileName;
         const char* summary;
         const char* description;
         const char* dtend;
@@ -171,43 +213,39 @@ TEST(IcsExport, LibicalReadsTheNotesAsRepeatingAllDayEvents) {
         std::vector<std::string> occurrences;
     };
     const Expected kExpected[] = {
-        {"JAN593.NOT@quillbook",
+        {"JAN593.NOT",
          "Dentist at 10",
          "Dentist at 10\nbring the forms",
          "1993-01-06",
          "",
          {"1993-01-05"}},
-        {"MAR3124.NOT@quillbook",
-         "clocks forward",
-         "clocks forward",
-         "2024-04-01",
-         "",
-         {"2024-03-31"}},
-        // An empty note has neither summary nor description: an empty value is not one.
-        {"JUN1525.NOT@quillbook", "(none)", "(none)", "2025-06-16", "", {"2025-06-15"}},
-        {"JUL425.NOT@quillbook", "(none)", "\nsecond line", "2025-07-05", "", {"2025-07-04"}},
-        {"MMM31YY.NOT@quillbook",
+        {"MAR3124.NOT", "clocks forward", "clocks forward", "2024-04-01", "", {"2024-03-31"}},
+        // Every event has a summary; an empty note has no description, as an empty value is
+        // not one.
+        {"JUN1525.NOT", "Note JUN 15, 25", "(none)", "2025-06-16", "", {"2025-06-15"}},
+        {"JUL425.NOT", "second line", "\nsecond line", "2025-07-05", "", {"2025-07-04"}},
+        {"MMM31YY.NOT",
          "month end; pay, or else\\",
          "month end; pay, or else\\",
          "2025-02-01",
          "FREQ=MONTHLY;BYMONTHDAY=31",
          {"2025-01-31", "2025-03-31", "2025-05-31", "2025-07-31", "2025-08-31", "2025-10-31",
           "2025-12-31", "2026-01-31"}},
-        {"MMM5YY.NOT@quillbook",
+        {"MMM5YY.NOT",
          longLineUtf8.c_str(),
          longLineUtf8.c_str(),
          "2025-01-06",
          "FREQ=MONTHLY;BYMONTHDAY=5",
          {"2025-01-05", "2025-02-05", "2025-03-05", "2025-04-05", "2025-05-05", "2025-06-05",
           "2025-07-05", "2025-08-05"}},
-        {"FEB29YY.NOT@quillbook",
+        {"FEB29YY.NOT",
          "leap day",
          "leap day",
          "2028-03-01",
          "FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2",
          {"2028-02-29", "2032-02-29", "2036-02-29", "2040-02-29", "2044-02-29", "2048-02-29",
           "2052-02-29", "2056-02-29"}},
-        {"DEC25YY.NOT@quillbook",
+        {"DEC25YY.NOT",
          "Christmas",
          "Christmas\n\n¢5 for the étude",
          "2025-12-26",
@@ -217,8 +255,8 @@ TEST(IcsExport, LibicalReadsTheNotesAsRepeatingAllDayEvents) {
     };
     EXPECT_EQ(events.size(), std::size(kExpected));
     for (const Expected& e : kExpected) {
-        SCOPED_TRACE(e.uid);
-        const auto found = events.find(e.uid);
+        SCOPED_TRACE(e.fileName);
+        const auto found = events.find(IcsEventUid(kFolder, e.fileName));
         ASSERT_NE(found, events.end());
         const Event& event = found->second;
         EXPECT_EQ(event.summary, e.summary);
@@ -254,15 +292,50 @@ TEST(IcsExport, TheYearsComeFromToday) {
     for (const Case& c : kCases) {
         DosFiles files(dir.path());
         std::ostringstream out;
-        WriteIcs(files, LocalTime{c.year, 6, 1, 0, 0, 0, 0}, "20250101T000000Z", out);
+        WriteIcs(files, kFolder, LocalTime{c.year, 6, 1, 0, 0, 0, 0}, "20250101T000000Z", out);
         const std::map<std::string, Event> events = ParseCalendar(out.str(), 1);
         SCOPED_TRACE(c.year);
         ASSERT_EQ(events.size(), 4u);
-        EXPECT_EQ(events.at("JAN505.NOT@quillbook").dtstart, c.jan505);
-        EXPECT_EQ(events.at("JAN593.NOT@quillbook").dtstart, c.jan593);
-        EXPECT_EQ(events.at("MMM1YY.NOT@quillbook").dtstart, c.monthly);
-        EXPECT_EQ(events.at("FEB29YY.NOT@quillbook").dtstart, c.yearly);
+        EXPECT_EQ(events.at(IcsEventUid(kFolder, "JAN505.NOT")).dtstart, c.jan505);
+        EXPECT_EQ(events.at(IcsEventUid(kFolder, "JAN593.NOT")).dtstart, c.jan593);
+        EXPECT_EQ(events.at(IcsEventUid(kFolder, "MMM1YY.NOT")).dtstart, c.monthly);
+        EXPECT_EQ(events.at(IcsEventUid(kFolder, "FEB29YY.NOT")).dtstart, c.yearly);
     }
+}
+
+// The events of one calendar's text, from the first BEGIN:VEVENT to the last END:VEVENT.
+std::string EventsOf(const std::string& calendar) {
+    const size_t first = calendar.find("BEGIN:VEVENT\r\n");
+    const size_t end = calendar.rfind("END:VEVENT\r\n");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    return calendar.substr(first, end + 12 - first);
+}
+
+// Two folders with notes of the same names, exported into one calendar, are all its events,
+// the same notes read again replace their events: each note's UID is its folder's own.
+TEST(IcsExport, TwoFoldersInOneCalendar) {
+    ScratchDirectory home;
+    ScratchDirectory work;
+    for (const ScratchDirectory* dir : {&home, &work}) {
+        dir->Write("JAN593.NOT", "Dentist\r\n");
+        dir->Write("MMM5YY.NOT", "rent\r\n");
+    }
+    const auto calendarOf = [](const ScratchDirectory& dir, const char* folder) {
+        DosFiles files(dir.path());
+        std::ostringstream out;
+        EXPECT_EQ(
+            WriteIcs(files, folder, LocalTime{1993, 1, 5, 0, 0, 0, 0}, "19930105T000000Z", out)
+                .notes,
+            2);
+        return out.str();
+    };
+    const std::string homeCalendar = calendarOf(home, "/home/ann/notes");
+    const std::string workCalendar = calendarOf(work, "/srv/office/notes");
+    const std::string both = homeCalendar.substr(0, homeCalendar.find("BEGIN:VEVENT")) +
+                             EventsOf(homeCalendar) + EventsOf(workCalendar) + "END:VCALENDAR\r\n";
+    EXPECT_EQ(ParseCalendar(both, 1).size(), 4u) << both;
+    EXPECT_EQ(calendarOf(home, "/home/ann/notes"), homeCalendar) << "exported again, the same";
 }
 
 } // namespace

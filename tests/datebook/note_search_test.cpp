@@ -1,5 +1,6 @@
 // The note search: letters of code page 437 matched without regard to case, the notes and
-// lines it reports with the day each note belongs to, and texts no note can hold.
+// lines it reports with the day each note belongs to, as lines or tab-separated rows, and texts
+// no note can hold.
 #include "datebook_fixture.h"
 #include "note_search.h"
 
@@ -54,11 +55,12 @@ struct SearchRun {
     ReportResult result;
 };
 
-SearchRun Search(const ScratchDirectory& dir, const std::string& wanted, int16_t around = 1993) {
+SearchRun Search(const ScratchDirectory& dir, const std::string& wanted, int16_t around = 1993,
+                 ReportFormat format = ReportFormat::Text) {
     DosFiles files(dir.path());
     std::ostringstream out;
     SearchRun run;
-    run.result = WriteSearch(files, wanted, around, out);
+    run.result = WriteSearch(files, wanted, around, out, format);
     run.text = out.str();
     return run;
 }
@@ -83,6 +85,24 @@ TEST(NoteSearch, NotesAndTheirMatchingLines) {
                         "FEB29YY.NOT  yearly, 29 February\n"
                         "    1  Rentrée day\n");
     EXPECT_EQ(run.result.notes, 4);
+}
+
+TEST(NoteSearch, TabSeparatedRowsForScripts) {
+    ScratchDirectory dir;
+    dir.Write("JAN593.NOT", "Dentist at 10\r\nbring the forms\r\nask about the RENT\xFF\r\n");
+    dir.Write("MMM5YY.NOT", "Pay the rent\r\nwater\r\nrent \\ garage\r\n");
+    dir.Write("feb29yy.not", "Rentr\x82\x65 day\r\n");
+    dir.Write("FEB2993.NOT", "rent on a day 1993 lacks\r\n");
+    dir.Write("JAN505.NOT", "rent in 2005\r\n");
+    const SearchRun run = Search(dir, "Rent", 1993, ReportFormat::Tsv);
+    EXPECT_EQ(run.text, "1993-01-05\tdaily\tJAN593.NOT\t3\task about the RENT\n"
+                        "1993-02-29\tdaily\tFEB2993.NOT\t1\trent on a day 1993 lacks\n"
+                        "2005-01-05\tdaily\tJAN505.NOT\t1\trent in 2005\n"
+                        "XXXX-XX-05\tmonthly\tMMM5YY.NOT\t1\tPay the rent\n"
+                        "XXXX-XX-05\tmonthly\tMMM5YY.NOT\t3\trent \\\\ garage\n"
+                        "XXXX-02-29\tyearly\tFEB29YY.NOT\t1\tRentrée day\n");
+    EXPECT_EQ(run.result.notes, 5);
+    EXPECT_EQ(Search(dir, "nowhere", 1993, ReportFormat::Tsv).text, "");
 }
 
 TEST(NoteSearch, NotesWithLowerCaseNamesAreSearched) {

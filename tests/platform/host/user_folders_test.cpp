@@ -1,6 +1,6 @@
 // The notes folder of the desktop session: found from QUILLBOOK_NOTES, XDG_DATA_HOME or HOME,
 // and entered, created first with the folders above it when it is missing, or only when it
-// exists.
+// exists; a folder's one resolved path.
 #include "host/user_folders.h"
 #include "scratch_directory.h"
 
@@ -107,6 +107,29 @@ TEST(UserFolders, EnteringAnExistingFolderMakesNothing) {
         fs::current_path(saved);
     }
     EXPECT_EQ(scratch.Listing(), "file there");
+}
+
+TEST(UserFolders, AFolderHasOneResolvedPath) {
+    testing::ScratchDirectory scratch;
+    fs::create_directories(scratch / "notes/old");
+    fs::create_directory_symlink(scratch / "notes", scratch / "link");
+    const std::string notes = fs::canonical(scratch / "notes").string();
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::optional<std::string> expected;
+    };
+    const Case kCases[] = {
+        {"the folder itself", scratch / "notes", notes},
+        {"through a link", scratch / "link", notes},
+        {"with a trailing slash", scratch / "link/", notes},
+        {"with . and ..", scratch / "notes/./old/..", notes},
+        {"a missing folder", scratch / "gone", std::nullopt},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ResolvedFolder(c.folder), c.expected) << c.what;
+    }
 }
 
 } // namespace
