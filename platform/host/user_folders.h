@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -19,5 +20,13 @@ std::optional<std::string> NotesFolder();
 // missing, when it does not exist (new folders are private to the user: mode 0700 before the
 // umask). The status is the host's error for the step that failed.
 HostStatus EnterFolder(const std::string& folder);
+
+// The folder that the dialer's set-up script worked in before it used the notes folder:
+// $HOME/quillbook-notes. None when HOME is not set.
+std::optional<std::string> EarlierDialerFolder();
+
+// Of `names`, those that `folder` holds and the current directory does not, in their order.
+std::vector<std::string> NamesOnlyIn(const std::string& folder,
+                                     const std::vector<std::string>& names);
 
 } // namespace qb
