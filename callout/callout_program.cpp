@@ -14,12 +14,16 @@ namespace {
 constexpr int kErrorStatus = 2;
 
 constexpr const char* kUsage =
-    "Usage: callout [NUMBER | ?]\n"
-    "       callout -- NUMBER\n"
+    "Usage: callout [--desktop] [NUMBER | ?]\n"
+    "       callout [--desktop] -- NUMBER\n"
     "       callout -h | --help | -V | --version\n"
     "Dials NUMBER through the Hayes modem of VMODEM.DAT, with the dial macros of\n"
     "DMACRO.DAT; without a number, or with \"?\", asks for one. A number that starts\n"
-    "with - is dialled after -- (callout -- -5). See callout(1).\n";
+    "with - is dialled after -- (callout -- -5). See callout(1).\n"
+    "\n"
+    "  --desktop  work in the notes folder, $QUILLBOOK_NOTES or\n"
+    "             $XDG_DATA_HOME/quillbook/notes (~/.local/share/quillbook/notes), created\n"
+    "             when missing, as datebook --desktop does\n";
 
 } // namespace
 

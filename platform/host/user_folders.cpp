@@ -20,6 +20,11 @@ std::optional<std::string> Variable(const char* name) {
     return std::string(value);
 }
 
+bool Holds(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 // Creates every missing folder of the path, parents first.
 HostStatus CreateFolders(const std::string& folder) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -84,6 +89,24 @@ std::optional<std::string> ResolvedFolder(const std::string& folder) {
         return std::nullopt;
     }
     return std::string(resolved);
+}
+
+std::optional<std::string> EarlierDialerFolder() {
+    if (auto home = Variable("HOME")) {
+        return *home + "/quillbook-notes";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> NamesOnlyIn(const std::string& folder,
+                                     const std::vector<std::string>& names) {
+    std::vector<std::string> only;
+    for (const std::string& name : names) {
+        if (Holds(folder + "/" + name) && !Holds(name)) {
+            only.push_back(name);
+        }
+    }
+    return only;
 }
 
 } // namespace qb

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qb {
 
@@ -29,5 +30,13 @@ HostStatus EnterExistingFolder(const std::string& folder);
 // has however it was reached; none when it cannot be found (it is gone, or a folder above it
 // cannot be searched).
 std::optional<std::string> ResolvedFolder(const std::string& folder);
+
+// The folder that the dialer's set-up script worked in before it used the notes folder:
+// $HOME/quillbook-notes. None when HOME is not set.
+std::optional<std::string> EarlierDialerFolder();
+
+// Of `names`, those that `folder` holds and the current directory does not, in their order.
+std::vector<std::string> NamesOnlyIn(const std::string& folder,
+                                     const std::vector<std::string>& names);
 
 } // namespace qb

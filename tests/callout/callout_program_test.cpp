@@ -74,7 +74,7 @@ TEST(CalloutCommandLine, WhatTheOptionsPrint) {
         int status;
     };
     const Case kCases[] = {
-        {CalloutAction::Help, "Usage: callout [NUMBER | ?]\n", "", 0},
+        {CalloutAction::Help, "Usage: callout [--desktop] [NUMBER | ?]\n", "", 0},
         {CalloutAction::Version, "callout (quillbook) " QUILLBOOK_VERSION "\n", "", 0},
         {CalloutAction::Error, "", "callout: wrong\nTry 'callout --help'.\n", 2},
     };
@@ -95,7 +95,8 @@ TEST(CalloutCommandLine, WhatTheOptionsPrint) {
     std::ostringstream usage;
     std::ostringstream err;
     RunCalloutCommand({.action = CalloutAction::Help, .error = ""}, usage, err);
-    for (const char* word : {"-h | --help", "-V | --version", "callout -- NUMBER", "callout(1)"}) {
+    for (const char* word : {"-h | --help", "-V | --version", "callout [--desktop] -- NUMBER",
+                             "--desktop  work in the notes folder", "callout(1)"}) {
         EXPECT_NE(usage.str().find(word), std::string::npos) << word;
     }
 }
@@ -112,8 +113,8 @@ TEST(CalloutCommandLine, TheProgramsOptions) {
         const char* stdoutPath = "";
     };
     const Case kCases[] = {
-        {{"-h"}, 0, "Usage: callout [NUMBER | ?]\n", ""},
-        {{"--help"}, 0, "Usage: callout [NUMBER | ?]\n", ""},
+        {{"-h"}, 0, "Usage: callout [--desktop] [NUMBER | ?]\n", ""},
+        {{"--help"}, 0, "Usage: callout [--desktop] [NUMBER | ?]\n", ""},
         {{"-V"}, 0, "callout (quillbook) " QUILLBOOK_VERSION "\n", ""},
         {{"--bogus"},
          2,
