@@ -41,7 +41,7 @@ struct HostFileRead {
 
 // The whole of every file, in the order of `paths`, read by up to kMaxReadThreads threads
 // (never more than the host has processors), each taking the next file not yet taken.
-inline constexpr unsigned kMaxReadThreads = 8;
+inline constexpr unsigned kMaxReadThreads = 4;
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths);
 
 } // namespace qb
