@@ -146,11 +146,18 @@ bool ReadListedFile(const std::string& path, std::string& bytes) {
 
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths) {
     std::vector<HostFileRead> reads(paths.size());
+    // Taken a run of files at a time, so that the readers seldom touch the shared counter or
+    // one another's results.
+    constexpr size_t kRun = 32;
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++) {
-            if (!ReadListedFile(paths[i], reads[i].bytes)) {
-                reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
+        for (size_t first = next.fetch_add(kRun); first < paths.size();
+             first = next.fetch_add(kRun)) {
+            const size_t end = std::min(first + kRun, paths.size());
+            for (size_t i = first; i < end; ++i) {
+                if (!ReadListedFile(paths[i], reads[i].bytes)) {
+                    reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
+                }
             }
         }
     };
