@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Times datebook's printing commands as whole processes (start, work, end) in a folder of
 # 10,000 note files: `datebook --agenda 7` (aim: under 10 ms) and `datebook --search TEXT`
-# (aim: under 100 ms). The folder holds every monthly and yearly note and daily notes for
-# every day of the years around today, each of one to five lines, one in a hundred naming the
-# dentist. Prints the figures of each command: fastest, median and mean of RUNS runs.
+# (aim: under 30 ms, and no more CPU than calcurse's own search). The folder holds every
+# monthly and yearly note and daily notes for every day of the years around today, each of one
+# to five lines, one in a hundred naming the dentist. Prints the wall and CPU (user + system)
+# time of each command: fastest, median and slowest of RUNS runs, warm page cache.
+#
+# When calcurse is installed, the same run times `calcurse -G --filter-pattern` with the word
+# in either case (grep every item of its data files, printing the matching ones) over a calcurse data folder of the same 10,000 items: one
+# all-day event per note on the note's day (monthly notes on days of January 2000, yearly
+# notes in 2000), its description the note's lines joined by blanks, so that both search the
+# same text for the same word.
 # Usage: bash bench/command_line_bench.sh [RUNS]   (builds build-bench/ in Release first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,58 +21,90 @@ cmake --build "$build" -j8 --target datebook >/dev/null
 exe="$(pwd)/$build/datebook/datebook"
 
 notes="$(mktemp -d)"
-trap 'rm -rf "$notes"' EXIT
+peer="$(mktemp -d)"
+trap 'rm -rf "$notes" "$peer"' EXIT
+mkdir -p "$peer/data" "$peer/config"
 # The notes, made by awk with its own calendar: 31 monthly, 366 yearly and 9,603 daily notes
-# on consecutive days ending a few days after today.
-awk -v dir="$notes" -v year="$(date +%Y)" -v month="$(date +%-m)" -v day="$(date +%-d)" '
+# on consecutive days ending a few days after today; and the same items as calcurse events.
+awk -v dir="$notes" -v apts="$peer/data/apts" -v year="$(date +%Y)" -v month="$(date +%-m)" \
+    -v day="$(date +%-d)" '
 function leap(y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 }
 function length_of(m, y) { return m == 2 ? (leap(y) ? 29 : 28) : substr("312831303130313130313031", 2 * m - 1, 2) + 0 }
-function note(name, n,   text, k) {
+function note(name, n, m, d, y,   text, event, line, k) {
     text = ""
-    for (k = 1; k <= 1 + n % 5; ++k)
-        text = text "Line " k " of note " n ": call the office about the quarterly figures\r\n"
-    if (n % 100 == 0) text = text "Dentist at 10, bring the forms\r\n"
+    event = ""
+    for (k = 1; k <= 1 + n % 5; ++k) {
+        line = "Line " k " of note " n ": call the office about the quarterly figures"
+        text = text line "\r\n"
+        event = event (k > 1 ? " " : "") line
+    }
+    if (n % 100 == 0) {
+        text = text "Dentist at 10, bring the forms\r\n"
+        event = event " Dentist at 10, bring the forms"
+    }
     printf "%s", text > (dir "/" name)
     close(dir "/" name)
+    printf "%02d/%02d/%04d [1] %s\n", m, d, y, event > apts
 }
 BEGIN {
     split("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC", mon, " ")
     n = 0
-    for (d = 1; d <= 31; ++d) note("MMM" d "YY.NOT", n++)
-    for (m = 1; m <= 12; ++m) for (d = 1; d <= length_of(m, 2000); ++d) note(mon[m] d "YY.NOT", n++)
+    for (d = 1; d <= 31; ++d) note("MMM" d "YY.NOT", n++, 1, d, 2000)
+    for (m = 1; m <= 12; ++m) for (d = 1; d <= length_of(m, 2000); ++d) note(mon[m] d "YY.NOT", n++, m, d, 2000)
     # Back from five days after today, one daily note a day.
     y = year; m = month; d = day + 5
     while (d > length_of(m, y)) { d -= length_of(m, y); m++; if (m > 12) { m = 1; y++ } }
     for (i = 0; n < 10000; ++i) {
-        note(mon[m] d substr(sprintf("%04d", y), 3, 2) ".NOT", n++)
+        note(mon[m] d substr(sprintf("%04d", y), 3, 2) ".NOT", n++, m, d, y)
         if (--d < 1) { if (--m < 1) { m = 12; y-- } d = length_of(m, y) }
     }
 }'
 count="$(find "$notes" -name '*.NOT' | wc -l)"
+: >"$peer/data/todo"
 
-# Runs a command RUNS times in the notes folder; prints fastest, median and mean in ms.
+# Runs a command RUNS times in the notes folder, once first to warm the page cache; prints
+# fastest, median and slowest of its wall time and of its CPU time (user + system), in ms.
 time_runs() {
     local label="$1"
     shift
-    local times=() start end i
-    (cd "$notes" && "$exe" "$@" >/dev/null) || true # once to warm the page cache
+    local figures i
+    figures="$(mktemp)"
+    (cd "$notes" && "$@" >/dev/null) || true
     for ((i = 0; i < runs; ++i)); do
-        start="$EPOCHREALTIME"
-        (cd "$notes" && "$exe" "$@" >/dev/null) || true
-        end="$EPOCHREALTIME"
-        times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')")
+        # bash's own timing of the child: wall, user and system seconds.
+        { TIMEFORMAT='%3R %3U %3S' && time (cd "$notes" && { "$@" >/dev/null || true; }); } 2>>"$figures"
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v label="$label" -v runs="$runs" '
-        { t[NR] = $1; sum += $1 }
-        END { printf "%-28s fastest %7.2f ms   median %7.2f ms   mean %7.2f ms   (%d runs)\n",
-                     label, t[1], t[int((NR + 1) / 2)], sum / NR, runs }'
+    awk -v label="$label" -v runs="$runs" '
+        function figures(name, v, n,   i, j, t) {
+            for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
+            printf "  %s min %7.2f  median %7.2f  max %7.2f", name, v[1], v[int((n + 1) / 2)], v[n]
+        }
+        { wall[NR] = $1 * 1000; cpu[NR] = ($2 + $3) * 1000 }
+        END {
+            printf "%-44s", label
+            figures("wall ms", wall, NR)
+            figures("  cpu ms", cpu, NR)
+            printf "  (%d runs)\n", runs
+        }' "$figures"
+    rm -f "$figures"
 }
 
 echo "datebook's printing commands over $count note files ($(nproc) processors)"
 agenda_lines="$(cd "$notes" && "$exe" --agenda 7 | wc -l)"
 search_lines="$(cd "$notes" && "$exe" --search dentist | wc -l)"
 echo "--agenda 7 prints $agenda_lines lines, --search dentist $search_lines lines"
-time_runs "datebook --version" --version
-time_runs "datebook --agenda 7" --agenda 7
-time_runs "datebook --search dentist" --search dentist
-time_runs "datebook --ics" --ics
+time_runs "datebook --version" "$exe" --version
+time_runs "datebook --agenda 7" "$exe" --agenda 7
+time_runs "datebook --search dentist" "$exe" --search dentist
+time_runs "datebook --ics" "$exe" --ics
+if command -v calcurse >/dev/null; then
+    # calcurse's pattern is a regular expression that heeds case: each letter either way.
+    calcurse=(calcurse -D "$peer/data" -C "$peer/config" --read-only -G
+        --filter-pattern '[Dd][Ee][Nn][Tt][Ii][Ss][Tt]')
+    events="$(wc -l <"$peer/data/apts")"
+    found="$("${calcurse[@]}" | grep -ci dentist || true)"
+    echo "calcurse over $events events of the same text, $found of them printed"
+    time_runs "calcurse -G --filter-pattern [Dd][Ee]..." "${calcurse[@]}"
+else
+    echo "calcurse is not installed: no figure of its search beside ours"
+fi

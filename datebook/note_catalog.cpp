@@ -97,11 +97,17 @@ std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNot
     // ListDayNotes gives DOS names (upper case); the file each stands for is the one the note
     // screen would open, whatever its spelling on disk ("jan627.not"). A note gone since the
     // listing is read at its DOS name, and its read fails as the file's.
+    std::vector<std::string> names;
+    names.reserve(notes.size());
+    for (const DayNote& note : notes) {
+        names.push_back(note.fileName);
+    }
+    std::vector<std::optional<std::string>> resolved = files.ResolveEach(names);
     std::vector<std::string> paths;
     paths.reserve(notes.size());
-    for (const DayNote& note : notes) {
-        paths.push_back(
-            files.Resolve(note.fileName).value_or(JoinHostPath(files.directory(), note.fileName)));
+    for (size_t n = 0; n < notes.size(); ++n) {
+        paths.push_back(resolved[n] ? std::move(*resolved[n])
+                                    : JoinHostPath(files.directory(), names[n]));
     }
     return ReadHostFiles(paths);
 }

@@ -75,12 +75,13 @@ const std::array<char, 256>& FoldTable() {
 // The text with every letter as its capital, the hard line end (255) left out.
 void FoldInto(std::string_view text, std::string& folded) {
     const std::array<char, 256>& table = FoldTable();
-    folded.clear();
+    folded.resize(text.size());
+    size_t kept = 0;
     for (const char c : text) {
-        if (c != '\xFF') {
-            folded += table[static_cast<uint8_t>(c)];
-        }
+        folded[kept] = table[static_cast<uint8_t>(c)];
+        kept += c != '\xFF' ? 1 : 0;
     }
+    folded.resize(kept);
 }
 
 std::string Folded(std::string_view text) {

@@ -102,12 +102,63 @@ HostStatus ReadHostPath(const std::string& path, std::string& bytes) {
     return status;
 }
 
+namespace {
+
+// The whole of a file that was a regular file when its folder was listed, in as few host
+// calls as it takes: open (not blocking, for a pipe that took its place since), look that it
+// is still a regular file, read its size and one byte more, close. Anything else (the file
+// gone, a folder or a device in its place, a read that fails) is left to ReadHostPath, which
+// looks before it opens and gives the reason.
+bool ReadListedFile(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t have = 0;
+    if (read) {
+        // One byte more than its size, so that one read that comes back short ends it.
+        bytes.resize(static_cast<size_t>(st.st_size) + 1);
+        for (;;) {
+            const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                read = false;
+                break;
+            }
+            have += static_cast<size_t>(n);
+            if (n == 0 || have < bytes.size()) {
+                break;
+            }
+            // It grew since: read on to its end.
+            bytes.resize(bytes.size() * 2);
+        }
+    }
+    close(fd);
+    bytes.resize(read ? have : 0);
+    return read;
+}
+
+} // namespace
+
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths) {
     std::vector<HostFileRead> reads(paths.size());
+    // Taken a run of files at a time, so that the readers seldom touch the shared counter or
+    // one another's results.
+    constexpr size_t kRun = 32;
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++) {
-            reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
+        for (size_t first = next.fetch_add(kRun); first < paths.size();
+             first = next.fetch_add(kRun)) {
+            const size_t end = std::min(first + kRun, paths.size());
+            for (size_t i = first; i < end; ++i) {
+                if (!ReadListedFile(paths[i], reads[i].bytes)) {
+                    reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
+                }
+            }
         }
     };
     // A thread costs about as much to start as a few dozen small reads.

@@ -40,8 +40,12 @@ struct HostFileRead {
 };
 
 // The whole of every file, in the order of `paths`, read by up to kMaxReadThreads threads
-// (never more than the host has processors), each taking the next file not yet taken.
-inline constexpr unsigned kMaxReadThreads = 8;
+// (never more than the host has processors), each taking the next files not yet taken. Made
+// for files a folder listing has just found regular: each is opened without being looked at
+// first, and only what is then no regular file, or cannot be read, is read again as
+// ReadHostPath reads it, for the same result. More readers cost more time in the host's locks
+// than they save.
+inline constexpr unsigned kMaxReadThreads = 4;
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths);
 
 } // namespace qb

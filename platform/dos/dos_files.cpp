@@ -284,7 +284,9 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
 
 DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
     ++lookups_;
-    TakeWatchedChanges();
+    if (!watchTaken_) {
+        TakeWatchedChanges();
+    }
     Listing& listing = listings_[hostDirectory];
     if (listing.valid && listing.watch >= 0) {
         return listing;
@@ -522,6 +524,19 @@ std::optional<std::string> DosFiles::Locate(std::string_view name, Want want) {
 
 std::optional<std::string> DosFiles::Resolve(std::string_view name) {
     return Locate(name, Want::File);
+}
+
+std::vector<std::optional<std::string>>
+DosFiles::ResolveEach(const std::vector<std::string>& names) {
+    std::vector<std::optional<std::string>> paths;
+    paths.reserve(names.size());
+    TakeWatchedChanges();
+    watchTaken_ = true;
+    for (const std::string& name : names) {
+        paths.push_back(Resolve(name));
+    }
+    watchTaken_ = false;
+    return paths;
 }
 
 std::string DosFiles::PathForWrite(std::string_view name) {

@@ -110,6 +110,9 @@ public:
     // names), in the directory part of the name matched the same way. So a name that a search
     // listed always leads to the same one of the files that differ only in case.
     std::optional<std::string> Resolve(std::string_view name);
+    // Resolve for each of many names at once, for a report that reads every file a search
+    // listed: the folder's watch is looked at once for them all rather than once a name.
+    std::vector<std::optional<std::string>> ResolveEach(const std::vector<std::string>& names);
     // The host path to create a file of that name at: the existing file when one matches,
     // otherwise the name as given (its directory part resolved as far as it exists).
     std::string PathForWrite(std::string_view name);
@@ -210,6 +213,8 @@ private:
     DirectoryWatch watch_;
     int16_t fileError_ = kDosOk;
     uint64_t lookups_ = 0;
+    // Set while ResolveEach works: the watch has been looked at for the whole batch.
+    bool watchTaken_ = false;
 };
 
 // The stamp of the regular file at a host path (links followed); none when there is none.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qb {
@@ -120,6 +122,39 @@ TEST(BulkFiles, ManyFilesReadAtOnceKeepTheirOrder) {
         ++file;
     }
     EXPECT_TRUE(ReadHostFiles({}).empty());
+}
+
+// What has taken a listed file's place is read as ReadHostPath reads it: a pipe (nobody at its
+// other end, or a writer that never writes) or a device is refused without waiting on it, and
+// a file that grew is read to its end.
+TEST(BulkFiles, WhatTookAFilesPlaceIsRefusedAsReadHostPathRefusesIt) {
+    testing::ScratchDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "PIPE.NOT").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "HELD.NOT").c_str(), 0644), 0);
+    // Held open for writing, so that a read of it would wait for bytes.
+    const int reader = open((dir / "HELD.NOT").c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = open((dir / "HELD.NOT").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(writer, 0);
+    const std::string grown(100'000, 'g');
+    testing::WriteBytes(dir / "GROWN.NOT", grown);
+    const std::vector<std::string> paths = {dir / "PIPE.NOT", dir / "HELD.NOT", "/dev/null",
+                                            dir / "GROWN.NOT"};
+    const std::vector<HostFileRead> reads = ReadHostFiles(paths);
+    ASSERT_EQ(reads.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::string bytes;
+        const HostStatus alone = ReadHostPath(paths[i], bytes);
+        EXPECT_EQ(reads[i].status.error, alone.error) << paths[i];
+        EXPECT_EQ(reads[i].status.Reason(), alone.Reason()) << paths[i];
+        EXPECT_EQ(reads[i].bytes, bytes) << paths[i];
+    }
+    EXPECT_FALSE(reads[0].status.ok());
+    EXPECT_FALSE(reads[1].status.ok());
+    EXPECT_FALSE(reads[2].status.ok());
+    EXPECT_EQ(reads[3].bytes, grown);
+    close(writer);
+    close(reader);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,6 +211,34 @@ TEST_F(DosFilesTest, TheExactSpellingWinsWhenNamesDifferOnlyInCase) {
     EXPECT_EQ(files.Resolve("note.txt"), dir / "note.txt");
     EXPECT_EQ(files.Resolve("NOTE.TXT"), dir / "NOTE.TXT");
     EXPECT_TRUE(files.Resolve("nOTE.TXT").has_value());
+}
+
+// Many names resolved at once lead where each one alone leads, and a change made since the
+// folder was last listed is seen by the batch.
+TEST_F(DosFilesTest, ResolveEachFindsWhatResolveFinds) {
+    Touch("note.txt");
+    Touch("NOTE.TXT");
+    Touch("jan593.not");
+    MakeDirectory("Notes");
+    Touch("Notes/feb1093.not");
+    MakeDirectory("DIR.NOT");
+    const std::vector<std::string> names = {
+        "note.txt", "NOTE.TXT", "Note.Txt", "JAN593.NOT",        "JAN594.NOT",        "DIR.NOT",
+        "*.NOT",    "",         "NOT\\..",  "notes/FEB1093.NOT", "NOTES\\FEB1093.NOT"};
+    std::vector<std::optional<std::string>> alone;
+    for (const std::string& name : names) {
+        alone.push_back(files.Resolve(name));
+    }
+    EXPECT_EQ(files.ResolveEach(names), alone);
+    EXPECT_EQ(alone[3], dir / "jan593.not");
+    EXPECT_EQ(alone[10], dir / "Notes/feb1093.not");
+
+    std::filesystem::rename(dir / "jan593.not", dir / "JAN594.NOT");
+    const std::vector<std::optional<std::string>> after =
+        files.ResolveEach({"JAN593.NOT", "JAN594.NOT", "note.txt"});
+    EXPECT_EQ(after, (std::vector<std::optional<std::string>>{std::nullopt, dir / "JAN594.NOT",
+                                                              dir / "note.txt"}));
+    EXPECT_TRUE(files.ResolveEach({}).empty());
 }
 
 // DOS's delete takes one file name: a pattern deletes nothing.
