@@ -317,8 +317,9 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
     ReportResult result;
     switch (options.action) {
     case DatebookAction::Agenda:
-        result = WriteAgenda(folder, options.agendaFrom.value_or(Date{now.month, now.day, now.year}),
-                             options.agendaDays, out, options.format);
+        result =
+            WriteAgenda(folder, options.agendaFrom.value_or(Date{now.month, now.day, now.year}),
+                        options.agendaDays, out, options.format);
         break;
     case DatebookAction::Search:
         result = WriteSearch(files, options.searchText, now.year, out, options.format);

@@ -50,8 +50,7 @@ int PipeWithoutReader() {
 // WAYLAND_DISPLAY removed and `env` ("NAME=value") added. Its signals are at their default,
 // as a shell starts it, whatever this test process has set for itself.
 ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env,
-                              const ProcessSetup& setup) {
+                              const std::vector<std::string>& env, const ProcessSetup& setup) {
     const std::string outPath = folder / ".stdout";
     const std::string errPath = folder / ".stderr";
     const pid_t pid = fork();
