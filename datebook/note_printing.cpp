@@ -135,9 +135,7 @@ void PrintAll(Datebook& db, const std::string& name, const NoteLines& lines) {
     job.Line(kSeparatorLine);
     job.Line(kTrailerLine);
     job.Line("");
-    if (!job.End()) {
-        ReportPrinterNotReady(db.tk, StatusPlace::NoteScreen);
-    }
+    EndPrintCommand(db.tk, StatusPlace::NoteScreen, job);
 }
 
 bool PrintBuffer(Datebook& db, const std::string& name) {
@@ -168,11 +166,17 @@ void EndBufferPrint(Datebook& db, const std::string& key, EditAction& action) {
         return;
     }
     db.bufferPrintOpen = false;
-    if (db.pc().printer().EndJob()) {
+    const bool delivered = db.pc().printer().EndJob();
+    const bool toFile = delivered && db.pc().printer().TakeAutoFileNotice();
+    if (delivered && !toFile) {
         return;
     }
     MouseHide(db.tk);
-    ReportPrinterNotReady(db.tk, StatusPlace::NoteScreen);
+    if (toFile) {
+        ShowPrintedToFile(db.tk, StatusPlace::NoteScreen);
+    } else {
+        ReportPrinterNotReady(db.tk, StatusPlace::NoteScreen);
+    }
     MouseShow(db.tk);
     action = EditAction::Redraw;
 }

@@ -182,9 +182,7 @@ void PrintRangeOf(Datebook& db, PrintRange range, const std::string& file, int16
             break;
         }
     }
-    if (!job.End()) {
-        ReportPrinterNotReady(db.tk, StatusPlace::MainScreen);
-    }
+    EndPrintCommand(db.tk, StatusPlace::MainScreen, job);
 }
 
 } // namespace
@@ -300,9 +298,7 @@ void PrintDate(Datebook& db, const std::string& file) {
     ShowPrintStatus(db.tk, StatusPlace::MainScreen, kPrintingNoteText);
     int16_t counter = 1;
     PrintNoteBlock(pc, job, file, counter, false);
-    if (!job.End()) {
-        ReportPrinterNotReady(db.tk, StatusPlace::MainScreen);
-    }
+    EndPrintCommand(db.tk, StatusPlace::MainScreen, job);
 }
 
 void PrintWeek(Datebook& db, const std::string& file, int16_t day) {

@@ -9,6 +9,7 @@
 #include "windows.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace qb {
@@ -31,6 +32,8 @@ struct StatusWindow {
 constexpr StatusWindow kMainScreenStatus{{65, 170, 400, 230}, 79};
 constexpr StatusWindow kNoteScreenStatus{{185, 170, 520, 230}, 199};
 constexpr int16_t kStatusTextY = 192;
+// The width of one character of the status text.
+constexpr int16_t kStatusCharWidth = 8;
 
 } // namespace
 
@@ -85,6 +88,33 @@ void ShowPrintStatus(Toolkit& tk, StatusPlace place, const std::string& text) {
 void ReportPrinterNotReady(Toolkit& tk, StatusPlace place) {
     ShowPrintStatus(tk, place, kNotReadyText);
     PauseTicks(tk.pc, kPrintMessageTicks);
+}
+
+void ShowPrintedToFile(Toolkit& tk, StatusPlace place) {
+    // The shorter text stands in the middle of the window the other status texts fill.
+    const StatusWindow& w =
+        place == StatusPlace::MainScreen ? kMainScreenStatus : kNoteScreenStatus;
+    const auto width =
+        static_cast<int16_t>(std::char_traits<char>::length(kPrintedToFileText) * kStatusCharWidth);
+    DrawWindow(tk, w.rect, looks::kRedMessage);
+    DrawText(tk, kPrintedToFileText,
+             static_cast<int16_t>(w.rect.x1 + (w.rect.x2 - w.rect.x1 - width) / 2), kStatusTextY, 2,
+             colours::kBrightRed, 8, 0, 0);
+    PauseTicks(tk.pc, kPrintedToFileTicks);
+}
+
+void ReportPrintedToFile(Toolkit& tk, StatusPlace place) {
+    if (tk.pc.printer().TakeAutoFileNotice()) {
+        ShowPrintedToFile(tk, place);
+    }
+}
+
+void EndPrintCommand(Toolkit& tk, StatusPlace place, PrintJob& job) {
+    if (!job.End()) {
+        ReportPrinterNotReady(tk, place);
+        return;
+    }
+    ReportPrintedToFile(tk, place);
 }
 
 PrintJob::PrintJob(Machine& pc, std::string title) : pc_(pc), title_(std::move(title)) {

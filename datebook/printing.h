@@ -34,6 +34,10 @@ inline constexpr const char* kNotReadyText = "Printer is not ready. Please corre
 inline constexpr const char* kNoNotesText = " No Notes Were Found For This Date !!";
 // How long the not-ready and no-notes windows stay before the print is abandoned.
 inline constexpr int16_t kPrintMessageTicks = 60;
+// The window that says where the first print of a run went when `lpt1 = auto` chose the file,
+// and how long it stays.
+inline constexpr const char* kPrintedToFileText = "Printed To File LPT1.TXT";
+inline constexpr int16_t kPrintedToFileTicks = 40;
 
 // -1 when printer 1 (LPT1) is ready, 0 when not: a blank and then a backspace are printed
 // through the BIOS printer service, and each must come back with a good status (busy and
@@ -65,6 +69,11 @@ void ShowPrintStatus(Toolkit& tk, StatusPlace place, const std::string& text);
 
 // The not-ready window for kPrintMessageTicks.
 void ReportPrinterNotReady(Toolkit& tk, StatusPlace place);
+// The printed-to-file window for kPrintedToFileTicks.
+void ShowPrintedToFile(Toolkit& tk, StatusPlace place);
+// The printed-to-file window, once in a run: when `lpt1 = auto` has sent output to its file
+// (PrinterPort::TakeAutoFileNotice).
+void ReportPrintedToFile(Toolkit& tk, StatusPlace place);
 
 // One print command's job on LPT1. Made with the job's title, which the spooler shows; ended
 // by End, or when it goes. A line that does not reach the printer fails the job: every later
@@ -96,6 +105,10 @@ private:
     bool failed_ = false;
     bool ended_ = false;
 };
+
+// Ends a print command's job and says how it went: the not-ready window when part of it did
+// not reach the printer, else the printed-to-file window (ReportPrintedToFile).
+void EndPrintCommand(Toolkit& tk, StatusPlace place, PrintJob& job);
 
 // Prints the text as one line of the job and counts it; after every kPageLines counted lines
 // (the counter then stands above kPageLines) the page gap follows and the counter starts

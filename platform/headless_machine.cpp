@@ -21,6 +21,8 @@ MachineSettings HeadlessSettings() {
     MachineSettings s;
     s.mousePresent = true;
     s.sound = false;
+    // Pinned rather than `auto`: a test's print never reaches a spooler it did not start.
+    s.lpt1 = "file:LPT1.TXT";
     return s;
 }
 

@@ -195,7 +195,7 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
             if (ParsePrinterDestination(value)) {
                 settings.lpt1 = std::string(value);
             } else {
-                badValue("file:PATH, device:PATH, lp or lp:DEST");
+                badValue("auto, file:PATH, device:PATH, lp or lp:DEST");
             }
         } else if (key == "erase") {
             if (Lower(value) == "trash") {

@@ -25,8 +25,10 @@ struct MachineSettings {
     Renderer renderer = Renderer::Software;
     bool mousePresent = true;
     // Where LPT1 goes: "file:PATH" (appended to), "device:PATH", "lp" or "lp:DEST" (the
-    // system's print spooler, default or named destination).
-    std::string lpt1 = "file:LPT1.TXT";
+    // system's print spooler, default or named destination), or "auto": LPT1.TXT in the notes
+    // folder where it is already there, else the spooler's default destination when there is
+    // one, else LPT1.TXT (decided at the first print of a run).
+    std::string lpt1 = "auto";
     // What is plugged into COM1-COM4: a terminal line's path, "sim" for the simulated modem,
     // empty for nothing (the port is absent).
     std::array<std::string, 4> com;

@@ -26,10 +26,47 @@ public:
     bool EndJob(const std::string&) override { return true; }
 };
 
+// `auto`: the destination is chosen at the first use of the port, so that a run that never
+// prints never asks the spooler, and then kept for the run.
+class AutoSink final : public PrinterSink {
+public:
+    AutoSink(DosFiles& files, bool& toFile) : files_(files), toFile_(toFile) {}
+
+    uint8_t Status() override { return Chosen().Status(); }
+    std::optional<uint8_t> ReadyState() override { return Chosen().ReadyState(); }
+    uint8_t Put(uint8_t byte) override { return Chosen().Put(byte); }
+    bool EndJob(const std::string& title) override {
+        return chosen_ == nullptr || chosen_->EndJob(title);
+    }
+
+private:
+    PrinterSink& Chosen() {
+        if (chosen_ == nullptr) {
+            struct stat st {};
+            const bool fileThere = stat(files_.PathForWrite(kAutoPrintFile).c_str(), &st) == 0;
+            if (!fileThere && SpoolerHasDefaultDestination()) {
+                chosen_ = std::make_unique<SpoolerSink>("");
+            } else {
+                chosen_ = std::make_unique<FileSink>(kAutoPrintFile, files_);
+                toFile_ = true;
+            }
+        }
+        return *chosen_;
+    }
+
+    DosFiles& files_;
+    bool& toFile_;
+    std::unique_ptr<PrinterSink> chosen_;
+};
+
 } // namespace
 
 std::optional<PrinterDestination> ParsePrinterDestination(std::string_view text) {
     PrinterDestination d;
+    if (text == "auto") {
+        d.kind = PrinterDestination::Kind::Auto;
+        return d;
+    }
     if (text == "lp") {
         d.kind = PrinterDestination::Kind::Spooler;
         return d;
@@ -100,6 +137,9 @@ PrinterPort::PrinterPort(const std::string& destination, DosFiles& files) {
     case PrinterDestination::Kind::Spooler:
         sink_ = std::make_unique<SpoolerSink>(parsed->target);
         break;
+    case PrinterDestination::Kind::Auto:
+        sink_ = std::make_unique<AutoSink>(files, autoToFile_);
+        break;
     }
 }
 
@@ -138,6 +178,14 @@ bool PrinterPort::PrintLine(const std::string& text) {
     good = PrinterStatusGood(PrintChar('\r')) && good;
     good = PrinterStatusGood(PrintChar('\n')) && good;
     return good;
+}
+
+bool PrinterPort::TakeAutoFileNotice() {
+    if (!autoToFile_ || autoFileTold_ || bytesSent_ == 0) {
+        return false;
+    }
+    autoFileTold_ = true;
+    return true;
 }
 
 void PrinterPort::TitleJob(const std::string& title) {

@@ -25,14 +25,17 @@
 namespace qb {
 
 struct PrinterDestination {
-    enum class Kind { File, Device, Spooler };
+    enum class Kind { File, Device, Spooler, Auto };
     Kind kind = Kind::File;
     // The file or device path, or the spooler destination ("" for the default one).
     std::string target;
 };
 
-// "file:PATH", "device:PATH", "lp" or "lp:DEST"; none for anything else.
+// "file:PATH", "device:PATH", "lp", "lp:DEST" or "auto"; none for anything else.
 std::optional<PrinterDestination> ParsePrinterDestination(std::string_view text);
+
+// The file that `auto` prints to, in the notes folder.
+inline constexpr const char* kAutoPrintFile = "LPT1.TXT";
 
 // Quiet time after which the output of a job that nobody ended goes out as one job.
 inline constexpr int64_t kSpoolerIdleMicros = 2'000'000;
@@ -41,6 +44,9 @@ class PrinterPort {
 public:
     // `destination` is the machine settings' LPT1 text; a relative file path is taken in the
     // directory of `files`. A destination that cannot be understood reads as not ready.
+    // `auto` is decided when the port is first used: kAutoPrintFile where the folder already
+    // holds it, else the spooler's default destination when there is one (and the CUPS library
+    // opens), else kAutoPrintFile.
     PrinterPort(const std::string& destination, DosFiles& files);
     // Sends what is pending, as Finish does.
     ~PrinterPort();
@@ -83,6 +89,10 @@ public:
     // Ends the job being sent, as EndJob does; for the program's end.
     void Finish();
 
+    // True once, after `auto` has sent output to kAutoPrintFile: the print command that sent
+    // it tells the user where it went.
+    bool TakeAutoFileNotice();
+
     // Bytes handed to the port so far.
     uint64_t bytesSent() const { return bytesSent_; }
     // When Service next has something to do: the end of the pause after the last output.
@@ -99,6 +109,9 @@ private:
     bool jobOpen_ = false; // bytes went out since the last end
     bool jobGood_ = true;  // every byte of the job, or of the job ended last, was taken
     std::string title_;
+    // `auto` chose the file (set by its sink), and whether that was told.
+    bool autoToFile_ = false;
+    bool autoFileTold_ = false;
 };
 
 // The executable `name` found along $PATH, as execvp would find it.

@@ -1,8 +1,7 @@
 #include "printer/spooler_sink.h"
 
 #include "dos/cp437.h"
-
-#include <cups/cups.h>
+#include "printer/cups_library.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -28,15 +27,17 @@ constexpr uint8_t kHardLineEnd = 0xFF;
 // local default), closed when it goes.
 class SpoolerConnection {
 public:
-    explicit SpoolerConnection(int connectTimeoutMs = kSpoolerConnectTimeoutMs) {
+    explicit SpoolerConnection(const CupsLibrary& cups,
+                               int connectTimeoutMs = kSpoolerConnectTimeoutMs)
+        : cups_(cups) {
         // Taken afresh for every connection, so that the server named now is the one asked.
-        cupsSetServer(nullptr);
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             connectTimeoutMs, nullptr);
+        cups.cupsSetServer(nullptr);
+        http_ = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                                  cups.cupsEncryption(), 1, connectTimeoutMs, nullptr);
     }
     ~SpoolerConnection() {
         if (http_ != nullptr) {
-            httpClose(http_);
+            cups_.httpClose(http_);
         }
     }
     SpoolerConnection(const SpoolerConnection&) = delete;
@@ -45,6 +46,7 @@ public:
     http_t* get() const { return http_; }
 
 private:
+    const CupsLibrary& cups_;
     http_t* http_ = nullptr;
 };
 
@@ -64,10 +66,10 @@ uint8_t DestinationStatus(bool stopped, bool refusing) {
 
 // The status of a destination as CUPS lists it, from its printer-state and
 // printer-is-accepting-jobs options.
-uint8_t DestinationStatus(const cups_dest_t& dest) {
-    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+uint8_t DestinationStatus(const CupsLibrary& cups, const cups_dest_t& dest) {
+    const char* state = cups.cupsGetOption("printer-state", dest.num_options, dest.options);
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+        cups.cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
     return DestinationStatus(state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED,
                              accepting != nullptr && std::strcmp(accepting, "true") != 0);
 }
@@ -76,29 +78,30 @@ uint8_t DestinationStatus(const cups_dest_t& dest) {
 // server did not answer with it (no such destination, no answer). Asked this way rather than
 // through cupsGetNamedDest, whose search for a name the server does not know asks the
 // server again on a connection of its own, with no regard to the caller's deadline.
-std::optional<uint8_t> NamedDestinationStatus(http_t* http, const std::string& name) {
+std::optional<uint8_t> NamedDestinationStatus(const CupsLibrary& cups, http_t* http,
+                                              const std::string& name) {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", name.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                          "/printers/%s", name.c_str());
+    ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                  kAttributes);
-    ipp_t* response = cupsDoRequest(http, request, "/"); // takes the request
+    cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                       nullptr, kAttributes);
+    ipp_t* response = cups.cupsDoRequest(http, request, "/"); // takes the request
     if (response == nullptr) {
         return std::nullopt;
     }
     std::optional<uint8_t> status;
-    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
-        ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    if (cups.ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        ipp_attribute_t* state = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
         ipp_attribute_t* accepting =
-            ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        status =
-            DestinationStatus(state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED,
-                              accepting != nullptr && ippGetBoolean(accepting, 0) == 0);
+            cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        status = DestinationStatus(state != nullptr &&
+                                       cups.ippGetInteger(state, 0) == IPP_PSTATE_STOPPED,
+                                   accepting != nullptr && cups.ippGetBoolean(accepting, 0) == 0);
     }
-    ippDelete(response);
+    cups.ippDelete(response);
     return status;
 }
 
@@ -150,22 +153,27 @@ uint8_t SpoolerSink::Status() {
 }
 
 std::optional<uint8_t> SpoolerSink::ReadyState() {
+    const CupsLibrary* library = Library();
+    if (library == nullptr) {
+        return kUnavailable;
+    }
+    const CupsLibrary& cups = *library;
     SteadyClock::time_point deadline =
         SteadyClock::now() + std::chrono::milliseconds(kSpoolerReadyAnswerMs);
-    const SpoolerConnection http(kSpoolerReadyAnswerMs);
+    const SpoolerConnection http(cups, kSpoolerReadyAnswerMs);
     if (http.get() == nullptr) {
         return kUnavailable;
     }
-    httpSetTimeout(http.get(), kReadyWaitSliceSeconds, BeforeDeadline, &deadline);
+    cups.httpSetTimeout(http.get(), kReadyWaitSliceSeconds, BeforeDeadline, &deadline);
     std::optional<uint8_t> status;
     if (destination_.empty()) {
         // The default as the environment, the user's options or the server name it.
-        if (cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
-            status = DestinationStatus(*dest);
-            cupsFreeDests(1, dest);
+        if (cups_dest_t* dest = cups.cupsGetNamedDest(http.get(), nullptr, nullptr)) {
+            status = DestinationStatus(cups, *dest);
+            cups.cupsFreeDests(1, dest);
         }
     } else {
-        status = NamedDestinationStatus(http.get(), destination_);
+        status = NamedDestinationStatus(cups, http.get(), destination_);
     }
     if (status) {
         return status;
@@ -197,42 +205,79 @@ bool SpoolerSink::EndJob(const std::string& title) {
     return Submit(title, SpoolerText(job));
 }
 
+const CupsLibrary* SpoolerSink::Library() {
+    std::string reason;
+    return OpenCupsLibrary(reason);
+}
+
 uint8_t SpoolerSink::Query() {
-    const SpoolerConnection http;
+    const CupsLibrary* library = Library();
+    if (library == nullptr) {
+        return kUnavailable;
+    }
+    const CupsLibrary& cups = *library;
+    const SpoolerConnection http(cups);
     if (http.get() == nullptr) {
         return kUnavailable;
     }
-    cups_dest_t* dest = cupsGetNamedDest(
+    cups_dest_t* dest = cups.cupsGetNamedDest(
         http.get(), destination_.empty() ? nullptr : destination_.c_str(), nullptr);
     if (dest == nullptr) {
         return kNotSelected;
     }
     queue_ = dest->name;
-    const uint8_t status = DestinationStatus(*dest);
-    cupsFreeDests(1, dest);
+    const uint8_t status = DestinationStatus(cups, *dest);
+    cups.cupsFreeDests(1, dest);
     return status;
 }
 
 bool SpoolerSink::Submit(const std::string& title, const std::string& text) {
-    const SpoolerConnection http;
+    const CupsLibrary* library = Library();
+    if (library == nullptr) {
+        return false;
+    }
+    const CupsLibrary& cups = *library;
+    const SpoolerConnection http(cups);
     if (http.get() == nullptr || queue_.empty()) {
         return false;
     }
     const std::string name = Cp437ToUtf8(title);
-    const int id = cupsCreateJob(http.get(), queue_.c_str(), name.c_str(), 0, nullptr);
+    const int id = cups.cupsCreateJob(http.get(), queue_.c_str(), name.c_str(), 0, nullptr);
     if (id == 0) {
         return false;
     }
-    bool sent = cupsStartDocument(http.get(), queue_.c_str(), id, name.c_str(), CUPS_FORMAT_TEXT,
-                                  1) == HTTP_STATUS_CONTINUE;
-    sent =
-        sent && cupsWriteRequestData(http.get(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
+    bool sent = cups.cupsStartDocument(http.get(), queue_.c_str(), id, name.c_str(),
+                                       CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE;
+    sent = sent &&
+           cups.cupsWriteRequestData(http.get(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
     // Finishing also ends a document whose data did not all go: the job is then cancelled.
-    const bool finished = cupsFinishDocument(http.get(), queue_.c_str()) == IPP_STATUS_OK;
+    const bool finished = cups.cupsFinishDocument(http.get(), queue_.c_str()) == IPP_STATUS_OK;
     if (!sent || !finished) {
-        cupsCancelJob2(http.get(), queue_.c_str(), id, 0);
+        cups.cupsCancelJob2(http.get(), queue_.c_str(), id, 0);
         return false;
     }
+    return true;
+}
+
+bool SpoolerHasDefaultDestination() {
+    std::string reason;
+    const CupsLibrary* library = OpenCupsLibrary(reason);
+    if (library == nullptr) {
+        return false;
+    }
+    const CupsLibrary& cups = *library;
+    SteadyClock::time_point deadline =
+        SteadyClock::now() + std::chrono::milliseconds(kSpoolerReadyAnswerMs);
+    const SpoolerConnection http(cups, kSpoolerReadyAnswerMs);
+    if (http.get() == nullptr) {
+        return false;
+    }
+    cups.httpSetTimeout(http.get(), kReadyWaitSliceSeconds, BeforeDeadline, &deadline);
+    cups_dest_t* dest = cups.cupsGetNamedDest(http.get(), nullptr, nullptr);
+    if (dest == nullptr) {
+        return false;
+    }
+    cups.cupsFreeDests(1, dest);
     return true;
 }
 

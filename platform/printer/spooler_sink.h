@@ -5,8 +5,8 @@
 // The printer-ready test asks for the state too (ReadyState) and sends nothing: its blank and
 // backspace would otherwise start every job on paper.
 //
-// The CUPS client library is this sink's alone: spooler_sink.cpp is the one file of the
-// product that includes its headers.
+// The CUPS client library is this sink's alone, opened at run time (cups_library.h) when a
+// destination is first asked for: without it every destination reads as unavailable.
 #pragma once
 
 #include "printer/printer_sink.h"
@@ -19,6 +19,8 @@
 
 namespace qb {
 
+struct CupsLibrary;
+
 // How long the spooler may take to answer the printer-ready test; a spooler that has not
 // answered by then reads timed out.
 inline constexpr int kSpoolerReadyAnswerMs = 1'000;
@@ -28,6 +30,10 @@ inline constexpr int kSpoolerReadyAnswerMs = 1'000;
 // byte as a blank; backspace, tab, LF, form feed and a lone CR stay the control characters
 // they are, every other code becomes the character it shows.
 std::string SpoolerText(std::string_view cp437);
+
+// Whether the spooler has a default destination: the CUPS library opens, and the server the
+// environment names answers within kSpoolerReadyAnswerMs with one.
+bool SpoolerHasDefaultDestination();
 
 class SpoolerSink final : public PrinterSink {
 public:
@@ -45,6 +51,8 @@ public:
     bool EndJob(const std::string& title) override;
 
 private:
+    // The CUPS library; null (said once on stderr) when it cannot be opened.
+    static const CupsLibrary* Library();
     // The destination's state as a status byte; notes the destination's own name.
     uint8_t Query();
     // Hands `text` to the destination as one job; false when any of it did not go.

@@ -534,6 +534,57 @@ TEST_F(PrintingRun, NotReadyAndNoNotesWindows) {
     }
 }
 
+// `lpt1 = auto` with no spooler to answer (the suite's CUPS_SERVER names no socket): the first
+// print of the run goes to LPT1.TXT and says so in a red message window for 40 ticks, over the
+// main screen or the note screen; the next print goes on quietly.
+TEST_F(PrintingRun, AutoSaysOnceThatItPrintedToTheFile) {
+    struct Case {
+        const char* what;
+        StatusPlace place;
+        Rect window;
+        int16_t textX;
+    };
+    static const Case kCases[] = {
+        {"over the calendar", StatusPlace::MainScreen, {65, 170, 400, 230}, 136},
+        {"over the note", StatusPlace::NoteScreen, {185, 170, 520, 230}, 256},
+    };
+    for (const Case& c : kCases) {
+        dir.Write("JAN593.NOT", kDentist);
+        MachineSettings settings = HeadlessSettings();
+        settings.lpt1 = "auto";
+        HeadlessMachine pc(kJan5th1993, settings);
+        Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
+        LoadFont(db.tk, 1);
+        const auto print = [&] {
+            PrintJob job(pc, "Note Posted For: JAN 5, 93");
+            ASSERT_TRUE(job.Ready()) << c.what;
+            job.Line("Dentist 10:00");
+            EndPrintCommand(db.tk, c.place, job);
+        };
+        int64_t before = pc.nowMicros();
+        print();
+        // 40 ticks are about 2.2 seconds.
+        EXPECT_GE(pc.nowMicros() - before, 39 * 54925) << c.what;
+        EXPECT_LE(pc.nowMicros() - before, 41 * 54925) << c.what;
+        Reference ref;
+        DrawWindow(ref.pc.vga(), c.window.x1, c.window.y1, c.window.x2, c.window.y2, 12, 8, 4, 14,
+                   0);
+        DrawText(ref.tk, "Printed To File LPT1.TXT", c.textX, 192, 2, 12, 8, 0, 0);
+        EXPECT_EQ(DifferingPixels(pc.vga(), ref.pc.vga(), c.window.x1 - 1, c.window.y1 - 1,
+                                  c.window.x2 + 6, c.window.y2 + 6),
+                  0)
+            << c.what;
+
+        before = pc.nowMicros();
+        print();
+        EXPECT_LT(pc.nowMicros() - before, 2 * 54925) << c.what << ": said once";
+        EXPECT_EQ(dir.Read("LPT1.TXT"),
+                  kReadyTest + "Dentist 10:00\r\n" + kReadyTest + "Dentist 10:00\r\n")
+            << c.what;
+        Clear();
+    }
+}
+
 // A printer that was not ready and has since been put right (the folder of the file made):
 // the next print prints in full, however long the not-ready window stood. So does the editor's
 // printing of its copied block (F10), which has no ready test of its own.

@@ -29,4 +29,13 @@ if [ "$status" -ne 0 ]; then
     echo "lintian refuses $package"
     exit 1
 fi
+# The CUPS client library is opened only when a print goes to the spooler: recommended, and no
+# dependency of the programs.
+depends="$(dpkg-deb -f "$package" Depends)"
+recommends="$(dpkg-deb -f "$package" Recommends)"
+if [[ "$depends" == *libcups* ]] || [[ "$recommends" != *libcups2* ]]; then
+    echo "$package: libcups2 must be recommended, not a dependency (Depends: $depends;" \
+        "Recommends: $recommends)"
+    exit 1
+fi
 echo "$package passes lintian"

@@ -30,7 +30,7 @@ TEST(MachineSettings, DefaultsWhenNothingIsSet) {
     EXPECT_EQ(s.scale, 0);
     EXPECT_FALSE(s.fullScreen);
     EXPECT_TRUE(s.mousePresent);
-    EXPECT_EQ(s.lpt1, "file:LPT1.TXT");
+    EXPECT_EQ(s.lpt1, "auto");
     EXPECT_EQ(s.com, (std::array<std::string, 4>{}));
     EXPECT_TRUE(s.sound);
     EXPECT_EQ(s.erase, EraseMode::Trash);
@@ -101,7 +101,7 @@ TEST(MachineSettings, UnusableLinesAreReportedWithTheirPlaceAndIgnored) {
         EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << c.line << " gave: " << w;
         EXPECT_EQ(s.scale, 2) << c.line;
         EXPECT_FALSE(s.mousePresent) << c.line;
-        EXPECT_EQ(s.lpt1, "file:LPT1.TXT") << c.line;
+        EXPECT_EQ(s.lpt1, "auto") << c.line;
         EXPECT_TRUE(s.fullScreen == false && s.sound == true) << c.line;
         EXPECT_EQ(s.erase, EraseMode::Trash) << c.line;
     }
@@ -114,14 +114,14 @@ TEST(MachineSettings, CommentsAfterAValue) {
         bool sound;
     };
     static const Case kCases[] = {
-        {"sound = yes # comment", "file:LPT1.TXT", true},
-        {"sound = no ; comment", "file:LPT1.TXT", false},
-        {"sound = no\t# after a tab", "file:LPT1.TXT", false},
-        {"sound = no#not a comment", "file:LPT1.TXT", true}, // "no#not..." is no yes or no
+        {"sound = yes # comment", "auto", true},
+        {"sound = no ; comment", "auto", false},
+        {"sound = no\t# after a tab", "auto", false},
+        {"sound = no#not a comment", "auto", true}, // "no#not..." is no yes or no
         {"lpt1 = file:NOTES#1.TXT", "file:NOTES#1.TXT", true},
         {"lpt1 = file:A;B.TXT  # the ; belongs to the name", "file:A;B.TXT", true},
         {"lpt1 = \"file:X # Y.TXT\"  # quoted", "file:X # Y.TXT", true},
-        {"# sound = no", "file:LPT1.TXT", true},
+        {"# sound = no", "auto", true},
     };
     for (const Case& c : kCases) {
         std::ostringstream warnings;
@@ -242,7 +242,7 @@ TEST_F(MachineSettingsFileTest, NoFileGivesTheDefaultsQuietly) {
     std::ostringstream warnings;
     EXPECT_EQ(FindMachineSettingsFile(), std::nullopt);
     const MachineSettings s = LoadMachineSettings(warnings);
-    EXPECT_EQ(s.lpt1, "file:LPT1.TXT");
+    EXPECT_EQ(s.lpt1, "auto");
     EXPECT_EQ(s.scale, 0);
     EXPECT_EQ(warnings.str(), "");
     // An empty file is not an error either.

@@ -4,6 +4,8 @@
 // of the test's own.
 #include "printer/printer_port.h"
 
+#include "printer/cups_library.h"
+
 #include "full_disk.h"
 #include "platform/printer/private_cups.h"
 #include "scratch_directory.h"
@@ -77,6 +79,8 @@ TEST(PrinterDestination, Forms) {
         {"device:/dev/usb/lp0", true, Kind::Device, "/dev/usb/lp0"},
         {"lp", true, Kind::Spooler, ""},
         {"lp:Office_Laser", true, Kind::Spooler, "Office_Laser"},
+        {"auto", true, Kind::Auto, ""},
+        {"auto:LPT1.TXT", false, Kind::File, ""},
         {"file:", false, Kind::File, ""},
         {"lp:", false, Kind::File, ""},
         {"LPT1.TXT", false, Kind::File, ""},
@@ -544,6 +548,113 @@ TEST_F(PrivateCups, ServerThatCannotBeReachedIsUnavailable) {
     EXPECT_EQ(port.Status(), kUnavailable);
     EXPECT_EQ(port.ReadyState(), kUnavailable);
     EXPECT_FALSE(PassesReadyTest(port));
+}
+
+// With no spooler to answer (the suite points CUPS_SERVER at a socket that is not there),
+// `auto` prints to LPT1.TXT, whether it was there or not, and says so once: after the first
+// output, never before it, never again.
+TEST_F(PrinterPortTest, AutoWithoutASpoolerPrintsToTheFileAndSaysSoOnce) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> before; // LPT1.TXT before the print
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"no file yet", std::nullopt, "first\r\nsecond\r\n"},
+        {"a file there", "earlier\r\n", "earlier\r\nfirst\r\nsecond\r\n"},
+    };
+    for (const Case& c : kCases) {
+        if (c.before) {
+            WriteBytes(dir / "LPT1.TXT", *c.before);
+        }
+        PrinterPort port("auto", files);
+        EXPECT_FALSE(port.TakeAutoFileNotice()) << c.what;
+        EXPECT_EQ(port.Status(), kReady) << c.what;
+        EXPECT_FALSE(port.TakeAutoFileNotice()) << c.what << ": nothing printed yet";
+        EXPECT_TRUE(port.PrintLine("first")) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        EXPECT_TRUE(port.TakeAutoFileNotice()) << c.what;
+        EXPECT_TRUE(port.PrintLine("second")) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        EXPECT_FALSE(port.TakeAutoFileNotice()) << c.what << ": said once";
+        EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), c.after) << c.what;
+        std::filesystem::remove(dir / "LPT1.TXT");
+    }
+}
+
+// `auto` with a spooler that answers: the file where the folder holds it already, else the
+// spooler's default destination, else the file; and the file also where the CUPS library
+// cannot be opened. The choice is made at the first print, not when the port is made.
+TEST_F(PrivateCups, AutoChoosesAtTheFirstPrint) {
+    const std::string queue = kQueue;
+    const std::string noLibrary = dir / "no-such-folder/libcups.so.2";
+    struct Case {
+        const char* what;
+        std::vector<std::string> before; // administration commands, in order
+        bool fileThere;
+        const char* library; // QUILLBOOK_CUPS_LIBRARY, null for the real one
+        bool toSpooler;
+    };
+    const Case kCases[] = {
+        {"no default destination", {}, false, nullptr, false},
+        {"a default destination", {"lpadmin -d " + queue}, false, nullptr, true},
+        {"LPT1.TXT already there", {}, true, nullptr, false},
+        {"the CUPS library cannot be opened", {}, false, noLibrary.c_str(), false},
+    };
+    int jobs = 0;
+    for (const Case& c : kCases) {
+        std::optional<EnvironmentGuard> library;
+        if (c.library != nullptr) {
+            library.emplace(kCupsLibraryVariable, c.library);
+        }
+        if (c.fileThere) {
+            WriteBytes(dir / "LPT1.TXT", "earlier\r\n");
+        }
+        PrinterPort port("auto", files);
+        // Made before the spooler is set up: what counts is the spooler at the first print.
+        for (const std::string& command : c.before) {
+            ASSERT_EQ(Admin(command), 0) << c.what << ": " << command;
+        }
+        port.TitleJob("Note Posted For: JAN 5, 93");
+        EXPECT_TRUE(port.PrintLine("Dentist 10:00")) << c.what;
+        EXPECT_TRUE(port.EndJob()) << c.what;
+        EXPECT_EQ(port.TakeAutoFileNotice(), !c.toSpooler) << c.what;
+        jobs += c.toSpooler ? 1 : 0;
+        EXPECT_EQ(FinishedJobs().size(), static_cast<size_t>(jobs)) << c.what;
+        const std::string file = c.fileThere ? "earlier\r\nDentist 10:00\r\n" : "Dentist 10:00\r\n";
+        if (c.toSpooler) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "LPT1.TXT")) << c.what;
+            EXPECT_EQ(ReadBytes(Output()), "Dentist 10:00\n") << c.what;
+        } else {
+            EXPECT_EQ(ReadBytes(dir / "LPT1.TXT"), file) << c.what;
+        }
+        std::filesystem::remove(dir / "LPT1.TXT");
+    }
+}
+
+// Where the CUPS library cannot be opened, a spooler destination is not ready, however ready
+// the spooler is, and the reason is said on stderr; nothing reaches the spooler.
+TEST_F(PrivateCups, WithoutTheCupsLibraryTheSpoolerIsNotReadyAndSaysWhy) {
+    ASSERT_EQ(Admin(std::string("lpadmin -d ") + kQueue), 0);
+    const std::string missing = dir / "no-such-folder/libcups.so.2";
+    EnvironmentGuard library(kCupsLibraryVariable, missing);
+    ::testing::internal::CaptureStderr();
+    for (const std::string& destination : {std::string("lp:") + kQueue, std::string("lp")}) {
+        PrinterPort port(destination, files);
+        EXPECT_EQ(port.Status(), kUnavailable) << destination;
+        EXPECT_EQ(port.ReadyState(), kUnavailable) << destination;
+        EXPECT_FALSE(PassesReadyTest(port)) << destination;
+        EXPECT_FALSE(port.EndJob()) << destination;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("The print spooler cannot be used: "), std::string::npos) << said;
+    EXPECT_NE(said.find(missing), std::string::npos) << said;
+    // Said once, not at every question.
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    std::string reason;
+    EXPECT_EQ(OpenCupsLibrary(reason), nullptr);
+    EXPECT_NE(reason.find(missing), std::string::npos) << reason;
+    EXPECT_TRUE(FinishedJobs().empty());
 }
 
 // A spooler that takes the connection but never answers: the ready test gives up once its
