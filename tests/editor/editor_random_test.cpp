@@ -453,17 +453,36 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals,
     totals.margins += driver.margins;
 }
 
-// The runs: seeds 1 ... QUILLBOOK_RANDOM_SEEDS (6 unless set) at each margin of
-// QUILLBOOK_RANDOM_MARGINS (a comma-separated list, "0,77,20" unless set). The short run is
-// the test suite's; scripts/editor-random-long.sh runs many more.
-std::vector<uint32_t> SeedsToRun() {
-    long count = 6;
-    if (const char* text = std::getenv("QUILLBOOK_RANDOM_SEEDS"))
-        count = std::max(1L, std::strtol(text, nullptr, 10));
+// The runs: the seeds of QUILLBOOK_RANDOM_SEEDS ("N" for 1 ... N, or "FIRST-LAST") at each
+// margin of QUILLBOOK_RANDOM_MARGINS (a comma-separated list, "0,77,20" unless set), each
+// variant with seeds of its own unless set. The short run is the test suite's;
+// scripts/editor-random-long.sh runs many more.
+std::vector<uint32_t> SeedsToRun(uint32_t unsetFirst, uint32_t unsetLast) {
+    long first = unsetFirst;
+    long last = unsetLast;
+    if (const char* text = std::getenv("QUILLBOOK_RANDOM_SEEDS")) {
+        char* end = nullptr;
+        last = std::strtol(text, &end, 10);
+        first = 1;
+        if (*end == '-') {
+            first = last;
+            last = std::strtol(end + 1, nullptr, 10);
+        }
+        first = std::max(1L, first);
+        last = std::max(first, last);
+    }
     std::vector<uint32_t> seeds;
-    for (long s = 1; s <= count; ++s)
+    for (long s = first; s <= last; ++s)
         seeds.push_back(static_cast<uint32_t>(s));
     return seeds;
+}
+
+// "seeds 4, 17" of the runs that failed, or "".
+std::string FailedSeeds(const std::vector<uint32_t>& failed) {
+    std::string text;
+    for (const uint32_t seed : failed)
+        text += (text.empty() ? "; failed seeds " : ", ") + std::to_string(seed);
+    return text;
 }
 
 std::vector<int16_t> MarginsToRun() {
@@ -481,7 +500,7 @@ std::vector<int16_t> MarginsToRun() {
 }
 
 TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
-    const std::vector<uint32_t> seeds = SeedsToRun();
+    const std::vector<uint32_t> seeds = SeedsToRun(1, 6);
     const std::vector<int16_t> margins = MarginsToRun();
     constexpr int kKeysPerRun = 4000;
     const ::testing::TestResult& result =
@@ -490,19 +509,21 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     int failedRuns = 0;
     for (const int16_t wrap : margins) {
         RunTotals margin;
+        std::vector<uint32_t> failed;
         for (const uint32_t seed : seeds) {
             // A run stops at its first broken invariant; the others still run, so that a long
             // run tells how many of them fail.
             const int partsBefore = result.total_part_count();
             RunRandomKeys(seed, wrap, kKeysPerRun, margin, false);
             if (result.total_part_count() != partsBefore)
-                ++failedRuns;
+                failed.push_back(seed);
         }
+        failedRuns += static_cast<int>(failed.size());
         std::printf("[ random   ] wrap %d: %ld keys; after %ld Status was 2 (text full), after %ld "
                     "a full text had a line over the margin; %ld refused with the bell; longest "
-                    "line %zu\n",
+                    "line %zu%s\n",
                     wrap, margin.keys, margin.status2, margin.overMarginInFullText, margin.refused,
-                    margin.longestLine);
+                    margin.longestLine, FailedSeeds(failed).c_str());
         if (wrap != 0 && failedRuns == 0) {
             // The seeds fill the text, so the full-text carries this test is about do happen.
             EXPECT_GT(margin.overMarginInFullText, 0) << "wrap " << wrap;
@@ -520,33 +541,49 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     }
 }
 
-// The same with block and mouse actions among the keys, one test per margin.
+// The same with block and mouse actions among the keys, one test per margin (seeds 11 ... 13
+// unless set).
 class EditorRandomBlocksTest : public ::testing::TestWithParam<int16_t> {};
 
 TEST_P(EditorRandomBlocksTest, BlockAndMouseActionsKeepTheInvariants) {
-    static const uint32_t kSeeds[] = {11, 12, 13};
+    const std::vector<uint32_t> seeds = SeedsToRun(11, 13);
     constexpr int kKeysPerRun = 4000;
     const int16_t wrap = GetParam();
+    const ::testing::TestResult& result =
+        *::testing::UnitTest::GetInstance()->current_test_info()->result();
     RunTotals totals;
-    for (const uint32_t seed : kSeeds) {
+    std::vector<uint32_t> failed;
+    for (const uint32_t seed : seeds) {
+        const int partsBefore = result.total_part_count();
         RunRandomKeys(seed, wrap, kKeysPerRun, totals, true);
-        if (HasFatalFailure())
-            return;
+        if (result.total_part_count() != partsBefore)
+            failed.push_back(seed);
     }
     std::printf("[ random   ] wrap %d: %ld keys and %ld block or mouse actions (%ld margin drags); "
                 "a marking in progress after %ld; %ld looks for outline pixels left; after %ld "
-                "Status was 2; %ld refused with the bell; longest line %zu\n",
+                "Status was 2; %ld refused with the bell; longest line %zu; %zu of %zu runs "
+                "failed%s\n",
                 wrap, totals.keys, totals.actions, totals.margins, totals.marked,
-                totals.outlineChecks, totals.status2, totals.refused, totals.longestLine);
-    EXPECT_EQ(totals.keys + totals.actions, static_cast<long>(std::size(kSeeds) * kKeysPerRun));
-    EXPECT_GT(totals.marked, 1000);
-    EXPECT_GT(totals.outlineChecks, 100);
-    if (wrap != 0) {
-        EXPECT_GT(totals.margins, 20);
+                totals.outlineChecks, totals.status2, totals.refused, totals.longestLine,
+                failed.size(), seeds.size(), FailedSeeds(failed).c_str());
+    EXPECT_TRUE(failed.empty());
+    if (!failed.empty())
+        return;
+    EXPECT_EQ(totals.keys + totals.actions, static_cast<long>(seeds.size()) * kKeysPerRun);
+    // The suite's seeds do mark, wipe outlines and drag the margin mark where it shows in the
+    // window scrolled to column 1. A long run counts only its failed runs: one seed may drag
+    // the margin twice in its 4,000 keys.
+    if (std::getenv("QUILLBOOK_RANDOM_SEEDS") == nullptr) {
+        EXPECT_GT(totals.marked, 1000);
+        EXPECT_GT(totals.outlineChecks, 100);
+        if (wrap != 0 && wrap < NoteWindowRecord().Columns) {
+            EXPECT_GT(totals.margins, 20);
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Margins, EditorRandomBlocksTest, ::testing::Values(0, 77, 20),
+// The margins of QUILLBOOK_RANDOM_MARGINS, as the plain variant runs.
+INSTANTIATE_TEST_SUITE_P(Margins, EditorRandomBlocksTest, ::testing::ValuesIn(MarginsToRun()),
                          [](const ::testing::TestParamInfo<int16_t>& param) {
                              return "Wrap" + std::to_string(param.param);
                          });
