@@ -11,7 +11,8 @@
 // width cells; and once Highlight is 0 no pixel of a marking outline is left on screen. A key
 // refused with the bell (one that would have carried a line past 256 characters) leaves the
 // text, the cursor, the view and Changed as they were. Every 97 keys the window must show
-// exactly the text, unless a marking outline is shown.
+// exactly the text, unless a marking outline is shown. Beside them, the fixed key and mouse
+// sequences that the runs found: a marking right of or below the view.
 #include "bios/key_texts.h"
 #include "colours.h"
 #include "editing_keys.h"
@@ -538,6 +539,106 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     EXPECT_EQ(failedRuns, 0);
     if (failedRuns == 0) {
         EXPECT_EQ(totals.keys, static_cast<long>(seeds.size() * margins.size() * kKeysPerRun));
+    }
+}
+
+// What the random runs found, as fixed sequences: a thumb can leave the cursor beyond the view.
+// The horizontal thumb dragged past the end of its track puts it right of the view (the view
+// stops at the margin); the vertical thumb, still drawn where it stood before a paste made
+// the text longer, puts it below. A marking started there lies wholly outside the view. While
+// it goes on nothing of an outline may lie on the bars or below the text rows, and once it
+// ends no pixel of one may stay; the text and the vertical bar show as they should.
+TEST(EditorOutlineTest, AMarkingBeyondTheViewLeavesNothingBehind) {
+    enum class Beyond { Right, Below };
+    struct Case {
+        const char* what;
+        Beyond beyond;
+        std::vector<std::string> shiftKeys; // the first starts the marking
+        std::string endKey;                 // "" for a click in the text
+    };
+    const Case kCases[] = {
+        {"right: Esc ends it", Beyond::Right, {keys::Down}, keys::Esc},
+        {"right: a letter copies it and is typed", Beyond::Right, {keys::Down}, "x"},
+        {"right: Del cuts it", Beyond::Right, {keys::Down}, keys::Del},
+        {"right: a click in the text copies it", Beyond::Right, {keys::Down}, ""},
+        {"right: Shift+Right brings it into view",
+         Beyond::Right,
+         {keys::Down, keys::Right},
+         keys::Esc},
+        {"right: Shift+Down keeps it there", Beyond::Right, {keys::Down, keys::Down}, ""},
+        {"below: Esc ends it", Beyond::Below, {keys::PgUp}, keys::Esc},
+        {"below: a letter copies it and is typed", Beyond::Below, {keys::PgUp}, "x"},
+        {"below: a click in the text copies it", Beyond::Below, {keys::PgUp}, ""},
+        {"below: Shift+Up keeps it there", Beyond::Below, {keys::PgUp, keys::Up}, keys::Esc},
+    };
+    for (const Case& c : kCases) {
+        EditorRun run(77);
+        Lines text;
+        for (int i = 1; i <= 40; ++i)
+            text.push_back("line " + std::to_string(i));
+        run.SetText(text);
+        run.Open();
+        if (c.beyond == Beyond::Right) {
+            run.record.CursorLine = 9; // away from the vertical thumb
+            run.Step("");
+            // The thumb from column 11 to column 80: cursor column 80, the view 1-78.
+            run.Mouse(29, 11, true);
+            run.Mouse(29, 80, true);
+            run.Mouse(29, 80, false);
+            run.Settle();
+            ASSERT_EQ(run.record.FirstColumn, 1) << c.what;
+            ASSERT_EQ(run.record.CursorColumn, 80) << c.what << ": right of the view";
+        } else {
+            // Column 1 of lines 1-30 copied and pasted at line 30: 70 lines, the cursor and
+            // the thumb (row 21, for line 30 of 40) where they were.
+            for (int i = 0; i < 29; ++i)
+                run.Press(keys::Down, true);
+            run.Press(keys::F(9));
+            run.Press(keys::Ins, true);
+            ASSERT_EQ(run.record.LastLine, 70) << c.what;
+            ASSERT_EQ(run.record.CursorLine, 30) << c.what;
+            ASSERT_EQ(run.record.FirstLine, 6) << c.what;
+            // The thumb one row up: line 48, the view 6-30.
+            run.Mouse(21, 80, true);
+            run.Mouse(20, 80, true);
+            run.Mouse(20, 80, false);
+            run.Settle();
+            ASSERT_EQ(run.record.FirstLine, 6) << c.what;
+            ASSERT_EQ(run.record.CursorLine, 48) << c.what << ": below the view";
+        }
+        for (const std::string& k : c.shiftKeys)
+            run.Press(k, true);
+        ASSERT_TRUE(run.state.marking.active) << c.what;
+        const Vga& vga = run.pc.vga();
+        // The text rows end at pixel row 447; the vertical bar starts at pixel column 632,
+        // where the right edge of a marking that reaches the last text column lies.
+        int beyondWindow = 0;
+        for (int y = 0; y < Vga::kHeight; ++y)
+            for (int x = 0; x < Vga::kWidth; ++x)
+                beyondWindow += (x > 632 || y > 447) && vga.Pixel(x, y) == colours::kBrightCyan;
+        EXPECT_EQ(beyondWindow, 0) << c.what << ": outline pixels beyond the window";
+        if (c.endKey.empty()) {
+            run.Mouse(6, 10, true);
+            run.Mouse(6, 10, false);
+            run.Settle();
+        } else {
+            run.Press(c.endKey);
+        }
+        ASSERT_FALSE(run.state.marking.active) << c.what;
+        EXPECT_EQ(run.record.Highlight, 0) << c.what;
+        EXPECT_FALSE(editor_test::AnyPixelOfColour(vga, colours::kBrightCyan))
+            << c.what << ": outline pixels left";
+        for (int row = 0; row < run.record.Rows; ++row)
+            EXPECT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << c.what << ": row " << row;
+        const int thumbRow = 4 + run.state.verticalThumb + 1;
+        for (int row = 4; row <= 28; ++row) {
+            const bool arrowOrThumb = row == 4 || row == 28 || row == thumbRow;
+            const int code = row == 4 ? 24 : row == 28 ? 25 : row == thumbRow ? 8 : 176;
+            EXPECT_EQ(
+                editor_test::CellCode(vga, row, 80, arrowOrThumb ? 1 : 3, arrowOrThumb ? 3 : 0),
+                code)
+                << c.what << ": the vertical bar on row " << row;
+        }
     }
 }
 
