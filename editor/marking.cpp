@@ -370,7 +370,11 @@ std::optional<OutlineCells> MarkingOutline(EditText& t) {
         return std::nullopt;
     const EditorRecord& r = t.record;
     const BlockRect rect = MarkedRect(r, m);
-    if (r.FirstLine > rect.bottom || rect.right < r.FirstColumn)
+    // A marking wholly outside the view, on any side, has no outline. The thumbs can leave the
+    // cursor below or right of the view; the corners computed below would then cross over,
+    // and the box between them would lie on the bars and the screen below the window.
+    if (rect.bottom < r.FirstLine || rect.top > r.FirstLine + r.Rows - 1 ||
+        rect.right < r.FirstColumn || rect.left > r.FirstColumn + r.Columns - 1)
         return std::nullopt;
     OutlineCells cells;
     cells.firstRow = static_cast<int16_t>(std::max(rect.top, r.FirstLine) - r.FirstLine + r.TopRow);

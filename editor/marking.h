@@ -67,8 +67,8 @@ struct OutlineCells {
 };
 
 // For the status update after a key was processed while a marking is in progress: the part of
-// the marked rectangle that lies in the view, when the marking is valid and shows. A marking's
-// first outline makes it valid.
+// the marked rectangle that lies in the view, when the marking is valid and some of it lies
+// in the view. A marking's first outline makes it valid.
 std::optional<OutlineCells> MarkingOutline(EditText& t);
 
 } // namespace qb

@@ -11,7 +11,8 @@
 // width cells; and once Highlight is 0 no pixel of a marking outline is left on screen. A key
 // refused with the bell (one that would have carried a line past 256 characters) leaves the
 // text, the cursor, the view and Changed as they were. Every 97 keys the window must show
-// exactly the text, unless a marking outline is shown.
+// exactly the text, unless a marking outline is shown. Beside them, the fixed key and mouse
+// sequences that the runs found: a marking right of or below the view.
 #include "bios/key_texts.h"
 #include "colours.h"
 #include "editing_keys.h"
@@ -453,17 +454,36 @@ void RunRandomKeys(uint32_t seed, int16_t wrap, int keyCount, RunTotals& totals,
     totals.margins += driver.margins;
 }
 
-// The runs: seeds 1 ... QUILLBOOK_RANDOM_SEEDS (6 unless set) at each margin of
-// QUILLBOOK_RANDOM_MARGINS (a comma-separated list, "0,77,20" unless set). The short run is
-// the test suite's; scripts/editor-random-long.sh runs many more.
-std::vector<uint32_t> SeedsToRun() {
-    long count = 6;
-    if (const char* text = std::getenv("QUILLBOOK_RANDOM_SEEDS"))
-        count = std::max(1L, std::strtol(text, nullptr, 10));
+// The runs: the seeds of QUILLBOOK_RANDOM_SEEDS ("N" for 1 ... N, or "FIRST-LAST") at each
+// margin of QUILLBOOK_RANDOM_MARGINS (a comma-separated list, "0,77,20" unless set), each
+// variant with seeds of its own unless set. The short run is the test suite's;
+// scripts/editor-random-long.sh runs many more.
+std::vector<uint32_t> SeedsToRun(uint32_t unsetFirst, uint32_t unsetLast) {
+    long first = unsetFirst;
+    long last = unsetLast;
+    if (const char* text = std::getenv("QUILLBOOK_RANDOM_SEEDS")) {
+        char* end = nullptr;
+        last = std::strtol(text, &end, 10);
+        first = 1;
+        if (*end == '-') {
+            first = last;
+            last = std::strtol(end + 1, nullptr, 10);
+        }
+        first = std::max(1L, first);
+        last = std::max(first, last);
+    }
     std::vector<uint32_t> seeds;
-    for (long s = 1; s <= count; ++s)
+    for (long s = first; s <= last; ++s)
         seeds.push_back(static_cast<uint32_t>(s));
     return seeds;
+}
+
+// "seeds 4, 17" of the runs that failed, or "".
+std::string FailedSeeds(const std::vector<uint32_t>& failed) {
+    std::string text;
+    for (const uint32_t seed : failed)
+        text += (text.empty() ? "; failed seeds " : ", ") + std::to_string(seed);
+    return text;
 }
 
 std::vector<int16_t> MarginsToRun() {
@@ -481,7 +501,7 @@ std::vector<int16_t> MarginsToRun() {
 }
 
 TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
-    const std::vector<uint32_t> seeds = SeedsToRun();
+    const std::vector<uint32_t> seeds = SeedsToRun(1, 6);
     const std::vector<int16_t> margins = MarginsToRun();
     constexpr int kKeysPerRun = 4000;
     const ::testing::TestResult& result =
@@ -490,19 +510,21 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     int failedRuns = 0;
     for (const int16_t wrap : margins) {
         RunTotals margin;
+        std::vector<uint32_t> failed;
         for (const uint32_t seed : seeds) {
             // A run stops at its first broken invariant; the others still run, so that a long
             // run tells how many of them fail.
             const int partsBefore = result.total_part_count();
             RunRandomKeys(seed, wrap, kKeysPerRun, margin, false);
             if (result.total_part_count() != partsBefore)
-                ++failedRuns;
+                failed.push_back(seed);
         }
+        failedRuns += static_cast<int>(failed.size());
         std::printf("[ random   ] wrap %d: %ld keys; after %ld Status was 2 (text full), after %ld "
                     "a full text had a line over the margin; %ld refused with the bell; longest "
-                    "line %zu\n",
+                    "line %zu%s\n",
                     wrap, margin.keys, margin.status2, margin.overMarginInFullText, margin.refused,
-                    margin.longestLine);
+                    margin.longestLine, FailedSeeds(failed).c_str());
         if (wrap != 0 && failedRuns == 0) {
             // The seeds fill the text, so the full-text carries this test is about do happen.
             EXPECT_GT(margin.overMarginInFullText, 0) << "wrap " << wrap;
@@ -520,33 +542,149 @@ TEST(EditorRandomTest, LongRandomKeySequencesKeepTheInvariants) {
     }
 }
 
-// The same with block and mouse actions among the keys, one test per margin.
-class EditorRandomBlocksTest : public ::testing::TestWithParam<int16_t> {};
-
-TEST_P(EditorRandomBlocksTest, BlockAndMouseActionsKeepTheInvariants) {
-    static const uint32_t kSeeds[] = {11, 12, 13};
-    constexpr int kKeysPerRun = 4000;
-    const int16_t wrap = GetParam();
-    RunTotals totals;
-    for (const uint32_t seed : kSeeds) {
-        RunRandomKeys(seed, wrap, kKeysPerRun, totals, true);
-        if (HasFatalFailure())
-            return;
-    }
-    std::printf("[ random   ] wrap %d: %ld keys and %ld block or mouse actions (%ld margin drags); "
-                "a marking in progress after %ld; %ld looks for outline pixels left; after %ld "
-                "Status was 2; %ld refused with the bell; longest line %zu\n",
-                wrap, totals.keys, totals.actions, totals.margins, totals.marked,
-                totals.outlineChecks, totals.status2, totals.refused, totals.longestLine);
-    EXPECT_EQ(totals.keys + totals.actions, static_cast<long>(std::size(kSeeds) * kKeysPerRun));
-    EXPECT_GT(totals.marked, 1000);
-    EXPECT_GT(totals.outlineChecks, 100);
-    if (wrap != 0) {
-        EXPECT_GT(totals.margins, 20);
+// What the random runs found, as fixed sequences: a thumb can leave the cursor beyond the view.
+// The horizontal thumb dragged past the end of its track puts it right of the view (the view
+// stops at the margin); the vertical thumb, still drawn where it stood before a paste made
+// the text longer, puts it below. A marking started there lies wholly outside the view. While
+// it goes on nothing of an outline may lie on the bars or below the text rows, and once it
+// ends no pixel of one may stay; the text and the vertical bar show as they should.
+TEST(EditorOutlineTest, AMarkingBeyondTheViewLeavesNothingBehind) {
+    enum class Beyond { Right, Below };
+    struct Case {
+        const char* what;
+        Beyond beyond;
+        std::vector<std::string> shiftKeys; // the first starts the marking
+        std::string endKey;                 // "" for a click in the text
+    };
+    const Case kCases[] = {
+        {"right: Esc ends it", Beyond::Right, {keys::Down}, keys::Esc},
+        {"right: a letter copies it and is typed", Beyond::Right, {keys::Down}, "x"},
+        {"right: Del cuts it", Beyond::Right, {keys::Down}, keys::Del},
+        {"right: a click in the text copies it", Beyond::Right, {keys::Down}, ""},
+        {"right: Shift+Right brings it into view",
+         Beyond::Right,
+         {keys::Down, keys::Right},
+         keys::Esc},
+        {"right: Shift+Down keeps it there", Beyond::Right, {keys::Down, keys::Down}, ""},
+        {"below: Esc ends it", Beyond::Below, {keys::PgUp}, keys::Esc},
+        {"below: a letter copies it and is typed", Beyond::Below, {keys::PgUp}, "x"},
+        {"below: a click in the text copies it", Beyond::Below, {keys::PgUp}, ""},
+        {"below: Shift+Up keeps it there", Beyond::Below, {keys::PgUp, keys::Up}, keys::Esc},
+    };
+    for (const Case& c : kCases) {
+        EditorRun run(77);
+        Lines text;
+        for (int i = 1; i <= 40; ++i)
+            text.push_back("line " + std::to_string(i));
+        run.SetText(text);
+        run.Open();
+        if (c.beyond == Beyond::Right) {
+            run.record.CursorLine = 9; // away from the vertical thumb
+            run.Step("");
+            // The thumb from column 11 to column 80: cursor column 80, the view 1-78.
+            run.Mouse(29, 11, true);
+            run.Mouse(29, 80, true);
+            run.Mouse(29, 80, false);
+            run.Settle();
+            ASSERT_EQ(run.record.FirstColumn, 1) << c.what;
+            ASSERT_EQ(run.record.CursorColumn, 80) << c.what << ": right of the view";
+        } else {
+            // Column 1 of lines 1-30 copied and pasted at line 30: 70 lines, the cursor and
+            // the thumb (row 21, for line 30 of 40) where they were.
+            for (int i = 0; i < 29; ++i)
+                run.Press(keys::Down, true);
+            run.Press(keys::F(9));
+            run.Press(keys::Ins, true);
+            ASSERT_EQ(run.record.LastLine, 70) << c.what;
+            ASSERT_EQ(run.record.CursorLine, 30) << c.what;
+            ASSERT_EQ(run.record.FirstLine, 6) << c.what;
+            // The thumb one row up: line 48, the view 6-30.
+            run.Mouse(21, 80, true);
+            run.Mouse(20, 80, true);
+            run.Mouse(20, 80, false);
+            run.Settle();
+            ASSERT_EQ(run.record.FirstLine, 6) << c.what;
+            ASSERT_EQ(run.record.CursorLine, 48) << c.what << ": below the view";
+        }
+        for (const std::string& k : c.shiftKeys)
+            run.Press(k, true);
+        ASSERT_TRUE(run.state.marking.active) << c.what;
+        const Vga& vga = run.pc.vga();
+        // The text rows end at pixel row 447; the vertical bar starts at pixel column 632,
+        // where the right edge of a marking that reaches the last text column lies.
+        int beyondWindow = 0;
+        for (int y = 0; y < Vga::kHeight; ++y)
+            for (int x = 0; x < Vga::kWidth; ++x)
+                beyondWindow += (x > 632 || y > 447) && vga.Pixel(x, y) == colours::kBrightCyan;
+        EXPECT_EQ(beyondWindow, 0) << c.what << ": outline pixels beyond the window";
+        if (c.endKey.empty()) {
+            run.Mouse(6, 10, true);
+            run.Mouse(6, 10, false);
+            run.Settle();
+        } else {
+            run.Press(c.endKey);
+        }
+        ASSERT_FALSE(run.state.marking.active) << c.what;
+        EXPECT_EQ(run.record.Highlight, 0) << c.what;
+        EXPECT_FALSE(editor_test::AnyPixelOfColour(vga, colours::kBrightCyan))
+            << c.what << ": outline pixels left";
+        for (int row = 0; row < run.record.Rows; ++row)
+            EXPECT_EQ(run.ShownRow(row), run.ExpectedRow(row)) << c.what << ": row " << row;
+        const int thumbRow = 4 + run.state.verticalThumb + 1;
+        for (int row = 4; row <= 28; ++row) {
+            const bool arrowOrThumb = row == 4 || row == 28 || row == thumbRow;
+            const int code = row == 4 ? 24 : row == 28 ? 25 : row == thumbRow ? 8 : 176;
+            EXPECT_EQ(
+                editor_test::CellCode(vga, row, 80, arrowOrThumb ? 1 : 3, arrowOrThumb ? 3 : 0),
+                code)
+                << c.what << ": the vertical bar on row " << row;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Margins, EditorRandomBlocksTest, ::testing::Values(0, 77, 20),
+// The same with block and mouse actions among the keys, one test per margin (seeds 11 ... 13
+// unless set).
+class EditorRandomBlocksTest : public ::testing::TestWithParam<int16_t> {};
+
+TEST_P(EditorRandomBlocksTest, BlockAndMouseActionsKeepTheInvariants) {
+    const std::vector<uint32_t> seeds = SeedsToRun(11, 13);
+    constexpr int kKeysPerRun = 4000;
+    const int16_t wrap = GetParam();
+    const ::testing::TestResult& result =
+        *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    RunTotals totals;
+    std::vector<uint32_t> failed;
+    for (const uint32_t seed : seeds) {
+        const int partsBefore = result.total_part_count();
+        RunRandomKeys(seed, wrap, kKeysPerRun, totals, true);
+        if (result.total_part_count() != partsBefore)
+            failed.push_back(seed);
+    }
+    std::printf("[ random   ] wrap %d: %ld keys and %ld block or mouse actions (%ld margin drags); "
+                "a marking in progress after %ld; %ld looks for outline pixels left; after %ld "
+                "Status was 2; %ld refused with the bell; longest line %zu; %zu of %zu runs "
+                "failed%s\n",
+                wrap, totals.keys, totals.actions, totals.margins, totals.marked,
+                totals.outlineChecks, totals.status2, totals.refused, totals.longestLine,
+                failed.size(), seeds.size(), FailedSeeds(failed).c_str());
+    EXPECT_TRUE(failed.empty());
+    if (!failed.empty())
+        return;
+    EXPECT_EQ(totals.keys + totals.actions, static_cast<long>(seeds.size()) * kKeysPerRun);
+    // The suite's seeds do mark, wipe outlines and drag the margin mark where it shows in the
+    // window scrolled to column 1. A long run counts only its failed runs: one seed may drag
+    // the margin twice in its 4,000 keys.
+    if (std::getenv("QUILLBOOK_RANDOM_SEEDS") == nullptr) {
+        EXPECT_GT(totals.marked, 1000);
+        EXPECT_GT(totals.outlineChecks, 100);
+        if (wrap != 0 && wrap < NoteWindowRecord().Columns) {
+            EXPECT_GT(totals.margins, 20);
+        }
+    }
+}
+
+// The margins of QUILLBOOK_RANDOM_MARGINS, as the plain variant runs.
+INSTANTIATE_TEST_SUITE_P(Margins, EditorRandomBlocksTest, ::testing::ValuesIn(MarginsToRun()),
                          [](const ::testing::TestParamInfo<int16_t>& param) {
                              return "Wrap" + std::to_string(param.param);
                          });
