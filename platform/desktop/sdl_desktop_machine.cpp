@@ -538,13 +538,18 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
         RestOnDisplay(deadline);
         return;
     }
-    // While a child runs, its messages and its end wake the rest too.
+    // While a child runs, its messages and its end wake the rest too, as a host serial
+    // line's next character does.
+    std::vector<int> wakeFds = childWakeFds();
+    for (const int fd : io_.ReceiveWakeFds()) {
+        wakeFds.push_back(fd);
+    }
     std::optional<DescriptorWake> childWake;
-    if (!childWakeFds().empty()) {
-        if (WaitReadable(childWakeFds(), 0)) {
+    if (!wakeFds.empty()) {
+        if (WaitReadable(wakeFds, 0)) {
             return; // something is there already
         }
-        childWake.emplace(childWakeFds(), impl_->wakeEvent);
+        childWake.emplace(wakeFds, impl_->wakeEvent);
         if (!childWake->watching()) {
             // Nothing to end the wait when the child sends: look again soon.
             deadline = std::min(deadline.value_or(INT64_MAX), now + kChildLookMicros);
@@ -586,6 +591,10 @@ void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
         fds.push_back(pollfd{stopFd, POLLIN, 0});
     }
     for (const int fd : childWakeFds()) {
+        fds.push_back(pollfd{fd, POLLIN, 0});
+    }
+    // A host serial line's next character, when the UART could take it now.
+    for (const int fd : io_.ReceiveWakeFds()) {
         fds.push_back(pollfd{fd, POLLIN, 0});
     }
     // The deadline to the microsecond: a serial line's next character, the clock's next second.
