@@ -206,6 +206,8 @@ protected:
     // Set by a machine as its window is hidden or shown again; showing it is input.
     void SetWindowHidden(bool hidden);
     bool windowHidden() const { return windowHidden_; }
+    // The next change of a clock the program watches, as the rest about to begin waits for it.
+    std::optional<int64_t> clockDeadline() const { return clockDeadline_; }
 
     // A host key, in order behind those already waiting.
     void QueueHostKey(BiosKey key);

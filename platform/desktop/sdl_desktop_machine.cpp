@@ -45,6 +45,11 @@ namespace {
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 48;
 
+// A rest that ends for the clock's change ends this much after it: measured on X11 (Xvfb),
+// waking on the very microsecond of the change cost more CPU a wake than this late, and nobody
+// sees a millisecond on a clock. Other deadlines (a serial line's next character) hold
+// to the microsecond.
+constexpr int64_t kClockWakeLateMicros = 1000;
 // How often a rest looks at a running child when nothing can wake it for the child.
 constexpr int64_t kChildLookMicros = 10000;
 
@@ -598,6 +603,9 @@ void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
         fds.push_back(pollfd{fd, POLLIN, 0});
     }
     // The deadline to the microsecond: a serial line's next character, the clock's next second.
+    if (deadline && deadline == clockDeadline()) {
+        *deadline += kClockWakeLateMicros;
+    }
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline) {
