@@ -128,6 +128,20 @@ HeadlessMachine& HeadlessMachine::Close() {
     return *this;
 }
 
+HeadlessMachine& HeadlessMachine::Hide() {
+    Event e{Event::Kind::Hide};
+    e.down = true;
+    Add(e);
+    return *this;
+}
+
+HeadlessMachine& HeadlessMachine::Show() {
+    Event e{Event::Kind::Hide};
+    e.down = false;
+    Add(e);
+    return *this;
+}
+
 HeadlessMachine& HeadlessMachine::Do(std::function<void()> action) {
     Event e{Event::Kind::Action};
     e.action = std::move(action);
@@ -163,6 +177,9 @@ bool HeadlessMachine::DeliverDue() {
             break;
         case Event::Kind::Wheel:
             mouse_.AddWheel(e.x);
+            break;
+        case Event::Kind::Hide:
+            SetWindowHidden(e.down);
             break;
         }
     }

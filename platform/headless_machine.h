@@ -77,6 +77,9 @@ public:
     HeadlessMachine& ClickHere(int64_t holdMicros = 100000);
     // The window's close button (RequestClose).
     HeadlessMachine& Close();
+    // The window unmapped or minimised, and shown again, as a display server tells it.
+    HeadlessMachine& Hide();
+    HeadlessMachine& Show();
     // Something that happens on the host at that moment, outside the program: another program
     // changes a file, a signal arrives (raise), a device fails (a throw, which reaches the
     // program from the poll or pause it is in).
@@ -104,13 +107,13 @@ protected:
 
 private:
     struct Event {
-        enum class Kind { Key, Shift, Move, Button, Close, Action, Wheel } kind;
+        enum class Kind { Key, Shift, Move, Button, Close, Action, Wheel, Hide } kind;
         int64_t at = 0;
         BiosKey key{};
         int x = 0;
         int y = 0;
         int button = 0;
-        bool down = false;
+        bool down = false; // a button pressed, the window hidden
         uint8_t shift = 0;
         std::function<void()> action = nullptr;
     };

@@ -157,7 +157,10 @@ std::optional<int64_t> Machine::WakeDeadline(int64_t now) {
     clockDeadline_.reset();
     if (seconds || ticks) {
         const LocalTime t = ClockNow();
-        if (seconds)
+        // Hidden, the time of day is seen by nobody: only the date's change wakes.
+        if (seconds && windowHidden_)
+            clockDeadline_ = now + (60 - t.second) * int64_t{1000000} - t.microsecond;
+        else if (seconds)
             clockDeadline_ = now + (1000000 - t.microsecond);
         if (ticks)
             clockDeadline_ = Earliest(
@@ -167,6 +170,15 @@ std::optional<int64_t> Machine::WakeDeadline(int64_t now) {
     deadline = Earliest(deadline, printer_->DueMicros());
     deadline = Earliest(deadline, io_.NextDeviceEventMicros());
     return Earliest(deadline, DeviceDeadline());
+}
+
+void Machine::SetWindowHidden(bool hidden) {
+    if (hidden == windowHidden_)
+        return;
+    windowHidden_ = hidden;
+    // Shown again: the program looks at the clock at once, as after a key.
+    if (!hidden)
+        activity_ = true;
 }
 
 void Machine::NoteHeldButtons() {

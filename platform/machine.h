@@ -47,7 +47,10 @@ struct WaitCounters {
 // next host event; while it waits for a child program (RunChild), the child's messages and its
 // end wake it as host input does. Woken by the clock, the machine rests again only once the
 // program has read the clock (or after kIdleRunUntilClockRead idle reads), so that each change
-// of the clock reaches the read that waits for it.
+// of the clock reaches the read that waits for it. While the window is hidden (unmapped or
+// minimised) nobody sees the time of day change: a rest then waits for the next minute instead
+// of the next second (the date may change), while every other deadline holds as before; shown
+// again, the window's event wakes the program, which shows the time as it is now.
 //
 // Keys. Host key events wait in the machine's queue and move into the 15-key BIOS buffer as
 // it frees, in order, so that no typed or pasted key is lost; FlushKeys and StuffKeys empty
@@ -200,6 +203,11 @@ protected:
     virtual void PresentHeld() = 0;
     // Deadlines of the machine's own devices (MonotonicMicros), merged into every rest.
     virtual std::optional<int64_t> DeviceDeadline() { return std::nullopt; }
+    // Set by a machine as its window is hidden or shown again; showing it is input.
+    void SetWindowHidden(bool hidden);
+    bool windowHidden() const { return windowHidden_; }
+    // The next change of a clock the program watches, as the rest about to begin waits for it.
+    std::optional<int64_t> clockDeadline() const { return clockDeadline_; }
 
     // A host key, in order behind those already waiting.
     void QueueHostKey(BiosKey key);
@@ -265,6 +273,7 @@ private:
     std::optional<int64_t> clockDeadline_;
     // The last rest ended at clockDeadline_ and the program has not read a clock since.
     bool awaitingClockRead_ = false;
+    bool windowHidden_ = false;
     // The stop a signal asked for has been thrown.
     bool stopTaken_ = false;
     // When the buttons held now went down (the first service point that saw them).

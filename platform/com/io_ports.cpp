@@ -124,6 +124,18 @@ void IoPorts::SetReplyBudget(int64_t micros) {
     }
 }
 
+std::vector<int> IoPorts::ReceiveWakeFds() const {
+    std::vector<int> fds;
+    for (const auto& uart : uarts_) {
+        if (uart) {
+            if (const int fd = uart->ReceiveWakeFd(); fd >= 0) {
+                fds.push_back(fd);
+            }
+        }
+    }
+    return fds;
+}
+
 std::optional<int64_t> IoPorts::NextDeviceEventMicros() const {
     std::optional<int64_t> next;
     for (const auto& uart : uarts_) {

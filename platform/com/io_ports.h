@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qb {
 
@@ -70,6 +71,9 @@ public:
 
     // The earliest machine time at which a device has something by itself, if any knows.
     std::optional<int64_t> NextDeviceEventMicros() const;
+    // Descriptors on which a host line's next character arrives (Uart::ReceiveWakeFd): a rest
+    // ends as soon as one is readable.
+    std::vector<int> ReceiveWakeFds() const;
 
     Pic& pic() { return pic_; }
 

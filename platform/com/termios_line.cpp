@@ -324,6 +324,15 @@ std::optional<uint8_t> TermiosLine::Receive() {
     return byte;
 }
 
+int TermiosLine::InputWakeFd() const {
+    // Bytes taken in already are the UART's to pace; input held back by RTS off stays
+    // readable and must not end every rest.
+    if (fd_ < 0 || !rts_ || !input_.empty() || !loss_.empty()) {
+        return -1;
+    }
+    return fd_;
+}
+
 void TermiosLine::AwaitInput(int64_t micros) {
     if (fd_ < 0 || !input_.empty() || micros <= 0) {
         return;

@@ -44,6 +44,7 @@ public:
     void Send(uint8_t byte) override;
     std::optional<uint8_t> Receive() override;
     void AwaitInput(int64_t micros) override;
+    int InputWakeFd() const override;
     std::string LineLoss() const override { return loss_; }
 
     const std::string& path() const { return path_; }

@@ -199,6 +199,13 @@ std::optional<int64_t> Uart::NextReceiveMicros() const {
            1;
 }
 
+int Uart::ReceiveWakeFd() const {
+    if (!opened_ || !device_ || mcr_.Loop() || dataReady_ || receiveCredit_ < 1) {
+        return -1;
+    }
+    return device_->InputWakeFd();
+}
+
 void Uart::AwaitReply(int64_t nowMicros) {
     if (!opened_ || !device_ || !awaitingReply_ || replyBudgetLeft_ <= 0 || dataReady_) {
         return;

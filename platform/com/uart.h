@@ -178,6 +178,10 @@ public:
     // For a device whose bytes come from another process: waits, in real time, up to
     // `micros` for input to arrive. Others return at once.
     virtual void AwaitInput(int64_t micros) { (void)micros; }
+    // For the same device: a descriptor that turns readable when input arrives that the device
+    // would hand over now, so that a machine's rest ends at once; -1 while there is none (bytes
+    // already taken in, input held back, no host line).
+    virtual int InputWakeFd() const { return -1; }
     // Why the line went away after it was opened (its far end hung up, the device was pulled
     // out), in words for the user; empty while it holds. A lost line stays lost: from then on
     // nothing arrives and what is sent goes nowhere.
@@ -205,6 +209,9 @@ public:
     // When a line whose burst used up its credit can deliver its next character, if it may have
     // one; the machine does not rest past it.
     std::optional<int64_t> NextReceiveMicros() const;
+    // While the receive buffer is empty and the line may deliver a character now: the device's
+    // descriptor that turns readable when one arrives (SerialDevice::InputWakeFd), else -1.
+    int ReceiveWakeFd() const;
 
     // The most bytes that arrive at once after a gap in the machine's service.
     static constexpr double kReceiveBurst = 64;

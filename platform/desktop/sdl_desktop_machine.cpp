@@ -11,6 +11,7 @@
 #include "video/suite_icon.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+// Xlib's own view of the display, for the one look at its output buffer; last, as it defines
+// min and max.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace qb {
 
 namespace {
@@ -38,8 +46,11 @@ namespace {
 constexpr int kDecorationWidth = 16;
 constexpr int kDecorationHeight = 48;
 
-// How often a busy program's reads ask the display server for new input.
-constexpr int64_t kPumpIntervalMicros = 1000;
+// A rest that ends for the clock's change ends this much after it: measured on X11 (Xvfb),
+// waking on the very microsecond of the change cost more CPU a wake than this late, and nobody
+// sees a millisecond on a clock. Other deadlines (a serial line's next character) hold
+// to the microsecond.
+constexpr int64_t kClockWakeLateMicros = 1000;
 // How often a rest looks at a running child when nothing can wake it for the child.
 constexpr int64_t kChildLookMicros = 10000;
 
@@ -234,7 +245,14 @@ struct DesktopMachine::Impl {
     int64_t audioCloseAt = 0;
 
     KeyTranslator keys;
+    // Asking SDL for the display's input: when it was last asked, and whether the display
+    // connection had something to read when the last rest ended.
     int64_t lastPumpAt = 0;
+    bool displayReadable = true;
+    // The display server's connection on X11, on which a rest waits itself; null elsewhere,
+    // where a rest is SDL's own wait.
+    Display* display = nullptr;
+    int displayFd = -1;
     bool fullScreen = false;
     std::optional<int> restoreId;
 
@@ -411,6 +429,12 @@ void DesktopMachine::OpenWindow(const WindowIdentity& identity) {
     SDL_SetWindowMinimumSize(impl_->window, Vga::kWidth, Vga::kHeight);
     SetSuiteIcon(impl_->window);
     impl_->presenter = OpenPresenter(impl_->window, settings_.renderer);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        impl_->display = info.info.x11.display;
+        impl_->displayFd = ConnectionNumber(impl_->display);
+    }
     if (settings_.fullScreen) {
         SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         impl_->fullScreen = true;
@@ -433,13 +457,14 @@ DesktopMachine::~DesktopMachine() {
 
 bool DesktopMachine::TakeHostInput() {
     bool any = false;
-    // Asking the display server for input costs a few system calls; a program that reads
-    // many times in a row needs its answer about once a millisecond. A rest's wait has just
-    // asked.
+    // Asking the display server for input costs a dozen system calls or more; a program that
+    // reads many times in a row needs its answer once a frame. A rest has just looked: it
+    // tells whether the connection has anything to take.
     const int64_t now = SteadyMicros();
-    if (now - impl_->lastPumpAt >= kPumpIntervalMicros) {
+    if (impl_->displayReadable || now - impl_->lastPumpAt >= impl_->refreshMicros) {
         SDL_PumpEvents();
         impl_->lastPumpAt = now;
+        impl_->displayReadable = false;
     }
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -498,6 +523,15 @@ bool DesktopMachine::TakeHostInput() {
             if (ev.window.event == SDL_WINDOWEVENT_ENTER && impl_->TakeHostPointer(mouse_)) {
                 any = true;
             }
+            if (ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                SetWindowHidden(true);
+            } else if (ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       ev.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                       ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                SetWindowHidden(false);
+            }
             break;
         default:
             // The stop signal's wake-up needs nothing here: ServiceDevices sees the request;
@@ -529,13 +563,22 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
     if (FramePending() && impl_->holdUntil > now) {
         deadline = deadline ? std::min(*deadline, impl_->holdUntil) : impl_->holdUntil;
     }
-    // While a child runs, its messages and its end wake the rest too.
+    if (impl_->display != nullptr) {
+        RestOnDisplay(deadline);
+        return;
+    }
+    // While a child runs, its messages and its end wake the rest too, as a host serial
+    // line's next character does.
+    std::vector<int> wakeFds = childWakeFds();
+    for (const int fd : io_.ReceiveWakeFds()) {
+        wakeFds.push_back(fd);
+    }
     std::optional<DescriptorWake> childWake;
-    if (!childWakeFds().empty()) {
-        if (WaitReadable(childWakeFds(), 0)) {
+    if (!wakeFds.empty()) {
+        if (WaitReadable(wakeFds, 0)) {
             return; // something is there already
         }
-        childWake.emplace(childWakeFds(), impl_->wakeEvent);
+        childWake.emplace(wakeFds, impl_->wakeEvent);
         if (!childWake->watching()) {
             // Nothing to end the wait when the child sends: look again soon.
             deadline = std::min(deadline.value_or(INT64_MAX), now + kChildLookMicros);
@@ -553,6 +596,57 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
     }
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     impl_->lastPumpAt = SteadyMicros();
+    impl_->displayReadable = false;
+}
+
+void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
+    Impl& m = *impl_;
+    // An event a thread pushed, or one Xlib read while it waited for a reply, is there already.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+        XEventsQueued(m.display, QueuedAlready) > 0) {
+        m.displayReadable = true;
+        return;
+    }
+    // Requests still in Xlib's buffer (SDL's own, a clipboard's) go out before the wait. Only
+    // then: a flush also reads the connection, a few system calls that find nothing.
+    if (m.display->bufptr != m.display->buffer) {
+        XFlush(m.display);
+    }
+    std::vector<pollfd> fds{{m.displayFd, POLLIN, 0}};
+    // The stop request's descriptor stays readable once a signal came: the stop has been
+    // thrown by then, and the rests of the way out wait as usual.
+    if (const int stopFd = HostRestore::StopSignalFd();
+        stopFd >= 0 && HostRestore::StopSignal() == 0) {
+        fds.push_back(pollfd{stopFd, POLLIN, 0});
+    }
+    for (const int fd : childWakeFds()) {
+        fds.push_back(pollfd{fd, POLLIN, 0});
+    }
+    // A host serial line's next character, when the UART could take it now.
+    for (const int fd : io_.ReceiveWakeFds()) {
+        fds.push_back(pollfd{fd, POLLIN, 0});
+    }
+    // The deadline to the microsecond: a serial line's next character, the clock's next second.
+    if (deadline && deadline == clockDeadline()) {
+        *deadline += kClockWakeLateMicros;
+    }
+    timespec timeout{};
+    timespec* wait = nullptr;
+    if (deadline) {
+        const int64_t left = std::max<int64_t>(*deadline - SteadyMicros(), 0);
+        timeout.tv_sec = static_cast<time_t>(left / 1000000);
+        timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+        wait = &timeout;
+    }
+    while (ppoll(fds.data(), fds.size(), wait, nullptr) < 0 && errno == EINTR) {
+        if (deadline) {
+            const int64_t left = std::max<int64_t>(*deadline - SteadyMicros(), 0);
+            timeout.tv_sec = static_cast<time_t>(left / 1000000);
+            timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+        }
+    }
+    m.lastPumpAt = SteadyMicros();
+    m.displayReadable = fds[0].revents != 0;
 }
 
 bool DesktopMachine::FramePending() const {

@@ -9,10 +9,14 @@
 // program is about to rest, at most once a display refresh while it is busy, and at once for
 // ShowFrame; a frame shown by ShowFrame stays for a whole refresh.
 //
-// Waiting. A rest blocks in SDL's event wait until host input, the rest's deadline, or a
-// signal that asks the program to stop (a small thread turns the signal into an SDL event).
-// While a child program runs on this window's console, its messages and its end also end the
-// wait (another small thread, for the length of the rest, watches its descriptors).
+// Waiting. On X11 a rest blocks in one poll of the display connection, the stop signal's
+// descriptor and a running child's descriptors, until the rest's deadline to the microsecond;
+// SDL is asked for the display's input only when the connection had something to read, or
+// once a frame while the program is busy. Elsewhere a rest blocks in SDL's event wait until
+// host input, the deadline in whole milliseconds, or a signal that asks the program to stop (a
+// small thread turns the signal into an SDL event); while a child program runs on this
+// window's console, another small thread watches its descriptors for the length of the rest.
+// A window unmapped or minimised tells the machine that it is hidden (Machine's idle rule).
 //
 // Identity. The window carries its program's title, the suite's icon and a window class (the
 // X11 class and the Wayland app id) that names the program's desktop entry, so that a taskbar
@@ -66,6 +70,8 @@ private:
     // Works out the changed parts of the picture and the pointer, and has the presenter send
     // them to the window.
     void PresentFrame();
+    // A rest on X11: one poll of the display connection and the descriptors that end a rest.
+    void RestOnDisplay(std::optional<int64_t> deadline);
     // Whether the picture or the pointer differ from the last frame.
     bool FramePending() const;
 

@@ -355,6 +355,31 @@ TEST_F(DatebookRun, AnIdleMinuteWakesAboutOnceASecond) {
     EXPECT_LE(waits.servicePoints, 12 * waits.rests);
 }
 
+// A hidden window rests: the clock wakes it once a minute at most (the date may change), and
+// shown again it shows the time of that moment in its next frame.
+TEST_F(DatebookRun, AHiddenWindowWakesOnlyForTheDate) {
+    constexpr int64_t kHideAt = 2500000;
+    constexpr int64_t kShowAt = 150500000; // 10:02:30.5
+    uint64_t restsWhenHidden = 0;
+    uint64_t restsWhenShown = 0;
+    std::string shownAfter;
+    pc.onFrame = [&](const Vga&) {
+        if (pc.nowMicros() >= kShowAt && shownAfter.empty())
+            shownAfter = db.lastShownTime;
+    };
+    pc.At(kHideAt).Hide().Do([&] { restsWhenHidden = pc.waitCounters().rests; });
+    pc.At(kShowAt - 1).Do([&] { restsWhenShown = pc.waitCounters().rests; });
+    pc.At(kShowAt).Show().Wait(3000000).Key("\x1B");
+    const Outcome outcome = Run();
+    ASSERT_EQ(outcome.exitStatus, 0);
+    // 148 s hidden: the minutes 10:01 and 10:02 begin, and scripted events end two rests.
+    EXPECT_LE(restsWhenShown - restsWhenHidden, 5u);
+    EXPECT_GE(restsWhenShown - restsWhenHidden, 2u) << "the date's change must still wake it";
+    EXPECT_EQ(shownAfter, "10:02:30");
+    // Shown, the clock ticks every second again.
+    EXPECT_EQ(db.lastShownTime, "10:02:33");
+}
+
 // A touchpad tap: press and release arrive together, between two reads of the mouse.
 TEST_F(DatebookRun, ATapBetweenTwoReadsSelectsADay) {
     // Day 20 of January 1993: row 3, column 4; its day number.

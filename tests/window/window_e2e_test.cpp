@@ -438,6 +438,14 @@ public:
 
     std::string Log() const { return folder_.Read("program.log"); }
 
+    // Unmaps the window, as a desktop does when it is minimised or moved to another
+    // workspace, and maps it again.
+    void Unmap() { Xdotool({"windowunmap", "--sync", std::to_string(Window())}); }
+    void Map() {
+        Xdotool({"windowmap", "--sync", std::to_string(Window())});
+        focused_ = false;
+    }
+
 private:
     // The program's window as it is now: SDL may replace the window it opened first with
     // another (to draw with OpenGL), which then needs the keyboard focus again.
@@ -513,6 +521,29 @@ TEST(DesktopWindow, TheCalendarWithItsClockAndAMonthStep) {
         run.Send(input);
         EXPECT_TRUE(run.Shows("after " + input.xKey, calendarAt(inputs)));
     }
+    run.Send(Key("Escape", keys::Esc));
+    EXPECT_EQ(run.Exit(), 0) << run.Log();
+}
+
+// A hidden window stops waking for its clock; mapped again, it shows the time as it is then,
+// long before the next minute that would wake it.
+TEST(DesktopWindow, AWindowShownAgainShowsTheTimeOfThatMoment) {
+    const Files files = {};
+    WindowRun run(files, {});
+    ASSERT_TRUE(run.ready());
+    // As on the first screen: the headless run starts so that its start-up ends in the second
+    // of the reading.
+    const int64_t length = Headless(files, {}, {}, HostLocalTime()).endMicros;
+    const auto calendarAt = [&](const LocalTime& moment) {
+        LocalTime second = moment;
+        second.microsecond = 500000;
+        return Headless(files, {}, {}, AddMicros(second, -length));
+    };
+    EXPECT_TRUE(run.Shows("the calendar", calendarAt));
+    run.Unmap();
+    std::this_thread::sleep_for(2500ms);
+    run.Map();
+    EXPECT_TRUE(run.Shows("the calendar shown again", calendarAt));
     run.Send(Key("Escape", keys::Esc));
     EXPECT_EQ(run.Exit(), 0) << run.Log();
 }

@@ -37,6 +37,7 @@ public:
         rtsHistory.push_back(r);
     }
     uint8_t ModemLines() override { return lines; }
+    int InputWakeFd() const override { return wakeFd; }
     bool ReadyToSend() override { return ready && (!stopAfter || sent.size() < *stopAfter); }
     void Send(uint8_t byte) override {
         sent.push_back(static_cast<char>(byte));
@@ -74,6 +75,7 @@ public:
     std::deque<std::string> replies;
     uint8_t lines = Msr::kCts | Msr::kDsr | Msr::kDcd;
     bool ready = true;
+    int wakeFd = -1;                 // what InputWakeFd says, a number no test opens
     std::optional<size_t> stopAfter; // not ready once this many bytes have been sent
     bool honoursRts = true;
 

@@ -5,6 +5,7 @@
 // hangs up at its last close while it is held, so that a program killed outright leaves no
 // modem off hook, and a line whose far end goes away found lost.
 #include "com/termios_line.h"
+#include "host/host_io.h"
 #include "platform/com/pty_pair.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,28 @@ TEST(TermiosLine, ALineWhoseFarEndGoesAwayIsLost) {
         c.use(line);
         EXPECT_EQ(line.LineLoss().empty(), !c.farEndGone) << c.what << ": a loss stays";
     }
+}
+
+// The descriptor a machine's rest waits on: the line's own, while a character that arrives
+// would be handed over at once; none while bytes taken in wait for the UART or RTS holds input.
+TEST(TermiosLine, ARestWaitsOnTheLineOnlyWhileItWouldHandOverInput) {
+    PtyPair pty;
+    TermiosLine line(pty.slavePath());
+    EXPECT_EQ(line.InputWakeFd(), -1) << "not open";
+    std::string reason;
+    ASSERT_TRUE(line.Open(reason)) << reason;
+    line.SetModemControl(true, false);
+    EXPECT_EQ(line.InputWakeFd(), -1) << "RTS off: held input would end every rest";
+    line.SetModemControl(true, true);
+    const int fd = line.InputWakeFd();
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(WaitReadable({fd}, 0)) << "nothing sent yet";
+    pty.Write("AB");
+    EXPECT_TRUE(WaitReadable({fd}, 2000000)) << "the character ends the wait";
+    EXPECT_EQ(line.Receive(), uint8_t{'A'});
+    EXPECT_EQ(line.InputWakeFd(), -1) << "B taken in with A, for the UART to pace";
+    EXPECT_EQ(line.Receive(), uint8_t{'B'});
+    EXPECT_EQ(line.InputWakeFd(), fd) << "everything handed over";
 }
 
 TEST(TermiosLine, AwaitInputReturnsWhenTheOtherEndAnswers) {

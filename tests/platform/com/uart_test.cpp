@@ -262,6 +262,37 @@ TEST_F(UartFixture, BytesComeInAtTheLineSpeedAndAtMostABurstAfterAGap) {
     EXPECT_EQ(drain(), 21) << "218 characters a second";
 }
 
+// A rest waits on the line's descriptor only while the UART would take a character at once:
+// not while the program has not read the last one, nor once a burst used up the line's credit
+// (the next character's moment ends the rest then), nor in loopback.
+TEST_F(UartFixture, ARestWaitsOnTheLineOnlyWhileTheUartWouldTakeACharacter) {
+    line->wakeFd = 42;
+    EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "the device opens at the first access";
+    Write(uart_reg::kLineControl, 0x83);
+    Write(uart_reg::kData, 48); // 2400 bit/s
+    Write(uart_reg::kLineControl, 0x03);
+    Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts);
+    EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "open and empty";
+    line->Arrive("A");
+    uart->Service(0);
+    EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "a character waits to be read";
+    EXPECT_EQ(Read(uart_reg::kData), 'A');
+    EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "read";
+    line->Arrive(std::string(200, 'x'));
+    for (int i = 0; i < 64; ++i) {
+        uart->Service(0);
+        Read(uart_reg::kData);
+    }
+    EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "the burst's credit is spent";
+    EXPECT_TRUE(uart->NextReceiveMicros().has_value()) << "its moment ends the rest instead";
+    line->incoming.clear();
+    uart->Service(1000000);
+    Read(uart_reg::kData);
+    EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "the line's credit back, everything read";
+    Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts | Mcr::kLoop);
+    EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "loopback";
+}
+
 TEST_F(UartFixture, ASenderHeldByRtsDeliversNothingUntilRtsComesOn) {
     line->Arrive("X");
     Write(uart_reg::kModemControl, Mcr::kDtr);
