@@ -4,6 +4,7 @@
 // desktop's libraries. Like the window program, it runs through the suite's program entry.
 #include "command_line.h"
 #include "host/data_folder.h"
+#include "host/host_io.h"
 #include "host/host_process.h"
 #include "program_entry.h"
 
@@ -11,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return qb::RunProgramEntry("datebook", [&] {
         const qb::DatebookOptions options = qb::ParseDatebookOptions(args);
         if (options.action != qb::DatebookAction::Window) {
-            return qb::RunTerminalCommand(options, std::cout, std::cerr, STDOUT_FILENO);
+            return qb::RunTerminalCommand(options, std::cout, std::cerr, qb::kStandardOutputFd);
         }
         if (options.desktop) {
             if (const auto error = qb::EnterNotesFolder()) {

@@ -14,10 +14,6 @@ namespace qb {
 
 namespace {
 
-std::string SdlError(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
-}
-
 // SDL's renderer with a streaming texture of the screen: the texture holds the picture at
 // scale 1, the renderer scales it into the window (nearest neighbour) every frame.
 class GpuPresenter final : public Presenter {
@@ -213,6 +209,10 @@ Placement PlaceIn(int width, int height) {
     p.x = std::max(0, (width - Vga::kWidth * p.scale) / 2);
     p.y = std::max(0, (height - Vga::kHeight * p.scale) / 2);
     return p;
+}
+
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
 }
 
 std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Renderer renderer) {

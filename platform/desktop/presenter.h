@@ -21,6 +21,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qb {
@@ -56,6 +57,9 @@ public:
                          std::optional<std::array<int, 2>> pointer, const Placement& placement,
                          bool whole) = 0;
 };
+
+// "WHAT: " and SDL's own words for its last error, for the messages that end the program.
+std::string SdlError(const char* what);
 
 // The presenter for `window`, picked as above. Throws FatalError naming the reason when the
 // window cannot be drawn into that way (no renderer or texture; a window surface of fewer than

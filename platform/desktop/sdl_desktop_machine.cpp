@@ -66,10 +66,6 @@ int64_t SteadyMicros() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string SdlError(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
-}
-
 // Video drivers that give a window nobody can see.
 bool DrawsOffScreen(const char* driver) {
     const std::string name = driver != nullptr ? driver : "";

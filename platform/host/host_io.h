@@ -57,6 +57,9 @@ HostStatus WriteAll(int fd, std::string_view bytes, WriteOptions options = {});
 // terminal and a descriptor that is not open.
 bool ReaderGone(int fd);
 
+// The process's standard output, for the commands that print to it and ask ReaderGone of it.
+inline constexpr int kStandardOutputFd = 1;
+
 // Waits until one of `fds` has something to read or its other end has gone, for at most
 // `timeoutMicros` (nullopt: for as long as it takes; 0 only looks). Unlike the loops above, a
 // signal that interrupts the wait ends it, so that the caller can see what the signal asked.

@@ -5,8 +5,8 @@
 // The printer-ready test asks for the state too (ReadyState) and sends nothing: its blank and
 // backspace would otherwise start every job on paper.
 //
-// The CUPS client library is this sink's alone, opened at run time (cups_library.h) when a
-// destination is first asked for: without it every destination reads as unavailable.
+// The CUPS client library is this sink's alone, opened at run time when a destination is first
+// asked for: without it every destination reads as unavailable.
 #pragma once
 
 #include "printer/printer_sink.h"
@@ -30,6 +30,14 @@ inline constexpr int kSpoolerReadyAnswerMs = 1'000;
 // byte as a blank; backspace, tab, LF, form feed and a lone CR stay the control characters
 // they are, every other code becomes the character it shows.
 std::string SpoolerText(std::string_view cp437);
+
+// An environment variable that names another file to open as the CUPS client library instead
+// of libcups.so.2 (a test names one that does not exist to see the not-ready path).
+inline constexpr const char* kCupsLibraryVariable = "QUILLBOOK_CUPS_LIBRARY";
+
+// Whether the CUPS client library opens with every function the sink uses; `reason` says why
+// not (the dynamic loader's words), said once on stderr too.
+bool SpoolerLibraryLoads(std::string& reason);
 
 // Whether the spooler has a default destination: the CUPS library opens, and the server the
 // environment names answers within kSpoolerReadyAnswerMs with one.

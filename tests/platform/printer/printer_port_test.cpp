@@ -4,8 +4,6 @@
 // of the test's own.
 #include "printer/printer_port.h"
 
-#include "printer/cups_library.h"
-
 #include "full_disk.h"
 #include "platform/printer/private_cups.h"
 #include "scratch_directory.h"
@@ -652,7 +650,7 @@ TEST_F(PrivateCups, WithoutTheCupsLibraryTheSpoolerIsNotReadyAndSaysWhy) {
     // Said once, not at every question.
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     std::string reason;
-    EXPECT_EQ(OpenCupsLibrary(reason), nullptr);
+    EXPECT_FALSE(SpoolerLibraryLoads(reason));
     EXPECT_NE(reason.find(missing), std::string::npos) << reason;
     EXPECT_TRUE(FinishedJobs().empty());
 }
