@@ -1,15 +1,19 @@
 // A program of the suite run as a process, for the tests of what its command line does: what
 // it writes on stdout and stderr and its exit status, with no display to open a window on.
+// It starts as a shell would start it: SIGPIPE and SIGXFSZ at their default, whatever this
+// test process has set for itself, and no core dump left behind.
 #pragma once
 
 #include "scratch_directory.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,30 +21,63 @@ namespace qb::testing {
 
 struct ProgramRun {
     int status = -1; // the exit status, or -1 when the program did not exit
-    std::string out; // "" when stdout went to a path of the caller's
-    std::string err;
+    std::string out; // "" when stdout went to a path of the caller's or a pipe that has gone
+    std::string err; // with "(ended by signal N)" after it when a signal ended the program
 };
 
-// Runs `program` in `folder` with `args`, the environment's DISPLAY and WAYLAND_DISPLAY
-// removed and `env` ("NAME=value") added. Its stdout goes to `stdoutPath` when one is given
-// (/dev/full, for output that cannot be written), else it is caught as stderr is.
+// How the program's process differs from one started plainly from a shell in the folder.
+struct ProgramSetup {
+    std::vector<std::string> env = {};   // "NAME=value", added
+    std::vector<std::string> unset = {}; // variables removed besides DISPLAY and WAYLAND_DISPLAY
+    std::string stdoutPath = {};         // where stdout goes (/dev/full); "" catches it
+    bool stdoutGone = false;             // stdout is a pipe whose reader has gone (`| head -0`)
+    bool stderrGone = false;             // so is stderr
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// A pipe's writing end whose reader has gone; -1 when none could be made.
+inline int PipeWithoutReader() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return -1;
+    }
+    close(fds[0]);
+    return fds[1];
+}
+
+// Runs `program` in `folder` with `args`, stdin empty, the environment's DISPLAY and
+// WAYLAND_DISPLAY removed and the rest as `setup` says.
 inline ProgramRun RunProgram(const std::string& program, const ScratchDirectory& folder,
-                             const std::vector<std::string>& args,
-                             const std::vector<std::string>& env = {},
-                             const std::string& stdoutPath = "") {
-    const std::string outPath = stdoutPath.empty() ? folder / ".stdout" : stdoutPath;
+                             const std::vector<std::string>& args, const ProgramSetup& setup = {}) {
+    const bool catchOut = setup.stdoutPath.empty() && !setup.stdoutGone;
+    const std::string outPath = setup.stdoutPath.empty() ? folder / ".stdout" : setup.stdoutPath;
     const std::string errPath = folder / ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(folder.path().c_str()) != 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = setup.stdoutGone
+                            ? PipeWithoutReader()
+                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = setup.stderrGone
+                            ? PipeWithoutReader()
+                            : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(folder.path().c_str()) != 0) {
+            _exit(127);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit fileSize{setup.fileSizeLimit, RLIM_INFINITY};
+        const rlimit noCore{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) {
             _exit(127);
         }
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        for (const std::string& setting : env) {
+        for (const std::string& name : setup.unset) {
+            unsetenv(name.c_str());
+        }
+        for (const std::string& setting : setup.env) {
             const size_t equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
         }
@@ -57,14 +94,18 @@ inline ProgramRun RunProgram(const std::string& program, const ScratchDirectory&
     }
     ProgramRun run;
     int wait = 0;
-    if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
-        run.status = WEXITSTATUS(wait);
+    if (pid > 0 && waitpid(pid, &wait, 0) == pid) {
+        if (WIFEXITED(wait)) {
+            run.status = WEXITSTATUS(wait);
+        } else if (WIFSIGNALED(wait)) {
+            run.err = "(ended by signal " + std::to_string(WTERMSIG(wait)) + ")";
+        }
     }
-    if (stdoutPath.empty()) {
+    if (catchOut) {
         run.out = ReadBytes(outPath);
         std::filesystem::remove(outPath);
     }
-    run.err = ReadBytes(errPath);
+    run.err = ReadBytes(errPath) + run.err;
     std::filesystem::remove(errPath);
     return run;
 }

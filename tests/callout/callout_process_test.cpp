@@ -1,6 +1,7 @@
 // The callout program run as a process without a display: --desktop enters the notes folder
 // (its quillbook.ini is the one read), and names on stderr the dialer's files that
 // ~/quillbook-notes holds and the notes folder lacks.
+#include "program_run.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -9,59 +10,20 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace qb {
 namespace {
 
 using testing::ScratchDirectory;
 
-struct ProcessRun {
-    int status = -1; // the exit status, or -1 when the program did not exit
-    std::string err;
-};
+using ProcessRun = testing::ProgramRun;
 
-// Runs the callout program in `folder` with `args`, without DISPLAY and WAYLAND_DISPLAY (so it
-// ends at its window), with HOME, QUILLBOOK_NOTES and XDG_DATA_HOME replaced by `env`.
+// Runs the callout program in `folder` with `args`, without a display (so it ends at its
+// window), with HOME, QUILLBOOK_NOTES, XDG_DATA_HOME and XDG_CONFIG_HOME replaced by `env`.
 ProcessRun RunCalloutProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
                              const std::vector<std::string>& env) {
-    const std::string errPath = folder / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (null < 0 || err < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(folder.path().c_str()) != 0) {
-            _exit(127);
-        }
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "QUILLBOOK_NOTES",
-                                 "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-            unsetenv(name);
-        }
-        for (const std::string& setting : env) {
-            const size_t equals = setting.find('=');
-            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
-        std::string program = QUILLBOOK_CALLOUT_PROGRAM;
-        std::vector<std::string> words = args;
-        std::vector<char*> argv{program.data()};
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    ProcessRun run;
-    int wait = 0;
-    if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
-        run.status = WEXITSTATUS(wait);
-    }
-    run.err = folder.Read(".stderr");
-    std::filesystem::remove(errPath);
-    return run;
+    return testing::RunProgram(
+        QUILLBOOK_CALLOUT_PROGRAM, folder, args,
+        {.env = env, .unset = {"HOME", "QUILLBOOK_NOTES", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}});
 }
 
 TEST(CalloutProgram, DesktopWorksInTheNotesFolder) {

@@ -131,8 +131,9 @@ TEST(CalloutCommandLine, TheProgramsOptions) {
         {{"--", "-5"}, 1, "", "callout: Cannot open the display"},
     };
     for (const Case& c : kCases) {
-        const testing::ProgramRun run = testing::RunProgram(
-            QUILLBOOK_CALLOUT_PROGRAM, folder, c.args, {"SDL_VIDEODRIVER=none"}, c.stdoutPath);
+        const testing::ProgramRun run =
+            testing::RunProgram(QUILLBOOK_CALLOUT_PROGRAM, folder, c.args,
+                                {.env = {"SDL_VIDEODRIVER=none"}, .stdoutPath = c.stdoutPath});
         SCOPED_TRACE("callout " + Joined(c.args));
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(run.out.starts_with(c.outStarts)) << run.out;

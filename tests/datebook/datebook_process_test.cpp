@@ -15,13 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace qb {
 namespace {
 
@@ -29,86 +22,13 @@ using testing::ScratchDirectory;
 
 using ProcessRun = testing::ProgramRun;
 
-// How the program's process differs from one started plainly from a shell.
-struct ProcessSetup {
-    bool stdoutGone = false; // stdout is a pipe whose reader has gone (`| head -0`)
-    bool stderrGone = false; // so is stderr
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-};
+using testing::ProgramSetup;
 
-// A pipe's writing end whose reader has gone; -1 when none could be made.
-int PipeWithoutReader() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    close(fds[0]);
-    return fds[1];
-}
-
-// Runs the datebook program in `folder` with `args`, the environment's DISPLAY and
-// WAYLAND_DISPLAY removed and `env` ("NAME=value") added. Its signals are at their default,
-// as a shell starts it, whatever this test process has set for itself.
+// Runs the datebook program in `folder` (see RunProgram), with `env` ("NAME=value") added.
 ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env, const ProcessSetup& setup) {
-    const std::string outPath = folder / ".stdout";
-    const std::string errPath = folder / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = setup.stdoutGone
-                            ? PipeWithoutReader()
-                            : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = setup.stderrGone
-                            ? PipeWithoutReader()
-                            : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(folder.path().c_str()) != 0) {
-            _exit(127);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGXFSZ, SIG_DFL);
-        const rlimit fileSize{setup.fileSizeLimit, RLIM_INFINITY};
-        const rlimit noCore{0, 0};
-        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) {
-            _exit(127);
-        }
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        for (const std::string& setting : env) {
-            const size_t equals = setting.find('=');
-            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-        }
-        std::vector<char*> argv;
-        std::string program = QUILLBOOK_DATEBOOK_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> words = args;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    ProcessRun run;
-    int wait = 0;
-    if (pid > 0 && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait)) {
-        run.status = WEXITSTATUS(wait);
-    }
-    if (pid > 0 && WIFSIGNALED(wait)) {
-        run.err += "(ended by signal " + std::to_string(WTERMSIG(wait)) + ")";
-    }
-    run.out = folder.Read(".stdout");
-    run.err = folder.Read(".stderr") + run.err;
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return run;
-}
-
-// Runs the datebook program in `folder` (see RunProgram).
-ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<std::string>& args,
-                              const std::vector<std::string>& env = {},
-                              const std::string& stdoutPath = "") {
-    return testing::RunProgram(QUILLBOOK_DATEBOOK_PROGRAM, folder, args, env, stdoutPath);
+                              const std::vector<std::string>& env = {}, ProgramSetup setup = {}) {
+    setup.env.insert(setup.env.end(), env.begin(), env.end());
+    return testing::RunProgram(QUILLBOOK_DATEBOOK_PROGRAM, folder, args, setup);
 }
 
 // A day's note file name from the host's calendar: "%b%-d%y" upper-cased for a daily note.
@@ -285,7 +205,7 @@ TEST(DatebookProgram, OutputThatCannotBeWrittenIsAnError) {
         {"--ics"},
     };
     for (const std::vector<std::string>& args : kCases) {
-        const ProcessRun run = RunDatebookProgram(folder, args, {}, "/dev/full");
+        const ProcessRun run = RunDatebookProgram(folder, args, {}, {.stdoutPath = "/dev/full"});
         EXPECT_EQ(run.status, 2) << args.front();
         EXPECT_EQ(run.err, "datebook: cannot write the output\n") << args.front();
     }
@@ -389,7 +309,7 @@ TEST(DatebookProgram, OutputThatCannotBeWritten) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
-        ProcessSetup setup;
+        ProgramSetup setup;
         int status;
         std::string err;
     };
