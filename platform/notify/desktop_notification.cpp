@@ -6,6 +6,8 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace qb {
@@ -31,6 +34,7 @@ struct DbusLibrary {
     decltype(&::dbus_connection_close) dbus_connection_close;
     decltype(&::dbus_connection_unref) dbus_connection_unref;
     decltype(&::dbus_connection_read_write) dbus_connection_read_write;
+    decltype(&::dbus_connection_get_unix_fd) dbus_connection_get_unix_fd;
     decltype(&::dbus_connection_pop_message) dbus_connection_pop_message;
     decltype(&::dbus_connection_send_with_reply_and_block)
         dbus_connection_send_with_reply_and_block;
@@ -64,8 +68,6 @@ constexpr const char* kDefaultAction = "default";
 // How long the bus and the service may take to answer a call: the service may be started by
 // the bus for the first notification of a session, which can take a few seconds.
 constexpr int kAnswerMs = 10'000;
-// The longest single rest of the wait, so that a signal asking the program to stop is seen.
-constexpr int kRestSliceMs = 250;
 
 // What opening one library name came to: the functions, or why there are none.
 struct Opened {
@@ -104,6 +106,7 @@ Opened Open(const std::string& file) {
         Find(handle, "dbus_connection_close", l.dbus_connection_close, r) &&
         Find(handle, "dbus_connection_unref", l.dbus_connection_unref, r) &&
         Find(handle, "dbus_connection_read_write", l.dbus_connection_read_write, r) &&
+        Find(handle, "dbus_connection_get_unix_fd", l.dbus_connection_get_unix_fd, r) &&
         Find(handle, "dbus_connection_pop_message", l.dbus_connection_pop_message, r) &&
         Find(handle, "dbus_connection_send_with_reply_and_block",
              l.dbus_connection_send_with_reply_and_block, r) &&
@@ -370,9 +373,22 @@ public:
             if (left.count() <= 0) {
                 return NotificationEnd::Expired;
             }
-            const int restMs = static_cast<int>(std::min<long long>(left.count(), kRestSliceMs));
-            if (dbus_.dbus_connection_read_write(connection_, restMs) == 0) {
-                return NotificationEnd::Closed; // the bus has gone, and the service with it
+            // One rest until the bus has something to say, the wait is over or a signal asks
+            // the program to stop (the stop signal's descriptor, where the program has one):
+            // a notification left alone costs no wake-ups.
+            int busFd = -1;
+            if (dbus_.dbus_connection_get_unix_fd(connection_, &busFd) == 0) {
+                return NotificationEnd::Closed;
+            }
+            pollfd ready[2] = {{busFd, POLLIN, 0}, {HostRestore::StopSignalFd(), POLLIN, 0}};
+            const int restMs = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+            if (poll(ready, ready[1].fd >= 0 ? 2 : 1, restMs) < 0 && errno != EINTR) {
+                return NotificationEnd::Closed;
+            }
+            // Reads what came without waiting; false when the bus has gone, and the service
+            // with it.
+            if (dbus_.dbus_connection_read_write(connection_, 0) == 0) {
+                return NotificationEnd::Closed;
             }
         }
     }
@@ -383,6 +399,9 @@ private:
     // to this one, and only the service may end the notification or act on it.
     std::optional<NotificationEnd> EndIn(DBusMessage* message, uint32_t id,
                                          const std::string& owner) const {
+        if (dbus_.dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected") != 0) {
+            return NotificationEnd::Closed; // libdbus's own word that the bus has gone
+        }
         const char* sender = dbus_.dbus_message_get_sender(message);
         if (dbus_.dbus_message_is_signal(message, DBUS_INTERFACE_DBUS, "NameOwnerChanged") != 0 &&
             sender != nullptr && std::strcmp(sender, DBUS_SERVICE_DBUS) == 0) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qb {
@@ -186,6 +187,26 @@ TEST(DesktopNotification, NoBusNoServiceNoLibrary) {
         EXPECT_FALSE(outcome.shown);
         EXPECT_TRUE(outcome.error.starts_with(c.says)) << outcome.error;
     }
+}
+
+// A bus that goes away while the notification is shown (the session ends) ends the wait.
+TEST(DesktopNotification, TheBusGoingEndsTheWait) {
+    ScratchDirectory folder;
+    PrivateSessionBus bus(folder);
+    ASSERT_FALSE(bus.address().empty());
+    const EnvironmentGuard address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    const NotificationServer server(bus.address(), {"actions"}, AfterNotify::Nothing);
+    NotificationOutcome outcome;
+    std::thread sender([&outcome] {
+        outcome = ShowDesktopNotification(TeaNotification(), std::chrono::seconds(60));
+    });
+    for (int i = 0; i < 500 && server.Received().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    bus.Stop();
+    sender.join();
+    EXPECT_TRUE(outcome.shown) << outcome.error;
+    EXPECT_STREQ(EndName(outcome.end), "closed");
 }
 
 // The user's bus socket in the runtime folder is the session bus when no address is named.

@@ -84,16 +84,20 @@ public:
         address_.assign(text, static_cast<size_t>(got));
         address_.erase(address_.find_last_not_of("\n") + 1);
     }
-    ~PrivateSessionBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~PrivateSessionBus() { Stop(); }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
     const std::string& address() const { return address_; }
+
+    // Ends the bus daemon now, as a session's end would.
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
 
 private:
     pid_t pid_ = -1;
@@ -192,8 +196,8 @@ private:
     }
 
     void Serve() {
-        while (!stop_ && !left_) {
-            dbus_connection_read_write(connection_, 20);
+        // Until told to stop, the service leaves, or the bus goes.
+        while (!stop_ && !left_ && dbus_connection_read_write(connection_, 20) != 0) {
             while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
                 Handle(message);
                 dbus_message_unref(message);
