@@ -60,8 +60,8 @@ std::string TsvField(std::string_view text) {
     return field;
 }
 
-ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out,
-                         ReportFormat format) {
+ReportResult ReadAgenda(const std::string& directory, Date first, int days,
+                        const std::function<void(const AgendaNote&)>& each) {
     ReportResult result;
     constexpr NoteKind kKinds[] = {NoteKind::Daily, NoteKind::Monthly, NoteKind::Yearly};
     std::vector<Date> dates;
@@ -79,6 +79,7 @@ ReportResult WriteAgenda(const std::string& directory, Date first, int days, std
         return result;
     }
     std::string bytes;
+    AgendaNote note;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& path = probed.paths[i];
         if (path.empty()) {
@@ -88,14 +89,26 @@ ReportResult WriteAgenda(const std::string& directory, Date first, int days, std
             result.error = "Cannot read " + names[i] + ": " + read.Reason();
             return result;
         }
-        const std::vector<std::string> lines = NoteTextLines(bytes);
+        note.date = dates[i / 3];
+        note.kind = kKinds[i % 3];
+        note.fileName = names[i];
+        note.lines = NoteTextLines(bytes);
         ++result.notes;
+        each(note);
+    }
+    return result;
+}
+
+ReportResult WriteAgenda(const std::string& directory, Date first, int days, std::ostream& out,
+                         ReportFormat format) {
+    return ReadAgenda(directory, first, days, [&](const AgendaNote& note) {
+        const std::vector<std::string>& lines = note.lines;
         if (format == ReportFormat::Tsv) {
-            WriteNoteRows(dates[i / 3], kKinds[i % 3], names[i], lines, out);
-            continue;
+            WriteNoteRows(note.date, note.kind, note.fileName, lines, out);
+            return;
         }
         // The first line (an empty note: the date and kind alone) carries the column.
-        const std::string column = DayColumn(dates[i / 3], kKinds[i % 3]);
+        const std::string column = DayColumn(note.date, note.kind);
         const std::string indent(column.size(), ' ');
         for (size_t k = 0; k < std::max<size_t>(lines.size(), 1); ++k) {
             std::string shown = (k == 0 ? column : indent);
@@ -105,8 +118,7 @@ ReportResult WriteAgenda(const std::string& directory, Date first, int days, std
             shown.erase(shown.find_last_not_of(' ') + 1);
             out << shown << '\n';
         }
-    }
-    return result;
+    });
 }
 
 } // namespace qb

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "calendar_dates.h"
+#include "note_files.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -26,6 +29,22 @@ std::string TsvField(std::string_view text);
 
 // Longest run of days an agenda covers.
 inline constexpr int kMaxAgendaDays = 9999;
+
+// One note of an agenda day: its day, kind, file name and lines (code page 437, as
+// NoteTextLines splits them).
+struct AgendaNote {
+    Date date;
+    NoteKind kind = NoteKind::Daily;
+    std::string fileName;
+    std::vector<std::string> lines;
+};
+
+// Hands every note of `days` days from `first` on to `each`, day by day, in the order the
+// indicators stand (daily, monthly, yearly), looked up in `directory` in one pass
+// (ProbeNames); `notes` counts them. Stops at a note that exists but cannot be read, with the
+// error, after the notes before it.
+ReportResult ReadAgenda(const std::string& directory, Date first, int days,
+                        const std::function<void(const AgendaNote&)>& each);
 
 // For `days` days from `first` on, every note of each day in the order the indicators stand
 // (daily, monthly, yearly), in UTF-8. A note's first line follows its date and kind on one

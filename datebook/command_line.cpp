@@ -8,6 +8,7 @@
 #include "host/user_folders.h"
 #include "ics_export.h"
 #include "note_search.h"
+#include "reminder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,8 +28,8 @@ bool IsOptionWord(const std::string& word) {
     return word.size() > 1 && word[0] == '-';
 }
 
-// Whether the word after --agenda is its DAYS: any word but an option and "--", a negative
-// number included, so that `--agenda -1` and `--agenda abc` say what DAYS must be.
+// Whether the word after --agenda or --notify is its DAYS: any word but an option and "--", a
+// negative number included, so that `--agenda -1` and `--agenda abc` say what DAYS must be.
 bool IsDaysWord(const std::string& word) {
     return word != "--" && (!IsOptionWord(word) || (word[1] >= '0' && word[1] <= '9'));
 }
@@ -80,7 +81,8 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     // Sets the one report of the command line; a second one is an error.
     auto report = [&options](DatebookAction action, const std::string& word) {
         if (options.action != DatebookAction::Window) {
-            options.error = word + " cannot go with another of --agenda, --search and --ics";
+            options.error =
+                word + " cannot go with another of --agenda, --search, --ics and --notify";
             return false;
         }
         options.action = action;
@@ -123,8 +125,9 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
         }
         if (name == "--desktop") {
             options.desktop = true;
-        } else if (name == "--agenda") {
-            if (!report(DatebookAction::Agenda, name)) {
+        } else if (name == "--agenda" || name == "--notify") {
+            if (!report(name == "--agenda" ? DatebookAction::Agenda : DatebookAction::Notify,
+                        name)) {
                 return Failed(options.error);
             }
             std::optional<std::string> days = attached;
@@ -199,6 +202,7 @@ std::string DatebookUsage() {
            "       datebook [--desktop] --agenda [DAYS] [--from YYYY-MM-DD] [--format tsv]\n"
            "       datebook [--desktop] --search TEXT [--format tsv]\n"
            "       datebook [--desktop] --ics\n"
+           "       datebook [--desktop] --notify [DAYS]\n"
            "       datebook -h | --help | -V | --version\n"
            "\n"
            "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"
@@ -218,12 +222,15 @@ std::string DatebookUsage() {
            "  --format FORMAT    how --agenda and --search print: text (the default) or\n"
            "                     tsv, a row per line: date, kind, file, line number, text\n"
            "  --ics              print the notes as an iCalendar file\n"
+           "  --notify [DAYS]    show the notes of DAYS days from today (default 1) as a\n"
+           "                     desktop notification; clicking it opens the calendar\n"
            "  -h, --help         print this help and end\n"
            "  -V, --version      print the version and end\n"
            "  --                 end the options\n"
            "\n"
-           "A value may follow its option after = (--agenda=7). --agenda and --search end\n"
-           "with status 0 when they print a note, 1 when there is none and 2 on an error.\n"
+           "A value may follow its option after = (--agenda=7). --agenda, --search and\n"
+           "--notify end with status 0 when they find a note, 1 when there is none and 2 on\n"
+           "an error.\n"
            "See datebook(1).\n";
 }
 
@@ -301,6 +308,7 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
     case DatebookAction::Agenda:
     case DatebookAction::Search:
     case DatebookAction::Ics:
+    case DatebookAction::Notify:
         break;
     }
     std::string folder = ".";
@@ -311,6 +319,9 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
             return kErrorStatus;
         }
         folder = notes.folder;
+    }
+    if (options.action == DatebookAction::Notify) {
+        return RunReminder(folder, options.agendaDays, options.desktop, err);
     }
     DosFiles files(folder);
     const LocalTime now = HostLocalTime();

@@ -1,16 +1,18 @@
 // The calendar program's command line: the options that make it print something and end
-// instead of opening its window (help, version, agenda, search, iCalendar), the option that
+// instead of opening its window (help, version, agenda, search, iCalendar, the desktop
+// reminder), the option that
 // makes it work in the user's notes folder, and the words that name the one note of
 // single-note mode.
 //
 // The options are --help (-h), --version (-V), --desktop, --agenda [DAYS], --from DATE,
-// --search TEXT, --format FORMAT and --ics; an option's value may also follow it after "="
+// --search TEXT, --format FORMAT, --ics and --notify [DAYS]; an option's value may also follow it
+// after "="
 // (--agenda=3). The options come first; the first word that does not start with "-", a lone
 // "-" included, and every word after it name the note. Any other word that starts with "-" is
 // an unknown option and refused, so that a mistyped option never opens or creates a note of
 // that name; "--" ends the options, so that a note named --help opens with
-// `datebook -- --help`. The word after --agenda is its DAYS unless it is an option, and DAYS
-// must be a number from 1 to kMaxAgendaDays.
+// `datebook -- --help`. The word after --agenda or --notify is its DAYS unless it is an
+// option, and DAYS must be a number from 1 to kMaxAgendaDays.
 #pragma once
 
 #include "agenda.h"
@@ -30,6 +32,7 @@ enum class DatebookAction {
     Agenda,  // print the notes of agendaDays days from agendaFrom (today when none)
     Search,  // print the notes holding searchText
     Ics,     // print the notes as an iCalendar file
+    Notify,  // show the notes of agendaDays days from today as a desktop notification
     Error,   // the command line makes no sense: print `error` and end
 };
 
@@ -38,7 +41,7 @@ struct DatebookOptions {
     // Work in the user's notes folder (NotesFolder): the window's, created when missing; the
     // printing commands only read it.
     bool desktop = false;
-    int agendaDays = 1;
+    int agendaDays = 1; // the DAYS of --agenda and --notify
     std::optional<Date> agendaFrom;
     // How --agenda and --search lay out their report.
     ReportFormat format = ReportFormat::Text;
@@ -68,8 +71,8 @@ struct NotesToRead {
 };
 NotesToRead EnterNotesFolderToRead();
 
-// Exit statuses of the commands that print: 0 done (the agenda and the search: some note
-// found), 1 nothing found, 2 an error.
+// Exit statuses of the commands that print: 0 done (the agenda, the search and the reminder:
+// some note found), 1 nothing found, 2 an error.
 inline constexpr int kFoundStatus = 0;
 inline constexpr int kNothingFoundStatus = 1;
 inline constexpr int kErrorStatus = 2;

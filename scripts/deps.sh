@@ -6,21 +6,24 @@ set -euo pipefail
 
 # Building and running the programs: the compiler and CMake, SDL2 and Xlib for the window,
 # libpng, zlib and the two font packages the suite fonts are built from, the CUPS client
-# library for printing through the spooler.
+# library for printing through the spooler, the D-Bus headers for the desktop reminder.
 QUILLBOOK_PACKAGES=(
     build-essential cmake pkg-config
     libsdl2-dev libx11-dev libpng-dev zlib1g-dev
     unifont fonts-spleen
     libcups2-dev
+    libdbus-1-dev
 )
 
 # What the test suite adds: the formatting and script checks, GoogleTest and Google Benchmark,
-# libical to read the iCalendar export back, and a CUPS server of the tests' own.
+# libical to read the iCalendar export back, a CUPS server of the tests' own, and a session bus
+# of the tests' own for the desktop reminder.
 quillbook_want_test_deps() {
     QUILLBOOK_PACKAGES+=(
         clang-format shellcheck
         libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
         cups-client cups-daemon
+        dbus-daemon
     )
 }
 

@@ -1,6 +1,6 @@
-// The calendar program's command line: which words are options, what --agenda, --from,
-// --search and --format take (after a blank or "="), where the options end and the note's name
-// begins, and the mistakes it refuses.
+// The calendar program's command line: which words are options, what --agenda, --notify,
+// --from, --search and --format take (after a blank or "="), where the options end and the note's
+// name begins, and the mistakes it refuses.
 #include "command_line.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,8 @@ const char* ActionName(DatebookAction action) {
         return "search";
     case DatebookAction::Ics:
         return "ics";
+    case DatebookAction::Notify:
+        return "notify";
     case DatebookAction::Error:
         return "error";
     }
@@ -127,6 +129,16 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         {.args = {"--ics"}, .action = DatebookAction::Ics},
         {.args = {"--ics", "--desktop"}, .action = DatebookAction::Ics, .desktop = true},
         {.args = {"--ics", "--"}, .action = DatebookAction::Ics},
+        // --notify takes its DAYS as --agenda does.
+        {.args = {"--notify"}, .action = DatebookAction::Notify},
+        {.args = {"--notify", "7"}, .action = DatebookAction::Notify, .days = 7},
+        {.args = {"--notify=2", "--desktop"},
+         .action = DatebookAction::Notify,
+         .desktop = true,
+         .days = 2},
+        {.args = {"--desktop", "--notify", "--"},
+         .action = DatebookAction::Notify,
+         .desktop = true},
     };
     for (const Case& c : kCases) {
         const DatebookOptions options = ParseDatebookOptions(c.args);
@@ -201,6 +213,16 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
         {{"--search", "x", "--search", "y"}, "--search cannot go with"},
         {{"--ics", "--ics"}, "--ics cannot go with"},
         {{"--ics", "--", "--help"}, "unexpected --help"},
+        {{"--notify", "0"}, "--notify 0: DAYS must be a number from 1 to 9999"},
+        {{"--notify=x"}, "--notify=x: DAYS must be"},
+        {{"--notify", "NOTE.TXT"}, "--notify NOTE.TXT: DAYS must be"},
+        {{"--notify", "--", "NOTE.TXT"}, "unexpected NOTE.TXT"},
+        {{"--notify", "--agenda"},
+         "--agenda cannot go with another of --agenda, --search, --ics "
+         "and --notify"},
+        {{"--ics", "--notify"}, "--notify cannot go with"},
+        {{"--notify", "--from", "1993-01-05"}, "--from goes only with --agenda"},
+        {{"--notify", "--format", "tsv"}, "--format goes only with --agenda and --search"},
     };
     for (const Case& c : kCases) {
         const DatebookOptions options = ParseDatebookOptions(c.args);
@@ -212,9 +234,9 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
 
 TEST(DatebookCommandLine, HelpNamesEveryOptionAndTheSingleNoteForm) {
     const std::string usage = DatebookUsage();
-    for (const char* word :
-         {"[NOTE]", "--desktop", "--agenda [DAYS]", "--from YYYY-MM-DD", "--search TEXT",
-          "--format FORMAT", "--ics", "-h, --help", "-V, --version", "datebook -- --help"}) {
+    for (const char* word : {"[NOTE]", "--desktop", "--agenda [DAYS]", "--from YYYY-MM-DD",
+                             "--search TEXT", "--format FORMAT", "--ics", "--notify [DAYS]",
+                             "-h, --help", "-V, --version", "datebook -- --help"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(DatebookVersion(), std::string("datebook (quillbook) ") + QUILLBOOK_VERSION + "\n");

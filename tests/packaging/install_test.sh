@@ -27,7 +27,9 @@ for file in \
     share/man/man1/datebook.1.gz share/man/man1/callout.1.gz \
     share/metainfo/org.quillbook.Datebook.metainfo.xml \
     share/doc/quillbook/copyright share/doc/quillbook/changelog.gz \
-    share/doc/quillbook/FONTS.md; do
+    share/doc/quillbook/FONTS.md \
+    share/quillbook/autostart/quillbook-notify.desktop \
+    lib/systemd/user/quillbook-notify.service lib/systemd/user/quillbook-notify.timer; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/datebook" ] || fail "bin/datebook is not a program"
@@ -44,6 +46,28 @@ if [ -f "$entry" ]; then
     grep -qx 'Exec=datebook --desktop' "$entry" || fail "the entry does not run datebook --desktop"
     grep -qx 'Icon=org.quillbook.Datebook' "$entry" || fail "the entry's icon is not ours"
     grep -qx 'Terminal=false' "$entry" || fail "the entry asks for a terminal"
+fi
+
+# The daily reminder, off until the user turns it on: the autostart entry and the user service
+# run the installed datebook --desktop --notify by its full path; the timer starts it daily at
+# 08:00 and at login, a missed morning made up for; a day without notes (status 1) is success.
+reminder_command='Exec(Start)?=/[^ ]*/bin/datebook --desktop --notify'
+autostart="$prefix/share/quillbook/autostart/quillbook-notify.desktop"
+service="$prefix/lib/systemd/user/quillbook-notify.service"
+timer="$prefix/lib/systemd/user/quillbook-notify.timer"
+if [ -f "$autostart" ]; then
+    grep -Eqx "$reminder_command" "$autostart" || fail "the autostart entry runs no datebook --notify"
+    grep -qx 'Icon=org.quillbook.Datebook' "$autostart" || fail "the autostart entry's icon"
+fi
+if [ -f "$service" ]; then
+    grep -Eqx "$reminder_command" "$service" || fail "the user service runs no datebook --notify"
+    grep -qx 'SuccessExitStatus=1' "$service" || fail "the user service fails on a day without notes"
+fi
+if [ -f "$timer" ]; then
+    for line in 'OnCalendar=\*-\*-\* 08:00:00' 'OnStartupSec=.*' 'Persistent=true' \
+        'WantedBy=timers.target'; do
+        grep -qx "$line" "$timer" || fail "the user timer has no line $line"
+    done
 fi
 
 # The icon files are the pictures they claim to be.
@@ -64,6 +88,14 @@ for page in datebook callout; do
     done
 done
 
+# The datebook command opens the D-Bus library only for --notify, and never links SDL.
+if command -v ldd >/dev/null; then
+    linked="$(ldd "$prefix/bin/datebook" 2>&1)" || true
+    if grep -Eq 'libdbus|libSDL' <<<"$linked"; then
+        fail "bin/datebook links the D-Bus or SDL library: $linked"
+    fi
+fi
+
 # The installed program runs from its new place and names its version.
 version="$("$prefix/bin/datebook" --version)" || fail "the installed datebook --version fails"
 [[ "$version" == "datebook (quillbook) "* ]] || fail "the installed datebook says '$version'"
@@ -82,6 +114,7 @@ message="$(cd "$scratch_notes" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRI
 # are installed (CI installs them; lintian runs on the package itself, in package_test.sh).
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || fail "desktop-file-validate refuses the desktop entry"
+    desktop-file-validate "$autostart" || fail "desktop-file-validate refuses the autostart entry"
 fi
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net \

@@ -38,4 +38,10 @@ if [[ "$depends" == *libcups* ]] || [[ "$recommends" != *libcups2* ]]; then
         "Recommends: $recommends)"
     exit 1
 fi
+# So is the D-Bus client library, by datebook --notify alone.
+if [[ "$depends" == *libdbus* ]] || [[ "$recommends" != *libdbus-1-3* ]]; then
+    echo "$package: libdbus-1-3 must be recommended, not a dependency (Depends: $depends;" \
+        "Recommends: $recommends)"
+    exit 1
+fi
 echo "$package passes lintian"
