@@ -35,7 +35,7 @@ bool IsDaysWord(const std::string& word) {
 
 // The options that take no value, not even after "=".
 bool IsFlag(const std::string& name) {
-    for (const char* flag : {"--help", "--version", "--desktop", "--ics"}) {
+    for (const char* flag : {"--help", "--version", "--desktop", "--ics", "--dry-run"}) {
         if (name == flag) {
             return true;
         }
@@ -80,7 +80,8 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     // Sets the one report of the command line; a second one is an error.
     auto report = [&options](DatebookAction action, const std::string& word) {
         if (options.action != DatebookAction::Window) {
-            options.error = word + " cannot go with another of --agenda, --search and --ics";
+            options.error =
+                word + " cannot go with another of --agenda, --search, --ics and --import";
             return false;
         }
         options.action = action;
@@ -175,6 +176,17 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
             if (!report(DatebookAction::Ics, name)) {
                 return Failed(options.error);
             }
+        } else if (name == "--import") {
+            if (!report(DatebookAction::Import, name)) {
+                return Failed(options.error);
+            }
+            const std::optional<std::string> file = value();
+            if (!file || file->empty()) {
+                return Failed("--import needs the iCalendar file to read");
+            }
+            options.importFile = *file;
+        } else if (name == "--dry-run") {
+            options.dryRun = true;
         } else {
             return Failed("unknown option " + word + "; use -- NAME to open a note named so");
         }
@@ -186,6 +198,9 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     }
     if (options.agendaFrom && options.action != DatebookAction::Agenda) {
         return Failed("--from goes only with --agenda");
+    }
+    if (options.dryRun && options.action != DatebookAction::Import) {
+        return Failed("--dry-run goes only with --import");
     }
     if (formatGiven && options.action != DatebookAction::Agenda &&
         options.action != DatebookAction::Search) {
@@ -199,6 +214,7 @@ std::string DatebookUsage() {
            "       datebook [--desktop] --agenda [DAYS] [--from YYYY-MM-DD] [--format tsv]\n"
            "       datebook [--desktop] --search TEXT [--format tsv]\n"
            "       datebook [--desktop] --ics\n"
+           "       datebook [--desktop] --import FILE.ics [--dry-run]\n"
            "       datebook -h | --help | -V | --version\n"
            "\n"
            "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"
@@ -218,12 +234,16 @@ std::string DatebookUsage() {
            "  --format FORMAT    how --agenda and --search print: text (the default) or\n"
            "                     tsv, a row per line: date, kind, file, line number, text\n"
            "  --ics              print the notes as an iCalendar file\n"
+           "  --import FILE.ics  add the events of an iCalendar file to the notes, after\n"
+           "                     the lines they hold; nothing is overwritten\n"
+           "  --dry-run          with --import: print what would be written, write nothing\n"
            "  -h, --help         print this help and end\n"
            "  -V, --version      print the version and end\n"
            "  --                 end the options\n"
            "\n"
            "A value may follow its option after = (--agenda=7). --agenda and --search end\n"
-           "with status 0 when they print a note, 1 when there is none and 2 on an error.\n"
+           "with status 0 when they print a note, 1 when there is none and 2 on an error;\n"
+           "--import with 0 when done and 2 on an error.\n"
            "See datebook(1).\n";
 }
 
@@ -297,6 +317,10 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
         err << "datebook: " << options.error << "\nTry 'datebook --help'.\n";
         return kErrorStatus;
     case DatebookAction::Window:
+        return kErrorStatus;
+    case DatebookAction::Import:
+        // The import program (datebook-import), the one that reads iCalendar, does it.
+        err << "datebook: --import runs in datebook-import\n";
         return kErrorStatus;
     case DatebookAction::Agenda:
     case DatebookAction::Search:

@@ -4,7 +4,8 @@
 // single-note mode.
 //
 // The options are --help (-h), --version (-V), --desktop, --agenda [DAYS], --from DATE,
-// --search TEXT, --format FORMAT and --ics; an option's value may also follow it after "="
+// --search TEXT, --format FORMAT, --ics, --import FILE and --dry-run; an option's value may also
+// follow it after "="
 // (--agenda=3). The options come first; the first word that does not start with "-", a lone
 // "-" included, and every word after it name the note. Any other word that starts with "-" is
 // an unknown option and refused, so that a mistyped option never opens or creates a note of
@@ -30,6 +31,7 @@ enum class DatebookAction {
     Agenda,  // print the notes of agendaDays days from agendaFrom (today when none)
     Search,  // print the notes holding searchText
     Ics,     // print the notes as an iCalendar file
+    Import,  // add the events of importFile to the notes (datebook-import does it)
     Error,   // the command line makes no sense: print `error` and end
 };
 
@@ -43,6 +45,9 @@ struct DatebookOptions {
     // How --agenda and --search lay out their report.
     ReportFormat format = ReportFormat::Text;
     std::string searchText;
+    // The iCalendar file --import reads, as given; with dryRun nothing is written.
+    std::string importFile;
+    bool dryRun = false;
     // The note's name, word by word, as the command tail gives it to single-note mode.
     std::vector<std::string> noteWords;
     std::string error;
