@@ -34,6 +34,8 @@ const char* ActionName(DatebookAction action) {
         return "search";
     case DatebookAction::Ics:
         return "ics";
+    case DatebookAction::Import:
+        return "import";
     case DatebookAction::Error:
         return "error";
     }
@@ -50,6 +52,8 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         std::vector<std::string> note = {};
         std::optional<Date> from = std::nullopt;
         ReportFormat format = ReportFormat::Text;
+        std::string importFile = "";
+        bool dryRun = false;
     };
     const Case kCases[] = {
         {.args = {}},
@@ -127,6 +131,22 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         {.args = {"--ics"}, .action = DatebookAction::Ics},
         {.args = {"--ics", "--desktop"}, .action = DatebookAction::Ics, .desktop = true},
         {.args = {"--ics", "--"}, .action = DatebookAction::Ics},
+        {.args = {"--import", "cal.ics"},
+         .action = DatebookAction::Import,
+         .importFile = "cal.ics"},
+        {.args = {"--dry-run", "--desktop", "--import=my cal.ics"},
+         .action = DatebookAction::Import,
+         .desktop = true,
+         .importFile = "my cal.ics",
+         .dryRun = true},
+        // Whatever follows --import is its file, an option's word included.
+        {.args = {"--import", "--dry-run"},
+         .action = DatebookAction::Import,
+         .importFile = "--dry-run"},
+        {.args = {"--import", "-", "--dry-run"},
+         .action = DatebookAction::Import,
+         .importFile = "-",
+         .dryRun = true},
     };
     for (const Case& c : kCases) {
         const DatebookOptions options = ParseDatebookOptions(c.args);
@@ -138,6 +158,8 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         EXPECT_EQ(Joined(options.noteWords), Joined(c.note));
         EXPECT_EQ(options.agendaFrom, c.from);
         EXPECT_EQ(options.format, c.format);
+        EXPECT_EQ(options.importFile, c.importFile);
+        EXPECT_EQ(options.dryRun, c.dryRun);
     }
 }
 
@@ -197,6 +219,15 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
         {{"--search", ""}, "needs the text"},
         {{"--ics", "notes"}, "unexpected notes"},
         {{"--ics", "--agenda"}, "--agenda cannot go with"},
+        {{"--import"}, "--import needs the iCalendar file to read"},
+        {{"--import="}, "--import needs the iCalendar file"},
+        {{"--import", "a.ics", "--ics"},
+         "--ics cannot go with another of --agenda, --search, --ics and --import"},
+        {{"--agenda", "--import", "a.ics"}, "--import cannot go with"},
+        {{"--import", "a.ics", "b.ics"}, "unexpected b.ics"},
+        {{"--dry-run"}, "--dry-run goes only with --import"},
+        {{"--ics", "--dry-run"}, "--dry-run goes only with --import"},
+        {{"--import", "a.ics", "--dry-run=yes"}, "--dry-run takes no value"},
         {{"--agenda", "--search", "x"}, "--search cannot go with"},
         {{"--search", "x", "--search", "y"}, "--search cannot go with"},
         {{"--ics", "--ics"}, "--ics cannot go with"},
