@@ -96,8 +96,70 @@ bool AbsentOrOnly(const short* parts, int value) {
     return !Has(parts) || (parts[0] == value && parts[1] == ICAL_RECURRENCE_ARRAY_MAX);
 }
 
+// libical drops the blanks a value starts with, and a note's first line may start with
+// blanks that matter: each such blank of a DESCRIPTION stands in as this private-use
+// character while libical reads the text, and is a blank again in the event's description.
+constexpr std::string_view kKeptBlank = "\xEE\x80\x80"; // U+E000
+
+// The text unfolded (a line end and the blank or tab after it removed), with the leading
+// blanks of every DESCRIPTION value standing in as kKeptBlank.
+std::string WithDescriptionBlanksKept(std::string_view text) {
+    std::string unfolded;
+    unfolded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t end = text.compare(i, 2, "\r\n") == 0 ? 2 : text[i] == '\n' ? 1 : 0;
+        if (end > 0 && i + end < text.size() && (text[i + end] == ' ' || text[i + end] == '\t')) {
+            i += end;
+            continue;
+        }
+        unfolded += text[i];
+    }
+    std::string kept;
+    kept.reserve(unfolded.size());
+    size_t line = 0;
+    while (line < unfolded.size()) {
+        size_t next = unfolded.find('\n', line);
+        next = next == std::string::npos ? unfolded.size() : next + 1;
+        const std::string_view content(unfolded.data() + line, next - line);
+        constexpr std::string_view kName = "DESCRIPTION";
+        size_t colon = std::string_view::npos;
+        if (content.size() > kName.size() &&
+            std::equal(kName.begin(), kName.end(), content.begin(),
+                       [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); }) &&
+            (content[kName.size()] == ':' || content[kName.size()] == ';')) {
+            // The value starts after the first colon outside a quoted parameter value.
+            bool quoted = false;
+            for (size_t k = kName.size(); k < content.size(); ++k) {
+                if (content[k] == '"') {
+                    quoted = !quoted;
+                } else if (content[k] == ':' && !quoted) {
+                    colon = k;
+                    break;
+                }
+            }
+        }
+        if (colon == std::string_view::npos) {
+            kept.append(content);
+        } else {
+            kept.append(content.substr(0, colon + 1));
+            size_t k = colon + 1;
+            for (; k < content.size() && content[k] == ' '; ++k) {
+                kept.append(kKeptBlank);
+            }
+            kept.append(content.substr(k));
+        }
+        line = next;
+    }
+    return kept;
+}
+
 std::string TextOf(const char* text) {
     std::string result = text != nullptr ? text : "";
+    size_t blanks = 0;
+    while (result.compare(blanks * kKeptBlank.size(), kKeptBlank.size(), kKeptBlank) == 0) {
+        ++blanks;
+    }
+    result.replace(0, blanks * kKeptBlank.size(), std::string(blanks, ' '));
     // Line ends as one "\n", whatever the file's writer used.
     std::string lines;
     for (size_t i = 0; i < result.size(); ++i) {
@@ -358,7 +420,7 @@ CalendarContents ReadCalendar(std::string_view text, const CalendarMoment& from,
         return contents;
     }
     icalerror_set_errors_are_fatal(0);
-    const std::string copy(text);
+    const std::string copy = WithDescriptionBlanksKept(text);
     Component root(icalparser_parse_string(copy.c_str()));
     std::vector<icalcomponent*> calendars;
     if (root && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {

@@ -132,6 +132,29 @@ TEST(CalendarFile, EventTextAndFirstOccurrence) {
     }
 }
 
+TEST(CalendarFile, TheBlanksADescriptionStartsWithAreKept) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string description;
+    };
+    const std::vector<Case> kCases = {
+        {"plain", "DESCRIPTION:  two blanks\\n  and two", "  two blanks\n  and two"},
+        {"folded in the blanks", "DESCRIPTION: \r\n  x", "  x"},
+        {"after a parameter", "DESCRIPTION;LANGUAGE=en:   three", "   three"},
+        {"after a quoted colon", "description;ALTREP=\"cid:a:b\": one", " one"},
+        {"none", "DESCRIPTION:none", "none"},
+        {"blanks alone", "DESCRIPTION:   ", "   "},
+    };
+    for (const Case& c : kCases) {
+        const CalendarContents contents =
+            ReadOne({"DTSTART;VALUE=DATE:20270105", "SUMMARY:  summary", c.line});
+        ASSERT_EQ(contents.events.size(), 1u) << c.what;
+        EXPECT_EQ(contents.events[0].description, c.description) << c.what;
+        EXPECT_EQ(contents.events[0].summary, "summary") << c.what;
+    }
+}
+
 TEST(CalendarFile, TheFilesOwnZoneComesBeforeTheSystemsOfThatName) {
     const LocalZone zone("UTC");
     // A zone called Europe/Berlin that the file defines as five hours ahead all year.
