@@ -6,20 +6,21 @@ set -euo pipefail
 
 # Building and running the programs: the compiler and CMake, SDL2 and Xlib for the window,
 # libpng, zlib and the two font packages the suite fonts are built from, the CUPS client
-# library for printing through the spooler.
+# library for printing through the spooler, libical for `datebook --import`.
 QUILLBOOK_PACKAGES=(
     build-essential cmake pkg-config
     libsdl2-dev libx11-dev libpng-dev zlib1g-dev
     unifont fonts-spleen
     libcups2-dev
+    libical-dev
 )
 
 # What the test suite adds: the formatting and script checks, GoogleTest and Google Benchmark,
-# libical to read the iCalendar export back, and a CUPS server of the tests' own.
+# and a CUPS server of the tests' own.
 quillbook_want_test_deps() {
     QUILLBOOK_PACKAGES+=(
         clang-format shellcheck
-        libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
         cups-client cups-daemon
     )
 }
