@@ -364,6 +364,7 @@ private:
             << "Events already in their notes: " << counts_.eventsPresent << "\n"
             << "To-dos skipped: " << counts_.toDos << "\n"
             << "Journal entries skipped: " << counts_.journals << "\n"
+            << "Events without a start date skipped: " << counts_.undated << "\n"
             << "Dates skipped (outside " << first << "-" << first + 99
             << "): " << counts_.datesSkipped << "\n";
         for (const std::string& skipped : skipped_) {
@@ -471,6 +472,7 @@ ImportCounts ImportCalendar(DosFiles& files, const CalendarContents& calendar, c
     Importer importer(files, today, err);
     importer.counts().toDos = calendar.toDos;
     importer.counts().journals = calendar.journals;
+    importer.counts().undated = calendar.undated;
     for (const CalendarEvent& event : calendar.events) {
         importer.Place(event);
     }

@@ -73,12 +73,14 @@ struct ImportCounts {
     int eventsPresent = 0; // events whose lines stood in every note already
     int toDos = 0;
     int journals = 0;
+    int undated = 0;      // events without a start date
     int datesSkipped = 0; // days outside the hundred years the calendar shows
     int linesNotFit = 0;  // lines past a note's 159th
     int notesRefused = 0; // notes that could not be read or written
 };
 
-// Imports the calendar into the notes of `files`'s folder, the years of daily notes placed in
+// Imports the calendar (its to-dos, journal entries and events without a date counted only)
+// into the notes of `files`'s folder, the years of daily notes placed in
 // the hundred years around `today`. With `dryRun` nothing is written, and `out` shows, note
 // by note, the lines each would get; else each changed note is written as a save writes it
 // (WriteNoteFile: the safe replace, read-only notes refused, links kept). Then `out` has the

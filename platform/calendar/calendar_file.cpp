@@ -242,11 +242,10 @@ private:
     void ReadEvent(icalcomponent* component) {
         icalproperty* startProperty =
             icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
-        if (startProperty == nullptr) {
-            return; // an event without a start has no day
-        }
-        const icaltimetype start = icalcomponent_get_dtstart(component);
+        const icaltimetype start =
+            startProperty != nullptr ? icalcomponent_get_dtstart(component) : icaltime_null_time();
         if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) {
+            ++contents_.undated;
             return;
         }
         CalendarEvent event;

@@ -74,6 +74,7 @@ struct CalendarContents {
     std::vector<CalendarEvent> events;
     int toDos = 0;    // VTODO components, not read further
     int journals = 0; // VJOURNAL components, not read further
+    int undated = 0;  // VEVENTs without a start that can be read, which have no day
 };
 
 // Reads an iCalendar text: one VCALENDAR or several in a row. Repeating events are expanded

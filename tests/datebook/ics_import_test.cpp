@@ -72,11 +72,12 @@ struct Imported {
 };
 
 Imported Import(const ScratchDirectory& folder, const std::vector<CalendarEvent>& events,
-                bool dryRun = false, int toDos = 0, int journals = 0) {
+                bool dryRun = false, int toDos = 0, int journals = 0, int undated = 0) {
     CalendarContents calendar;
     calendar.events = events;
     calendar.toDos = toDos;
     calendar.journals = journals;
+    calendar.undated = undated;
     DosFiles files(folder.path());
     std::ostringstream out;
     std::ostringstream err;
@@ -347,7 +348,7 @@ TEST(IcsImport, TheReportCounts) {
                {DayEvent("Dentist", "", At(1993, 1, 5)), DayEvent("Lunch", "", At(1993, 1, 5)),
                 DayEvent("Trip", "", At(1993, 2, 1), 2), DayEvent("Moon", "", At(2050, 7, 20)),
                 DayEvent("Sun", "", At(1900, 1, 1))},
-               false, 2, 1);
+               false, 2, 1, 3);
     EXPECT_EQ(imported.counts.notesWritten, 3);
     EXPECT_EQ(imported.counts.notesCreated, 2);
     EXPECT_EQ(imported.counts.eventsAdded, 2);
@@ -358,6 +359,7 @@ TEST(IcsImport, TheReportCounts) {
                             "Events already in their notes: 1\n"
                             "To-dos skipped: 2\n"
                             "Journal entries skipped: 1\n"
+                            "Events without a start date skipped: 3\n"
                             "Dates skipped (outside 1943-2042): 2\n"
                             "  2050-07-20 Moon\n"
                             "  1900-01-01 Sun\n"
@@ -484,6 +486,7 @@ TEST(IcsImport, ADryRunShowsTheLinesAndWritesNothing) {
                             "Events already in their notes: 0\n"
                             "To-dos skipped: 0\n"
                             "Journal entries skipped: 0\n"
+                            "Events without a start date skipped: 0\n"
                             "Dates skipped (outside 1943-2042): 0\n"
                             "Lines that did not fit (a note holds 159): 0\n");
 }

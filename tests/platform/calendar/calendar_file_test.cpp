@@ -295,11 +295,13 @@ TEST(CalendarFile, ToDosAndJournalsAreCountedOnly) {
          "SUMMARY:call", "DUE;VALUE=DATE:20270105", "END:VTODO", "BEGIN:VJOURNAL", "UID:j1",
          "DTSTART;VALUE=DATE:20270105", "SUMMARY:diary", "END:VJOURNAL", "BEGIN:VEVENT", "UID:e",
          "DTSTART;VALUE=DATE:20270105", "SUMMARY:event", "END:VEVENT",
-         // An event without a start has no day to go to.
-         "BEGIN:VEVENT", "UID:n", "SUMMARY:no start", "END:VEVENT"});
+         // An event without a start, or one that cannot be read, has no day to go to.
+         "BEGIN:VEVENT", "UID:n", "SUMMARY:no start", "END:VEVENT", "BEGIN:VEVENT", "UID:g",
+         "DTSTART:garbage", "SUMMARY:bad start", "END:VEVENT"});
     const CalendarContents contents = ReadCalendar(text, kFrom, kTo);
     EXPECT_EQ(contents.toDos, 2);
     EXPECT_EQ(contents.journals, 1);
+    EXPECT_EQ(contents.undated, 2);
     ASSERT_EQ(contents.events.size(), 1u);
     EXPECT_EQ(contents.events[0].summary, "event");
 }
