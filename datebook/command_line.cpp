@@ -76,6 +76,9 @@ std::string ReadIsoDate(const std::string& text, Date& date) {
 DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     DatebookOptions options;
     bool formatGiven = false;
+    // --import met an option where its file would follow: the file is the first word after
+    // the options.
+    bool importFileLater = false;
     size_t i = 0;
     // Sets the one report of the command line; a second one is an error.
     auto report = [&options](DatebookAction action, const std::string& word) {
@@ -180,11 +183,18 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
             if (!report(DatebookAction::Import, name)) {
                 return Failed(options.error);
             }
-            const std::optional<std::string> file = value();
-            if (!file || file->empty()) {
+            // The file follows, after "=" or as the next word; when options come first
+            // (--import --dry-run FILE.ics), as the first word after them.
+            if (attached) {
+                options.importFile = *attached;
+            } else if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
+                options.importFile = args[++i];
+            } else {
+                importFileLater = true;
+            }
+            if (!importFileLater && options.importFile.empty()) {
                 return Failed("--import needs the iCalendar file to read");
             }
-            options.importFile = *file;
         } else if (name == "--dry-run") {
             options.dryRun = true;
         } else {
@@ -192,6 +202,13 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
         }
     }
     options.noteWords.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (importFileLater) {
+        if (options.noteWords.empty() || options.noteWords.front().empty()) {
+            return Failed("--import needs the iCalendar file to read");
+        }
+        options.importFile = options.noteWords.front();
+        options.noteWords.erase(options.noteWords.begin());
+    }
     if (options.action != DatebookAction::Window && !options.noteWords.empty()) {
         return Failed("unexpected " + options.noteWords.front() +
                       " (a note opens only in the window)");
@@ -214,7 +231,7 @@ std::string DatebookUsage() {
            "       datebook [--desktop] --agenda [DAYS] [--from YYYY-MM-DD] [--format tsv]\n"
            "       datebook [--desktop] --search TEXT [--format tsv]\n"
            "       datebook [--desktop] --ics\n"
-           "       datebook [--desktop] --import FILE.ics [--dry-run]\n"
+           "       datebook [--desktop] --import [--dry-run] FILE.ics\n"
            "       datebook -h | --help | -V | --version\n"
            "\n"
            "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"

@@ -11,7 +11,9 @@
 // an unknown option and refused, so that a mistyped option never opens or creates a note of
 // that name; "--" ends the options, so that a note named --help opens with
 // `datebook -- --help`. The word after --agenda is its DAYS unless it is an option, and DAYS
-// must be a number from 1 to kMaxAgendaDays.
+// must be a number from 1 to kMaxAgendaDays. --import takes the word after it as its FILE
+// unless it is an option; then FILE is the first word after the options
+// (`--import --dry-run FILE.ics`, `--import -- -cal.ics`).
 #pragma once
 
 #include "agenda.h"

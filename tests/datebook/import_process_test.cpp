@@ -146,7 +146,7 @@ TEST(DatebookImportProgram, DesktopNotesFolder) {
     const std::string notes = folder / "notes";
     const std::vector<std::string> env = {"QUILLBOOK_NOTES=" + notes};
     // A dry run only reads: a missing notes folder is not made, and its notes would be new.
-    ProgramRun run = RunDatebook(folder, {"--desktop", "--import", "cal.ics", "--dry-run"}, env);
+    ProgramRun run = RunDatebook(folder, {"--desktop", "--import", "--dry-run", "cal.ics"}, env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("JAN1530.NOT (new note)\n    1  Dentist\n"), 0u) << run.out;
     EXPECT_FALSE(std::filesystem::exists(notes));
