@@ -5,7 +5,8 @@
 //
 // Times are turned into the host's local time (TZ): a time in UTC, or in a zone its TZID
 // names (the file's own VTIMEZONE first, else the system's zone of that name), becomes the
-// local time of the same instant; a floating time, and a date, stands as written.
+// local time of the same instant; a floating time, a time in a zone that neither names, and a
+// date stand as written.
 #pragma once
 
 #include <cstddef>
