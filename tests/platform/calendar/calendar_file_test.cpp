@@ -113,6 +113,11 @@ TEST(CalendarFile, EventTextAndFirstOccurrence) {
          false,
          "2027-01-05 09:00",
          "2027-01-05 09:00"},
+        {"so does a time in a zone nobody knows",
+         {"DTSTART;TZID=Nowhere/Atlantis:20270105T090000"},
+         false,
+         "2027-01-05 09:00",
+         "2027-01-05 09:00"},
     };
     for (const Case& c : kCases) {
         std::vector<std::string> properties = c.properties;
