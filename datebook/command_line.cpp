@@ -36,7 +36,7 @@ bool IsDaysWord(const std::string& word) {
 
 // The options that take no value, not even after "=".
 bool IsFlag(const std::string& name) {
-    for (const char* flag : {"--help", "--version", "--desktop", "--ics"}) {
+    for (const char* flag : {"--help", "--version", "--desktop", "--ics", "--dry-run"}) {
         if (name == flag) {
             return true;
         }
@@ -77,12 +77,16 @@ std::string ReadIsoDate(const std::string& text, Date& date) {
 DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
     DatebookOptions options;
     bool formatGiven = false;
+    // --import met an option where its file would follow: the file is the first word after
+    // the options.
+    bool importFileLater = false;
     size_t i = 0;
     // Sets the one report of the command line; a second one is an error.
     auto report = [&options](DatebookAction action, const std::string& word) {
         if (options.action != DatebookAction::Window) {
             options.error =
-                word + " cannot go with another of --agenda, --search, --ics and --notify";
+                word +
+                " cannot go with another of --agenda, --search, --ics, --notify and --import";
             return false;
         }
         options.action = action;
@@ -178,17 +182,45 @@ DatebookOptions ParseDatebookOptions(const std::vector<std::string>& args) {
             if (!report(DatebookAction::Ics, name)) {
                 return Failed(options.error);
             }
+        } else if (name == "--import") {
+            if (!report(DatebookAction::Import, name)) {
+                return Failed(options.error);
+            }
+            // The file follows, after "=" or as the next word; when options come first
+            // (--import --dry-run FILE.ics), as the first word after them.
+            if (attached) {
+                options.importFile = *attached;
+            } else if (i + 1 < args.size() && !IsOptionWord(args[i + 1])) {
+                options.importFile = args[++i];
+            } else {
+                importFileLater = true;
+            }
+            if (!importFileLater && options.importFile.empty()) {
+                return Failed("--import needs the iCalendar file to read");
+            }
+        } else if (name == "--dry-run") {
+            options.dryRun = true;
         } else {
             return Failed("unknown option " + word + "; use -- NAME to open a note named so");
         }
     }
     options.noteWords.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (importFileLater) {
+        if (options.noteWords.empty() || options.noteWords.front().empty()) {
+            return Failed("--import needs the iCalendar file to read");
+        }
+        options.importFile = options.noteWords.front();
+        options.noteWords.erase(options.noteWords.begin());
+    }
     if (options.action != DatebookAction::Window && !options.noteWords.empty()) {
         return Failed("unexpected " + options.noteWords.front() +
                       " (a note opens only in the window)");
     }
     if (options.agendaFrom && options.action != DatebookAction::Agenda) {
         return Failed("--from goes only with --agenda");
+    }
+    if (options.dryRun && options.action != DatebookAction::Import) {
+        return Failed("--dry-run goes only with --import");
     }
     if (formatGiven && options.action != DatebookAction::Agenda &&
         options.action != DatebookAction::Search) {
@@ -203,6 +235,7 @@ std::string DatebookUsage() {
            "       datebook [--desktop] --search TEXT [--format tsv]\n"
            "       datebook [--desktop] --ics\n"
            "       datebook [--desktop] --notify [DAYS]\n"
+           "       datebook [--desktop] --import [--dry-run] FILE.ics\n"
            "       datebook -h | --help | -V | --version\n"
            "\n"
            "The quillbook Calendar/Notepad Module. Without NOTE it shows the month calendar of\n"
@@ -224,13 +257,16 @@ std::string DatebookUsage() {
            "  --ics              print the notes as an iCalendar file\n"
            "  --notify [DAYS]    show the notes of DAYS days from today (default 1) as a\n"
            "                     desktop notification; clicking it opens the calendar\n"
+           "  --import FILE.ics  add the events of an iCalendar file to the notes, after\n"
+           "                     the lines they hold; nothing is overwritten\n"
+           "  --dry-run          with --import: print what would be written, write nothing\n"
            "  -h, --help         print this help and end\n"
            "  -V, --version      print the version and end\n"
            "  --                 end the options\n"
            "\n"
            "A value may follow its option after = (--agenda=7). --agenda, --search and\n"
            "--notify end with status 0 when they find a note, 1 when there is none and 2 on\n"
-           "an error.\n"
+           "an error; --import with 0 when done and 2 on an error.\n"
            "See datebook(1).\n";
 }
 
@@ -304,6 +340,10 @@ int RunTerminalCommand(const DatebookOptions& options, std::ostream& out, std::o
         err << "datebook: " << options.error << "\nTry 'datebook --help'.\n";
         return kErrorStatus;
     case DatebookAction::Window:
+        return kErrorStatus;
+    case DatebookAction::Import:
+        // The import program (datebook-import), the one that reads iCalendar, does it.
+        err << "datebook: --import runs in datebook-import\n";
         return kErrorStatus;
     case DatebookAction::Agenda:
     case DatebookAction::Search:

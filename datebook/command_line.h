@@ -5,14 +5,16 @@
 // single-note mode.
 //
 // The options are --help (-h), --version (-V), --desktop, --agenda [DAYS], --from DATE,
-// --search TEXT, --format FORMAT, --ics and --notify [DAYS]; an option's value may also follow it
-// after "="
+// --search TEXT, --format FORMAT, --ics, --notify [DAYS], --import FILE and --dry-run; an
+// option's value may also follow it after "="
 // (--agenda=3). The options come first; the first word that does not start with "-", a lone
 // "-" included, and every word after it name the note. Any other word that starts with "-" is
 // an unknown option and refused, so that a mistyped option never opens or creates a note of
 // that name; "--" ends the options, so that a note named --help opens with
 // `datebook -- --help`. The word after --agenda or --notify is its DAYS unless it is an
-// option, and DAYS must be a number from 1 to kMaxAgendaDays.
+// option, and DAYS must be a number from 1 to kMaxAgendaDays. --import takes the word after it
+// as its FILE unless it is an option; then FILE is the first word after the options
+// (`--import --dry-run FILE.ics`, `--import -- -cal.ics`).
 #pragma once
 
 #include "agenda.h"
@@ -33,6 +35,7 @@ enum class DatebookAction {
     Search,  // print the notes holding searchText
     Ics,     // print the notes as an iCalendar file
     Notify,  // show the notes of agendaDays days from today as a desktop notification
+    Import,  // add the events of importFile to the notes (datebook-import does it)
     Error,   // the command line makes no sense: print `error` and end
 };
 
@@ -46,6 +49,9 @@ struct DatebookOptions {
     // How --agenda and --search lay out their report.
     ReportFormat format = ReportFormat::Text;
     std::string searchText;
+    // The iCalendar file --import reads, as given; with dryRun nothing is written.
+    std::string importFile;
+    bool dryRun = false;
     // The note's name, word by word, as the command tail gives it to single-note mode.
     std::vector<std::string> noteWords;
     std::string error;

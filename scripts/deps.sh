@@ -6,22 +6,22 @@ set -euo pipefail
 
 # Building and running the programs: the compiler and CMake, SDL2 and Xlib for the window,
 # libpng, zlib and the two font packages the suite fonts are built from, the CUPS client
-# library for printing through the spooler, the D-Bus headers for the desktop reminder.
+# library for printing through the spooler, the D-Bus headers for the desktop reminder and
+# libical for `datebook --import`.
 QUILLBOOK_PACKAGES=(
     build-essential cmake pkg-config
     libsdl2-dev libx11-dev libpng-dev zlib1g-dev
     unifont fonts-spleen
     libcups2-dev
-    libdbus-1-dev
+    libdbus-1-dev libical-dev
 )
 
 # What the test suite adds: the formatting and script checks, GoogleTest and Google Benchmark,
-# libical to read the iCalendar export back, a CUPS server of the tests' own, and a session bus
-# of the tests' own for the desktop reminder.
+# a CUPS server of the tests' own, and a session bus of the tests' own for the desktop reminder.
 quillbook_want_test_deps() {
     QUILLBOOK_PACKAGES+=(
         clang-format shellcheck
-        libgtest-dev libgmock-dev googletest libbenchmark-dev libical-dev
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
         cups-client cups-daemon
         dbus-daemon
     )

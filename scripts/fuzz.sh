@@ -16,7 +16,7 @@ quillbook_install_deps
 seconds="${1:-60}"
 build="build-fuzz"
 targets=(command_line_fuzz font_file_fuzz machine_settings_fuzz note_file_fuzz settings_files_fuzz
-    dial_macros_fuzz modem_settings_fuzz serial_settings_fuzz)
+    ics_import_fuzz dial_macros_fuzz modem_settings_fuzz serial_settings_fuzz)
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLBOOK_FUZZ=ON -DQUILLBOOK_SANITIZE=ON -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF \
     >/dev/null

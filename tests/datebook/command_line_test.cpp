@@ -36,6 +36,8 @@ const char* ActionName(DatebookAction action) {
         return "ics";
     case DatebookAction::Notify:
         return "notify";
+    case DatebookAction::Import:
+        return "import";
     case DatebookAction::Error:
         return "error";
     }
@@ -52,6 +54,8 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         std::vector<std::string> note = {};
         std::optional<Date> from = std::nullopt;
         ReportFormat format = ReportFormat::Text;
+        std::string importFile = "";
+        bool dryRun = false;
     };
     const Case kCases[] = {
         {.args = {}},
@@ -139,6 +143,29 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         {.args = {"--desktop", "--notify", "--"},
          .action = DatebookAction::Notify,
          .desktop = true},
+        {.args = {"--import", "cal.ics"},
+         .action = DatebookAction::Import,
+         .importFile = "cal.ics"},
+        {.args = {"--dry-run", "--desktop", "--import=my cal.ics"},
+         .action = DatebookAction::Import,
+         .desktop = true,
+         .importFile = "my cal.ics",
+         .dryRun = true},
+        // An option after --import comes before its file, which is the first word after
+        // the options.
+        {.args = {"--import", "--dry-run", "cal.ics"},
+         .action = DatebookAction::Import,
+         .importFile = "cal.ics",
+         .dryRun = true},
+        {.args = {"--import", "--desktop", "--", "-cal.ics"},
+         .action = DatebookAction::Import,
+         .desktop = true,
+         .importFile = "-cal.ics"},
+        {.args = {"--import=-cal.ics"}, .action = DatebookAction::Import, .importFile = "-cal.ics"},
+        {.args = {"--import", "-", "--dry-run"},
+         .action = DatebookAction::Import,
+         .importFile = "-",
+         .dryRun = true},
     };
     for (const Case& c : kCases) {
         const DatebookOptions options = ParseDatebookOptions(c.args);
@@ -150,6 +177,8 @@ TEST(DatebookCommandLine, OptionsAndNoteNames) {
         EXPECT_EQ(Joined(options.noteWords), Joined(c.note));
         EXPECT_EQ(options.agendaFrom, c.from);
         EXPECT_EQ(options.format, c.format);
+        EXPECT_EQ(options.importFile, c.importFile);
+        EXPECT_EQ(options.dryRun, c.dryRun);
     }
 }
 
@@ -209,6 +238,19 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
         {{"--search", ""}, "needs the text"},
         {{"--ics", "notes"}, "unexpected notes"},
         {{"--ics", "--agenda"}, "--agenda cannot go with"},
+        {{"--import"}, "--import needs the iCalendar file to read"},
+        {{"--import="}, "--import needs the iCalendar file"},
+        {{"--import", "a.ics", "--ics"},
+         "--ics cannot go with another of --agenda, --search, --ics, --notify and --import"},
+        {{"--agenda", "--import", "a.ics"}, "--import cannot go with"},
+        {{"--import", "a.ics", "b.ics"}, "unexpected b.ics"},
+        {{"--import", "--dry-run", "a.ics", "b.ics"}, "unexpected b.ics"},
+        {{"--import", "--dry-run"}, "--import needs the iCalendar file to read"},
+        {{"--import", "--"}, "--import needs the iCalendar file to read"},
+        {{"--import", "--", ""}, "--import needs the iCalendar file to read"},
+        {{"--dry-run"}, "--dry-run goes only with --import"},
+        {{"--ics", "--dry-run"}, "--dry-run goes only with --import"},
+        {{"--import", "a.ics", "--dry-run=yes"}, "--dry-run takes no value"},
         {{"--agenda", "--search", "x"}, "--search cannot go with"},
         {{"--search", "x", "--search", "y"}, "--search cannot go with"},
         {{"--ics", "--ics"}, "--ics cannot go with"},
@@ -218,8 +260,8 @@ TEST(DatebookCommandLine, MistakesAreRefused) {
         {{"--notify", "NOTE.TXT"}, "--notify NOTE.TXT: DAYS must be"},
         {{"--notify", "--", "NOTE.TXT"}, "unexpected NOTE.TXT"},
         {{"--notify", "--agenda"},
-         "--agenda cannot go with another of --agenda, --search, --ics "
-         "and --notify"},
+         "--agenda cannot go with another of --agenda, --search, --ics, --notify "
+         "and --import"},
         {{"--ics", "--notify"}, "--notify cannot go with"},
         {{"--notify", "--from", "1993-01-05"}, "--from goes only with --agenda"},
         {{"--notify", "--format", "tsv"}, "--format goes only with --agenda and --search"},

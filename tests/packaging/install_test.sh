@@ -17,7 +17,7 @@ fail() {
 }
 
 for file in \
-    bin/datebook libexec/quillbook/datebook-window \
+    bin/datebook libexec/quillbook/datebook-window libexec/quillbook/datebook-import \
     share/quillbook/FONT1.FNT share/quillbook/FONT2.FNT share/quillbook/FONT3.FNT \
     share/applications/org.quillbook.Datebook.desktop \
     share/icons/hicolor/scalable/apps/org.quillbook.Datebook.svg \
@@ -34,6 +34,7 @@ for file in \
 done
 [ -x "$prefix/bin/datebook" ] || fail "bin/datebook is not a program"
 [ -x "$prefix/libexec/quillbook/datebook-window" ] || fail "the window program is not a program"
+[ -x "$prefix/libexec/quillbook/datebook-import" ] || fail "the import program is not a program"
 if [ -e "$build/callout/callout" ] && [ ! -x "$prefix/bin/callout" ]; then
     fail "bin/callout is not installed"
 fi
