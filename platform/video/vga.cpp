@@ -84,6 +84,8 @@ const std::array<uint32_t, 16> kDefaultPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+const std::array<uint32_t, 16> kHighContrastPalette = kDefaultPalette;
+
 Vga::Vga() {
     Reset();
 }

@@ -127,7 +127,7 @@ TEST(SurfacePresenter, PaintsThePictureInPlaceAndSendsOnlyWhatChanged) {
     const OffScreenWindow window(1500, 1100);
     ASSERT_NE(window.get(), nullptr) << SDL_GetError();
     const std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Software);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Software, kDefaultPalette);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(presenter->StartFrame(width, height));
@@ -175,7 +175,7 @@ TEST(SurfacePresenter, LeavesOutWhatTheSurfaceHasNoRoomFor) {
     const OffScreenWindow window(640, 480);
     ASSERT_NE(window.get(), nullptr) << SDL_GetError();
     const std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Software);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Software, kDefaultPalette);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(presenter->StartFrame(width, height));
@@ -199,7 +199,7 @@ TEST(GpuPresenter, ScalesTheTextureIntoTheWindowAndClearsTheBorderEveryFrame) {
     // window surface, where the test can see the frame.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Gpu);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Gpu, kDefaultPalette);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     int width = 0;
     int height = 0;

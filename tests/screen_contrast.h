@@ -1,0 +1,323 @@
+// The contrast of text against the face it stands on, measured in pictures as the window shows
+// them (0xRRGGBB pixels), and the WCAG 2 contrast ratio of the two colours.
+//
+// Text is found two ways. Captions in the suite's loaded font are found exactly: the same
+// screen is also drawn with a blank font of the same name in the current directory, and every
+// pixel that differs is a glyph's (its ink, or the shadow or emboss drawn with it), standing on
+// the face that the blank picture shows there. Text in the character sets compiled into the
+// programs (the 8x16 set of cell text, the 8x8 set plain and tall) is found where a cell holds
+// exactly a glyph's ink in one colour and that colour nowhere else.
+#pragma once
+
+#include "video/system_fonts.h"
+#include "video/vga.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qb::testing {
+
+// Relative luminance of an sRGB colour (0xRRGGBB): each channel linearised, weighted
+// 0.2126, 0.7152, 0.0722.
+inline double RelativeLuminance(uint32_t rgb) {
+    const auto linear = [](uint32_t channel) {
+        const double c = static_cast<double>(channel & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+// (L1 + 0.05) / (L2 + 0.05), the lighter colour's luminance over the darker's: 1 for equal
+// colours, 21 for black and white.
+inline double ContrastRatio(uint32_t a, uint32_t b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a glyph's pixel is to the face it stands on.
+enum class MarkRole {
+    Text,   // the glyph's ink
+    Shadow, // a caption's shadow or emboss: the glyph one pixel down and right, drawn under it
+};
+
+// A colour of glyph pixels on a face, each 0xRRGGBB.
+struct InkOnFace {
+    uint32_t ink = 0;
+    uint32_t face = 0;
+    MarkRole role = MarkRole::Text;
+    auto operator<=>(const InkOnFace&) const = default;
+};
+// Where it was seen: the number of its pixels and one of them.
+struct InkSample {
+    int64_t pixels = 0;
+    int x = 0;
+    int y = 0;
+};
+using InkPairs = std::map<InkOnFace, InkSample>;
+
+using Picture = std::vector<uint32_t>; // Vga::kWidth x Vga::kHeight, row by row
+
+inline size_t PixelAt(int x, int y) {
+    return static_cast<size_t>(y) * Vga::kWidth + static_cast<size_t>(x);
+}
+
+inline void Count(InkPairs& pairs, const InkOnFace& pair, int x, int y, int64_t pixels = 1) {
+    InkSample& sample = pairs[pair];
+    if (sample.pixels == 0) {
+        sample.x = x;
+        sample.y = y;
+    }
+    sample.pixels += pixels;
+}
+
+// The suite font's glyphs: the pixels where `shown` and `withoutText` (the same screen drawn
+// with a blank font) differ. Such pixels of one colour that touch (across corners too) form a
+// mark; a mark every pixel of which has one other colour of glyph pixels up and to the left is
+// a shadow, the rest is ink.
+inline void AddFontText(const Picture& shown, const Picture& withoutText, InkPairs& pairs) {
+    std::vector<bool> glyph(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        glyph[i] = shown[i] != withoutText[i];
+    }
+    std::vector<bool> seen(shown.size(), false);
+    std::vector<std::pair<int, int>> stack;
+    std::vector<std::pair<int, int>> mark;
+    for (int y = 0; y < Vga::kHeight; ++y) {
+        for (int x = 0; x < Vga::kWidth; ++x) {
+            if (!glyph[PixelAt(x, y)] || seen[PixelAt(x, y)]) {
+                continue;
+            }
+            const uint32_t colour = shown[PixelAt(x, y)];
+            bool shadow = true;
+            bool casterKnown = false;
+            uint32_t caster = 0;
+            mark.clear();
+            stack.assign(1, {x, y});
+            seen[PixelAt(x, y)] = true;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                mark.emplace_back(px, py);
+                const bool upLeftGlyph = px > 0 && py > 0 && glyph[PixelAt(px - 1, py - 1)];
+                const uint32_t upLeft = upLeftGlyph ? shown[PixelAt(px - 1, py - 1)] : colour;
+                if (upLeft == colour || (casterKnown && upLeft != caster)) {
+                    shadow = false;
+                } else {
+                    caster = upLeft;
+                    casterKnown = true;
+                }
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx;
+                        const int ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= Vga::kWidth || ny >= Vga::kHeight) {
+                            continue;
+                        }
+                        const size_t n = PixelAt(nx, ny);
+                        if (glyph[n] && !seen[n] && shown[n] == colour) {
+                            seen[n] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+            for (const auto& [px, py] : mark) {
+                Count(pairs,
+                      {colour, withoutText[PixelAt(px, py)],
+                       shadow ? MarkRole::Shadow : MarkRole::Text},
+                      px, py);
+            }
+        }
+    }
+}
+
+// A character set as cells of `rows` pixel rows, 8 across: the glyph's rows from a table of
+// `tableRows` bytes a code, each on `repeat` scan lines.
+struct CompiledSet {
+    const uint8_t* table;
+    int tableRows;
+    int repeat;
+    int rows() const { return tableRows * repeat; }
+};
+
+inline const std::array<CompiledSet, 3>& CompiledSets() {
+    static const std::array<CompiledSet, 3> kSets = {
+        CompiledSet{kSystemFont8x16.data(), 16, 1},
+        CompiledSet{kRomFont8x8.data(), 8, 1},
+        CompiledSet{kRomFont8x8.data(), 8, 2},
+    };
+    return kSets;
+}
+
+// A cell's pixels of one colour, a byte a scan line (bit 7 the leftmost pixel).
+using CellMask = std::array<uint8_t, 16>;
+
+struct CellMaskHash {
+    size_t operator()(const CellMask& m) const {
+        size_t h = 1469598103934665603ull;
+        for (uint8_t b : m) {
+            h = (h ^ b) * 1099511628211ull;
+        }
+        return h;
+    }
+};
+
+// The glyphs of a set that text could be told by: letters, digits and signs of at least two
+// rows and two columns of ink and not solid (a dash, a bar or a block could be any line or
+// patch). Line and block drawing codes are left out for the same reason.
+inline std::unordered_map<CellMask, int, CellMaskHash> TellingGlyphs(const CompiledSet& set) {
+    std::unordered_map<CellMask, int, CellMaskHash> glyphs;
+    for (int code = 33; code < 256; ++code) {
+        if (code >= 176 && code <= 223) {
+            continue;
+        }
+        CellMask mask{};
+        int inkRows = 0;
+        uint8_t columns = 0;
+        int ink = 0;
+        for (int r = 0; r < set.rows(); ++r) {
+            const uint8_t bits = set.table[code * set.tableRows + r / set.repeat];
+            mask[static_cast<size_t>(r)] = bits;
+            inkRows += bits != 0 ? 1 : 0;
+            columns |= bits;
+            ink += std::popcount(bits);
+        }
+        const int inkColumns = std::popcount(columns);
+        if (inkRows < 2 || inkColumns < 2 || ink == inkRows * inkColumns) {
+            continue;
+        }
+        glyphs.emplace(mask, code);
+    }
+    return glyphs;
+}
+
+// The compiled-in sets' glyphs in `shown`: a cell whose pixels of one colour are exactly a
+// telling glyph. Its face is the colour most of its other pixels have, leaving out those just
+// down and right of the ink (a shadow); those of another colour there are the shadow.
+inline void AddCompiledSetText(const Picture& shown, InkPairs& pairs) {
+    // The picture's colours by number, and for each colour and pixel the eight pixels from
+    // there to the right as a byte (bit 7 the pixel itself) and the colours among them.
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> ids(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto found = std::find(palette.begin(), palette.end(), shown[i]);
+        if (found == palette.end()) {
+            palette.push_back(shown[i]);
+            found = palette.end() - 1;
+        }
+        ids[i] = static_cast<uint8_t>(found - palette.begin());
+    }
+    if (palette.size() > 16) {
+        return; // no picture of the sixteen-colour screen
+    }
+    const size_t colourCount = palette.size();
+    std::vector<uint8_t> rowBytes(colourCount * shown.size(), 0);
+    std::vector<uint16_t> present(shown.size(), 0);
+    for (int y = 0; y < Vga::kHeight; ++y) {
+        for (int x = Vga::kWidth - 1; x >= 0; --x) {
+            const size_t i = PixelAt(x, y);
+            const bool edge = x + 1 >= Vga::kWidth;
+            for (size_t c = 0; c < colourCount; ++c) {
+                const uint8_t next = edge ? 0 : rowBytes[c * shown.size() + i + 1];
+                rowBytes[c * shown.size() + i] =
+                    static_cast<uint8_t>((next >> 1) | (ids[i] == c ? 0x80 : 0));
+            }
+            uint16_t colours = static_cast<uint16_t>(1u << ids[i]);
+            for (size_t c = 0; c < colourCount && !edge; ++c) {
+                if (rowBytes[c * shown.size() + i + 1] & 0x7F) {
+                    colours = static_cast<uint16_t>(colours | (1u << c));
+                }
+            }
+            present[i] = colours;
+        }
+    }
+    for (const CompiledSet& set : CompiledSets()) {
+        static std::map<const CompiledSet*, std::unordered_map<CellMask, int, CellMaskHash>> cache;
+        const auto& glyphs = cache.try_emplace(&set, TellingGlyphs(set)).first->second;
+        const int rows = set.rows();
+        for (int y = 0; y + rows <= Vga::kHeight; ++y) {
+            for (int x = 0; x + 8 <= Vga::kWidth; ++x) {
+                uint16_t colours = 0;
+                for (int r = 0; r < rows; ++r) {
+                    colours = static_cast<uint16_t>(colours | present[PixelAt(x, y + r)]);
+                }
+                if (std::popcount(colours) < 2) {
+                    continue;
+                }
+                for (size_t c = 0; c < colourCount; ++c) {
+                    if (!(colours & (1u << c))) {
+                        continue;
+                    }
+                    CellMask mask{};
+                    for (int r = 0; r < rows; ++r) {
+                        mask[static_cast<size_t>(r)] = rowBytes[c * shown.size() + PixelAt(x, y + r)];
+                    }
+                    if (!glyphs.contains(mask)) {
+                        continue;
+                    }
+                    const uint32_t ink = palette[c];
+                    const auto underInk = [&](int r, int k) {
+                        return r > 0 && k > 0 &&
+                               (mask[static_cast<size_t>(r - 1)] & (0x80 >> (k - 1))) != 0;
+                    };
+                    std::map<uint32_t, int> around;
+                    for (int r = 0; r < rows; ++r) {
+                        for (int k = 0; k < 8; ++k) {
+                            const uint32_t colour = shown[PixelAt(x + k, y + r)];
+                            if (colour != ink && !underInk(r, k)) {
+                                ++around[colour];
+                            }
+                        }
+                    }
+                    if (around.empty()) {
+                        continue;
+                    }
+                    const uint32_t face = std::max_element(around.begin(), around.end(),
+                                                           [](const auto& a, const auto& b) {
+                                                               return a.second < b.second;
+                                                           })
+                                              ->first;
+                    int inkPixels = 0;
+                    for (int r = 0; r < rows; ++r) {
+                        inkPixels += std::popcount(mask[static_cast<size_t>(r)]);
+                        for (int k = 0; k < 8; ++k) {
+                            const uint32_t colour = shown[PixelAt(x + k, y + r)];
+                            if (underInk(r, k) && colour != ink && colour != face) {
+                                Count(pairs, {colour, face, MarkRole::Shadow}, x + k, y + r);
+                            }
+                        }
+                    }
+                    Count(pairs, {ink, face, MarkRole::Text}, x, y, inkPixels);
+                }
+            }
+        }
+    }
+}
+
+// A copy of the suite font file `dataDir`/`name` with every glyph blank, written to `path`:
+// the same memory image (its 7-byte header kept), so that it loads as the font does.
+inline bool WriteBlankFont(const std::string& dataDir, const std::string& name,
+                           const std::string& path) {
+    std::ifstream in(dataDir + "/" + name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kHeaderBytes = 7;
+    if (bytes.size() <= kHeaderBytes) {
+        return false;
+    }
+    std::fill(bytes.begin() + kHeaderBytes, bytes.end(), '\0');
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return out.good();
+}
+
+} // namespace qb::testing
