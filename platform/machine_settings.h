@@ -76,8 +76,8 @@ MachineSettings LoadMachineSettings(std::ostream& warnings);
 // The settings text itself: `key = value` lines and blank lines; `#` or `;` at the start of a
 // line or after a blank starts a comment that runs to the line's end (inside a value in double
 // quotes they are part of it). Keys are scale, fullscreen, renderer, palette, mouse, lpt1,
-// com1-com4, sound, erase and dial_log, in any case. Warnings echo the text they are about with bytes that are
-// not printable ASCII escaped (\xNN), shortened when long.
+// com1-com4, sound, erase and dial_log, in any case. Warnings echo the text they are about with
+// bytes that are not printable ASCII escaped (\xNN), shortened when long.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

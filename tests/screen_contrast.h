@@ -9,15 +9,21 @@
 // exactly a glyph's ink in one colour and that colour nowhere else.
 #pragma once
 
+#include "machine_settings.h"
+#include "video/frame_png.h"
 #include "video/system_fonts.h"
 #include "video/vga.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -82,8 +88,9 @@ inline void Count(InkPairs& pairs, const InkOnFace& pair, int x, int y, int64_t 
 
 // The suite font's glyphs: the pixels where `shown` and `withoutText` (the same screen drawn
 // with a blank font) differ. Such pixels of one colour that touch (across corners too) form a
-// mark; a mark every pixel of which has one other colour of glyph pixels up and to the left is
-// a shadow, the rest is ink.
+// mark. A mark every pixel of which has, up and to the left, one colour that is neither its
+// own nor its face's is a shadow (the glyphs it lies under, or the underline drawn in their
+// colour, are there); the rest is ink.
 inline void AddFontText(const Picture& shown, const Picture& withoutText, InkPairs& pairs) {
     std::vector<bool> glyph(shown.size());
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -108,9 +115,9 @@ inline void AddFontText(const Picture& shown, const Picture& withoutText, InkPai
                 const auto [px, py] = stack.back();
                 stack.pop_back();
                 mark.emplace_back(px, py);
-                const bool upLeftGlyph = px > 0 && py > 0 && glyph[PixelAt(px - 1, py - 1)];
-                const uint32_t upLeft = upLeftGlyph ? shown[PixelAt(px - 1, py - 1)] : colour;
-                if (upLeft == colour || (casterKnown && upLeft != caster)) {
+                const uint32_t upLeft = px > 0 && py > 0 ? shown[PixelAt(px - 1, py - 1)] : colour;
+                if (upLeft == colour || upLeft == withoutText[PixelAt(px, py)] ||
+                    (casterKnown && upLeft != caster)) {
                     shadow = false;
                 } else {
                     caster = upLeft;
@@ -260,7 +267,8 @@ inline void AddCompiledSetText(const Picture& shown, InkPairs& pairs) {
                     }
                     CellMask mask{};
                     for (int r = 0; r < rows; ++r) {
-                        mask[static_cast<size_t>(r)] = rowBytes[c * shown.size() + PixelAt(x, y + r)];
+                        mask[static_cast<size_t>(r)] =
+                            rowBytes[c * shown.size() + PixelAt(x, y + r)];
                     }
                     if (!glyphs.contains(mask)) {
                         continue;
@@ -318,6 +326,154 @@ inline bool WriteBlankFont(const std::string& dataDir, const std::string& name,
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return out.good();
+}
+
+// A text-on-face pair by palette index.
+struct IndexPair {
+    int ink = 0;
+    int face = 0;
+    MarkRole role = MarkRole::Text;
+    auto operator<=>(const IndexPair&) const = default;
+};
+
+inline constexpr double kLeastTextContrast = 4.5;
+
+// The pairs the screens draw text in that stay below kLeastTextContrast in the high-contrast
+// palette, and why. A face cannot be dark enough for its light caption and light enough for
+// black at once, light grey is held where white and black both reach 4.5:1 on it, and every
+// colour must stay tellable from black and from its own hue's other shade.
+struct LowPair {
+    int ink;
+    int face;
+    const char* why;
+};
+inline const std::vector<LowPair>& HighContrastLowPairs() {
+    static const std::vector<LowPair> kPairs = {
+        {0, 1,
+         "the marks of the note screen's ruler: blue is dark for the white, bright blue and "
+         "light grey text on it"},
+        {0, 2,
+         "Print Notes shown pressed (its caption dark, with a bright green shadow): green is dark "
+         "for the bright green caption of the button up"},
+        {0, 3,
+         "a cyan button shown pressed (F6 while its print choice is open): cyan is dark for the "
+         "bright cyan captions"},
+        {0, 4,
+         "Esc shown pressed, the dialled number (and the shadow of the month's name where the "
+         "erase list cuts it off): red is dark for the bright red captions of every message "
+         "window"},
+        {0, 5, "Erase Notes and F7 shown pressed: magenta is dark for the bright magenta captions"},
+        {3, 1,
+         "the note screen's status line: cyan is dark as the cyan buttons' face, blue darker "
+         "still; lighter, cyan would no longer carry its bright cyan captions"},
+        {7, 1,
+         "the date in the calendar's top line (4.1:1): light grey is held at most at luminance "
+         "0.183 for the white captions on it, and a darker blue would no longer be told from "
+         "black"},
+        {7, 4,
+         "the note names on the erase list's red cursor row: light grey is held for the white "
+         "captions on it, red is dark for its bright red captions"},
+        {12, 7,
+         "the option letters of the print menus: on light grey, held where white and black both "
+         "reach 4.5:1, only white or black would"},
+    };
+    return kPairs;
+}
+
+// What a program shows at the end of a run on a screen under a palette, drawn with the suite's
+// fonts or with blank ones.
+struct ShownScreen {
+    Vga vga;
+    std::array<uint32_t, 16> palette{};
+};
+using ScreenRun = std::function<ShownScreen(MachineSettings::Palette, bool blankFont)>;
+
+inline const char* kColourNames[16] = {
+    "black",      "blue",           "green",     "cyan",        "red",          "magenta",
+    "brown",      "light grey",     "dark grey", "bright blue", "bright green", "bright cyan",
+    "bright red", "bright magenta", "yellow",    "white"};
+
+inline std::string PairName(const IndexPair& p) {
+    return std::string(kColourNames[p.ink]) + (p.role == MarkRole::Shadow ? " shadow" : "") +
+           " on " + kColourNames[p.face];
+}
+
+// The index pairs of a screen's text as shown in `palette`, each with a pixel of it.
+inline std::map<IndexPair, InkSample> MeasureScreen(const ShownScreen& real,
+                                                    const ShownScreen& blank) {
+    const Picture shown = CaptureRgb(real.vga, real.palette);
+    InkPairs pairs;
+    AddFontText(shown, CaptureRgb(blank.vga, blank.palette), pairs);
+    AddCompiledSetText(shown, pairs);
+    const auto index = [&](uint32_t rgb) {
+        for (int i = 0; i < 16; ++i) {
+            if ((0xFF000000u | real.palette[static_cast<size_t>(i)]) == rgb) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "a colour of no palette index: " << std::hex << rgb;
+        return 0;
+    };
+    std::map<IndexPair, InkSample> byIndex;
+    for (const auto& [pair, sample] : pairs) {
+        byIndex[{index(pair.ink), index(pair.face), pair.role}] = sample;
+    }
+    return byIndex;
+}
+
+// Runs the screen under both palettes and checks its text: the program draws the same picture
+// under both; some text is found; under the high-contrast palette every text pair reaches
+// kLeastTextContrast or is one of HighContrastLowPairs. The ratios are recorded (and printed)
+// under both, the standard palette's documenting today's low pairs. Returns the pairs found
+// under the standard palette, by palette index.
+inline std::map<IndexPair, InkSample> CheckScreenContrast(const std::string& screen,
+                                                          const ScreenRun& run) {
+    std::map<IndexPair, InkSample> standardPairs;
+    uint64_t standardHash = 0;
+    for (const auto palette :
+         {MachineSettings::Palette::Standard, MachineSettings::Palette::HighContrast}) {
+        const bool high = palette == MachineSettings::Palette::HighContrast;
+        const ShownScreen real = run(palette, false);
+        const ShownScreen blank = run(palette, true);
+        EXPECT_EQ(real.palette, PaletteColours(palette)) << screen;
+        if (high) {
+            EXPECT_EQ(FrameHash(real.vga), standardHash)
+                << screen << ": the program drew another picture under the high-contrast palette";
+        } else {
+            standardHash = FrameHash(real.vga);
+        }
+        const std::map<IndexPair, InkSample> pairs = MeasureScreen(real, blank);
+        EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(),
+                                [](const auto& p) { return p.first.role == MarkRole::Text; }))
+            << screen << ": no text found";
+        for (const auto& [pair, sample] : pairs) {
+            const double ratio = ContrastRatio(real.palette[static_cast<size_t>(pair.ink)],
+                                               real.palette[static_cast<size_t>(pair.face)]);
+            char line[160];
+            std::snprintf(line, sizeof line, "%-14s %-12s %-34s %5.2f:1  (%d, %d)",
+                          high ? "high-contrast" : "standard", screen.substr(0, 12).c_str(),
+                          PairName(pair).c_str(), ratio, sample.x, sample.y);
+            std::printf("%s\n", line);
+            ::testing::Test::RecordProperty((std::string(high ? "high-contrast " : "standard ") +
+                                             screen + ": " + PairName(pair))
+                                                .c_str(),
+                                            line);
+            if (!high || pair.role != MarkRole::Text || ratio >= kLeastTextContrast) {
+                continue;
+            }
+            const auto& low = HighContrastLowPairs();
+            EXPECT_TRUE(std::any_of(
+                low.begin(), low.end(),
+                [&](const LowPair& l) { return l.ink == pair.ink && l.face == pair.face; }))
+                << screen << ": " << PairName(pair) << " is " << ratio
+                << ":1 in the high-contrast palette, first seen at (" << sample.x << ", "
+                << sample.y << ")";
+        }
+        if (!high) {
+            standardPairs = pairs;
+        }
+    }
+    return standardPairs;
 }
 
 } // namespace qb::testing

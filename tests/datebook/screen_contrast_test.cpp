@@ -1,18 +1,17 @@
 // The calendar's screens as the window shows them under each palette: each screen the
-// program's end-to-end runs reach, its text measured against the face it stands on.
+// program's end-to-end runs reach, its text measured against the face it stands on
+// (screen_contrast.h), with the pairs each screen is known to show found among them.
 #include "bios/bios_keyboard.h"
 #include "bios/key_texts.h"
+#include "colours.h"
 #include "datebook_fixture.h"
 #include "headless_machine.h"
 #include "scratch_directory.h"
 #include "screen_contrast.h"
-#include "video/frame_png.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -21,125 +20,141 @@
 namespace qb {
 namespace {
 
+using namespace colours;
+using testing::IndexPair;
+using testing::MarkRole;
 using testing::ScratchDirectory;
 
 constexpr LocalTime kJan5th1993{1993, 1, 5, 10, 0, 0, 0};
 
-const char* const kNames[16] = {"black",        "blue",           "green",      "cyan",
-                                "red",          "magenta",        "brown",      "light grey",
-                                "dark grey",    "bright blue",    "bright green", "bright cyan",
-                                "bright red",   "bright magenta", "yellow",     "white"};
-
-struct Tour {
-    const char* what;
-    std::vector<std::pair<const char*, std::string>> notes;
-    std::vector<std::string> args;
-    std::function<void(HeadlessMachine&)> script;
-    std::string lpt1 = "";
-};
-
-void Keys(HeadlessMachine& pc, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        pc.Key(key).Wait(300000);
-    }
-}
-
 const std::string kDentist = "Dentist 10:00\r\nCall Bob\r\n";
 
-std::vector<Tour> Tours() {
-    return {
-        {"the calendar", {{"JAN593.NOT", kDentist}, {"MMM15YY.NOT", "rent\r\n"}, {"JAN20YY.NOT", "b\r\n"}}, {},
-         [](HeadlessMachine& pc) { pc.Wait(1500000); }},
-        {"the note screen", {{"JAN593.NOT", kDentist}}, {}, [](HeadlessMachine& pc) {
-             Keys(pc, {"D"});
-             pc.Type("more text").Wait(300000);
-             pc.Shift(shift::kLeftShift).Key(keys::Up).Wait(300000);
-             pc.Shift(0).Wait(300000);
-         }},
-        {"save changes", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"D", "a", keys::Esc}); }},
-        {"delete this note", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"D", keys::F(3)}); }},
-        {"print menu", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"P"}); }},
-        {"print week", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"P", "B"}); }},
-        {"note print", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"D", keys::F(6)}); }},
-        {"no notes", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"P", "A"}); }},
-        {"erase", {{"JAN593.NOT", kDentist}, {"JAN693.NOT", "x\r\n"}}, {}, [](HeadlessMachine& pc) {
-             Keys(pc, {"E", keys::Enter});
-         }},
-        {"erase confirm", {{"JAN593.NOT", kDentist}, {"JAN693.NOT", "x\r\n"}}, {}, [](HeadlessMachine& pc) {
-             Keys(pc, {"E", keys::Enter, "D"});
-         }},
-        {"no dialer", {}, {}, [](HeadlessMachine& pc) { Keys(pc, {"D", keys::F(8)}); }},
-    };
-}
-
-struct Shown {
-    Vga vga;
-    testing::Picture rgb;
-    std::array<uint32_t, 16> palette;
+// A screen and the way there from the program's start on 5 January 1993, in a working folder
+// that holds `files`; the screen is measured as the program waits there when the script is
+// used up (or as it ended).
+struct ScreenCase {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> files = {};
+    std::vector<std::string> args = {};
+    std::vector<std::string> keys = {}; // each taken 0.3 s after the one before
+    std::vector<IndexPair> shows = {};  // text pairs the screen is known to hold
+    std::string lpt1 = {};              // LPT1's destination when not the test machine's
+    bool readOnlyNote = false;          // the first file is read-only
+    int markedLines = 0;                // Shift+Up pressed this often after the keys
 };
 
-Shown RunTour(const Tour& t, MachineSettings::Palette palette, bool blankFont) {
+constexpr IndexPair Text(int16_t ink, int16_t face) {
+    return {ink, face, MarkRole::Text};
+}
+
+std::ostream& operator<<(std::ostream& os, const ScreenCase& c) {
+    return os << c.what;
+}
+
+const ScreenCase kScreens[] = {
+    {.what = "the calendar with its notes lit",
+     .files = {{"JAN593.NOT", kDentist}, {"MMM15YY.NOT", "rent\r\n"}, {"JAN20YY.NOT", "party\r\n"}},
+     .shows = {Text(kWhite, kLightGrey), Text(kBrightRed, kRed), Text(kBrightGreen, kGreen),
+               Text(kBrightMagenta, kMagenta), Text(kBrightBlue, kBlue), Text(kLightGrey, kBlue),
+               Text(kBrightCyan, kBlack), Text(kBrown, kBlack)}},
+    {.what = "the note screen with a marked block",
+     .files = {{"JAN593.NOT", kDentist}},
+     .keys = {"D", keys::Down, "more"},
+     .shows = {Text(kWhite, kLightGrey), Text(kBrightCyan, kCyan), Text(kBrightMagenta, kMagenta),
+               Text(kBrightRed, kRed), Text(kLightGrey, kBlack)},
+     .markedLines = 1},
+    {.what = "the question before leaving a changed note",
+     .keys = {"D", "a", keys::Esc},
+     .shows = {Text(kBrightRed, kRed), Text(kWhite, kLightGrey), Text(kBlack, kRed)}},
+    {.what = "the question before deleting a note",
+     .keys = {"D", keys::F(3)},
+     .shows = {Text(kBrightRed, kRed)}},
+    {.what = "the print menu",
+     .keys = {"P"},
+     .shows = {Text(kBrightRed, kLightGrey), Text(kWhite, kLightGrey), Text(kBlack, kGreen)}},
+    {.what = "the week print's confirmation",
+     .keys = {"P", "B"},
+     .shows = {Text(kBrightCyan, kCyan), Text(kWhite, kLightGrey), Text(kBrightRed, kRed)}},
+    {.what = "the note screen's print choice",
+     .keys = {"D", keys::F(6)},
+     .shows = {Text(kBlack, kCyan)}},
+    {.what = "no notes to print", .keys = {"P", "A"}, .shows = {Text(kBrightRed, kRed)}},
+    {.what = "the printer not ready",
+     .files = {{"JAN593.NOT", kDentist}},
+     .keys = {"P", "A"},
+     .shows = {Text(kBrightRed, kRed)},
+     .lpt1 = "file:/nonexistent-folder/LPT1.TXT"},
+    {.what = "the erase screen's list",
+     .files = {{"JAN593.NOT", kDentist}, {"JAN693.NOT", "x\r\n"}, {"MMM15YY.NOT", "rent\r\n"}},
+     .keys = {"E", keys::Enter},
+     .shows = {Text(kYellow, kBlack), Text(kLightGrey, kRed), Text(kBrightBlue, kBlack)}},
+    {.what = "the erase screen's confirmation",
+     .files = {{"JAN593.NOT", kDentist}, {"JAN693.NOT", "x\r\n"}},
+     .keys = {"E", keys::Enter, "D"},
+     .shows = {Text(kBrightRed, kRed)}},
+    {.what = "the note screen without a dialer",
+     .keys = {"D", keys::F(8)},
+     .shows = {Text(kBrightRed, kRed)}},
+    {.what = "a note that cannot be saved",
+     .files = {{"LOCKED.TXT", "old\r\n"}},
+     .args = {"LOCKED.TXT"},
+     .keys = {"x", keys::F(1)},
+     .shows = {Text(kBrightRed, kRed)},
+     .readOnlyNote = true},
+};
+
+testing::ShownScreen RunScreen(const ScreenCase& c, MachineSettings::Palette palette,
+                               bool blankFont) {
     ScratchDirectory dir(true);
     ScratchDirectory trash;
     testing::EnvironmentGuard dataHome{"XDG_DATA_HOME", trash.path()};
-    for (const auto& [name, text] : t.notes) {
+    for (const auto& [name, text] : c.files) {
         dir.Write(name, text);
     }
+    if (c.readOnlyNote) {
+        chmod((dir / c.files.front().first).c_str(), 0444);
+    }
     if (blankFont) {
-        testing::WriteBlankFont(QUILLBOOK_TEST_DATA_DIR, "FONT1.FNT", dir / "FONT1.FNT");
+        EXPECT_TRUE(
+            testing::WriteBlankFont(QUILLBOOK_TEST_DATA_DIR, "FONT1.FNT", dir / "FONT1.FNT"));
     }
     MachineSettings settings = HeadlessSettings();
     settings.palette = palette;
-    if (!t.lpt1.empty()) {
-        settings.lpt1 = t.lpt1;
+    if (!c.lpt1.empty()) {
+        settings.lpt1 = c.lpt1;
     }
     HeadlessMachine pc(kJan5th1993, settings);
     pc.idleLimitMicros = 1000000;
     Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
     db.dialerProgram = "quillbook-no-such-dialer";
     pc.At(100000);
-    t.script(pc);
-    testing_support::RunToEnd(db, t.args);
-    return {pc.vga(), CaptureRgb(pc.vga(), pc.palette()), pc.palette()};
+    for (const std::string& key : c.keys) {
+        pc.Key(key).Wait(300000);
+    }
+    for (int i = 0; i < c.markedLines; ++i) {
+        pc.Shift(shift::kLeftShift).Key(keys::Up).Wait(300000);
+        pc.Shift(0).Wait(300000);
+    }
+    testing_support::RunToEnd(db, c.args);
+    return {pc.vga(), pc.palette()};
 }
 
-TEST(ScreenContrast, Explore) {
-    for (const auto palette : {MachineSettings::Palette::Standard, MachineSettings::Palette::HighContrast}) {
-    testing::InkPairs all;
-    for (const Tour& t : Tours()) {
-        const Shown real = RunTour(t, palette, false);
-        const Shown blank = RunTour(t, palette, true);
-        testing::InkPairs pairs;
-        testing::AddFontText(real.rgb, blank.rgb, pairs);
-        testing::AddCompiledSetText(real.rgb, pairs);
-        std::cout << "== " << t.what << "\n";
-        for (const auto& [pair, sample] : pairs) {
-            int ink = -1, face = -1;
-            for (int i = 0; i < 16; ++i) {
-                if ((real.palette[i] | 0xFF000000u) == pair.ink) ink = i;
-                if ((real.palette[i] | 0xFF000000u) == pair.face) face = i;
-            }
-            std::printf("  %-15s on %-15s %s %6.2f  %6ld px at (%d,%d)\n", kNames[ink], kNames[face],
-                        pair.role == testing::MarkRole::Shadow ? "shadow" : "text  ",
-                        testing::ContrastRatio(pair.ink, pair.face), static_cast<long>(sample.pixels),
-                        sample.x, sample.y);
-            testing::Count(all, pair, sample.x, sample.y, sample.pixels);
-        }
-    }
-        std::cout << "==== ALL\n";
-        for (const auto& [pair, sample] : all) {
-            int ink = -1, face = -1;
-            for (int i = 0; i < 16; ++i) {
-                if ((PaletteColours(palette)[i] | 0xFF000000u) == pair.ink) ink = i;
-                if ((PaletteColours(palette)[i] | 0xFF000000u) == pair.face) face = i;
-            }
-            std::printf("  %2d %2d %-15s on %-15s %s %6.2f  %6ld px at (%d,%d)\n", ink, face, kNames[ink], kNames[face],
-                        pair.role == testing::MarkRole::Shadow ? "shadow" : "text  ",
-                        testing::ContrastRatio(pair.ink, pair.face), static_cast<long>(sample.pixels),
-                        sample.x, sample.y);
-        }
+class DatebookScreenContrast : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(DatebookScreenContrast, TextStandsOutFromItsFace) {
+    const ScreenCase& c = GetParam();
+    const auto found = testing::CheckScreenContrast(
+        c.what, [&](auto palette, bool blankFont) { return RunScreen(c, palette, blankFont); });
+    for (const IndexPair& pair : c.shows) {
+        EXPECT_TRUE(found.contains(pair))
+            << c.what << ": " << testing::PairName(pair) << " not found";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DatebookScreenContrast, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& param) {
+                             return testing_support::CaseName(param.param.what);
+                         });
 
 } // namespace
 } // namespace qb

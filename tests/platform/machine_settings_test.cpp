@@ -170,11 +170,9 @@ TEST(MachineSettings, Palette) {
         {"PALETTE = High-Contrast # for my eyes", Palette::HighContrast, ""},
         {"palette = high-contrast\npalette = standard", Palette::Standard, ""},
         {"palette = \"high-contrast\"", Palette::HighContrast, ""},
-        {"palette = highcontrast",
-         Palette::Standard,
+        {"palette = highcontrast", Palette::Standard,
          "x.ini:1: bad value for palette (standard or high-contrast): highcontrast\n"},
-        {"palette = high-contrast\npalette = mono",
-         Palette::HighContrast,
+        {"palette = high-contrast\npalette = mono", Palette::HighContrast,
          "x.ini:2: bad value for palette (standard or high-contrast): mono\n"},
     };
     for (const Case& c : kCases) {
