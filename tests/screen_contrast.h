@@ -50,6 +50,30 @@ inline double ContrastRatio(uint32_t a, uint32_t b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The distance of two sRGB colours in CIELAB (D65), Delta E*ab: about 2 is the least an eye
+// tells apart side by side; colours that must be told apart at a glance need far more.
+inline double CielabDistance(uint32_t a, uint32_t b) {
+    const auto lab = [](uint32_t rgb) {
+        const auto linear = [](uint32_t channel) {
+            const double c = static_cast<double>(channel & 0xFF) / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(rgb >> 16);
+        const double g = linear(rgb >> 8);
+        const double bl = linear(rgb);
+        const auto f = [](double t) {
+            return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+        };
+        const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047);
+        const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * bl);
+        const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883);
+        return std::array<double, 3>{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+    };
+    const auto la = lab(a);
+    const auto lb = lab(b);
+    return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+}
+
 // What a glyph's pixel is to the face it stands on.
 enum class MarkRole {
     Text,   // the glyph's ink
