@@ -386,7 +386,9 @@ inline const std::vector<LowPair>& HighContrastLowPairs() {
          "Esc shown pressed, the dialled number (and the shadow of the month's name where the "
          "erase list cuts it off): red is dark for the bright red captions of every message "
          "window"},
-        {0, 5, "Erase Notes and F7 shown pressed: magenta is dark for the bright magenta captions"},
+        {0, 5,
+         "Erase Notes shown pressed while its list is open: magenta is dark for the bright "
+         "magenta captions"},
         {3, 1,
          "the note screen's status line: cyan is dark as the cyan buttons' face, blue darker "
          "still; lighter, cyan would no longer carry its bright cyan captions"},
