@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ const std::string kDentist = "Dentist 10:00\r\nCall Bob\r\n";
 
 // A screen and the way there from the program's start on 5 January 1993, in a working folder
 // that holds `files`; the screen is measured as the program waits there when the script is
-// used up (or as it ended).
+// used up (or as it ended), or, for a message that goes by itself, `look` after the last key.
 struct ScreenCase {
     const char* what;
     std::vector<std::pair<const char*, std::string>> files = {};
@@ -41,6 +42,7 @@ struct ScreenCase {
     std::string lpt1 = {};              // LPT1's destination when not the test machine's
     bool readOnlyNote = false;          // the first file is read-only
     int markedLines = 0;                // Shift+Up pressed this often after the keys
+    int64_t look = 0;                   // when not 0: the screen that long after the last key
 };
 
 constexpr IndexPair Text(int16_t ink, int16_t face) {
@@ -78,12 +80,16 @@ const ScreenCase kScreens[] = {
     {.what = "the note screen's print choice",
      .keys = {"D", keys::F(6)},
      .shows = {Text(kBlack, kCyan)}},
-    {.what = "no notes to print", .keys = {"P", "A"}, .shows = {Text(kBrightRed, kRed)}},
+    {.what = "no notes to print",
+     .keys = {"P", "A"},
+     .shows = {Text(kBrightRed, kRed)},
+     .look = 500000},
     {.what = "the printer not ready",
      .files = {{"JAN593.NOT", kDentist}},
      .keys = {"P", "A"},
      .shows = {Text(kBrightRed, kRed)},
-     .lpt1 = "file:/nonexistent-folder/LPT1.TXT"},
+     .lpt1 = "file:/nonexistent-folder/LPT1.TXT",
+     .look = 500000},
     {.what = "the erase screen's list",
      .files = {{"JAN593.NOT", kDentist}, {"JAN693.NOT", "x\r\n"}, {"MMM15YY.NOT", "rent\r\n"}},
      .keys = {"E", keys::Enter},
@@ -93,14 +99,20 @@ const ScreenCase kScreens[] = {
      .keys = {"E", keys::Enter, "D"},
      .shows = {Text(kBrightRed, kRed)}},
     {.what = "the note screen without a dialer",
-     .keys = {"D", keys::F(8)},
-     .shows = {Text(kBrightRed, kRed)}},
+     .keys = {"D", keys::F(7)},
+     .shows = {Text(kBrightRed, kRed)},
+     .look = 500000},
+    {.what = "the note screen of a single note",
+     .files = {{"PLUMBER.TXT", "call the plumber\r\n"}},
+     .args = {"PLUMBER.TXT"},
+     .shows = {Text(kWhite, kLightGrey), Text(kLightGrey, kBlack)}},
     {.what = "a note that cannot be saved",
      .files = {{"LOCKED.TXT", "old\r\n"}},
      .args = {"LOCKED.TXT"},
      .keys = {"x", keys::F(1)},
      .shows = {Text(kBrightRed, kRed)},
-     .readOnlyNote = true},
+     .readOnlyNote = true,
+     .look = 500000},
 };
 
 testing::ShownScreen RunScreen(const ScreenCase& c, MachineSettings::Palette palette,
@@ -135,8 +147,13 @@ testing::ShownScreen RunScreen(const ScreenCase& c, MachineSettings::Palette pal
         pc.Shift(shift::kLeftShift).Key(keys::Up).Wait(300000);
         pc.Shift(0).Wait(300000);
     }
+    std::optional<Vga> looked;
+    if (c.look > 0) {
+        pc.Wait(c.look).Do([&] { looked = pc.vga(); });
+    }
     testing_support::RunToEnd(db, c.args);
-    return {pc.vga(), pc.palette()};
+    EXPECT_EQ(looked.has_value(), c.look > 0) << c.what;
+    return {looked ? *looked : pc.vga(), pc.palette()};
 }
 
 class DatebookScreenContrast : public ::testing::TestWithParam<ScreenCase> {};
