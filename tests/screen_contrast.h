@@ -26,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -424,6 +425,10 @@ inline std::string PairName(const IndexPair& p) {
            " on " + kColourNames[p.face];
 }
 
+inline void PrintTo(const IndexPair& p, std::ostream* os) {
+    *os << PairName(p);
+}
+
 // The index pairs of a screen's text as shown in `palette`, each with a pixel of it.
 inline std::map<IndexPair, InkSample> MeasureScreen(const ShownScreen& real,
                                                     const ShownScreen& blank) {
@@ -475,10 +480,10 @@ inline std::map<IndexPair, InkSample> CheckScreenContrast(const std::string& scr
         for (const auto& [pair, sample] : pairs) {
             const double ratio = ContrastRatio(real.palette[static_cast<size_t>(pair.ink)],
                                                real.palette[static_cast<size_t>(pair.face)]);
-            char line[160];
-            std::snprintf(line, sizeof line, "%-14s %-12s %-34s %5.2f:1  (%d, %d)",
-                          high ? "high-contrast" : "standard", screen.substr(0, 12).c_str(),
-                          PairName(pair).c_str(), ratio, sample.x, sample.y);
+            char line[200];
+            std::snprintf(line, sizeof line, "%-14s %-34s %5.2f:1  (%d, %d)  %s",
+                          high ? "high-contrast" : "standard", PairName(pair).c_str(), ratio,
+                          sample.x, sample.y, screen.c_str());
             std::printf("%s\n", line);
             ::testing::Test::RecordProperty((std::string(high ? "high-contrast " : "standard ") +
                                              screen + ": " + PairName(pair))
@@ -497,6 +502,17 @@ inline std::map<IndexPair, InkSample> CheckScreenContrast(const std::string& scr
         }
         if (!high) {
             standardPairs = pairs;
+        } else {
+            // The text is found by which pixels share a colour, the same in both palettes.
+            std::vector<IndexPair> seenStandard;
+            std::vector<IndexPair> seenHigh;
+            for (const auto& [pair, sample] : standardPairs) {
+                seenStandard.push_back(pair);
+            }
+            for (const auto& [pair, sample] : pairs) {
+                seenHigh.push_back(pair);
+            }
+            EXPECT_EQ(seenHigh, seenStandard) << screen << ": other pairs found in each palette";
         }
     }
     return standardPairs;
