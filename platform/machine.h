@@ -77,6 +77,8 @@ public:
     // interrupt flag and the BIOS's COM base words. Port reads and writes are service points.
     IoPorts& io() { return io_; }
     const MachineSettings& settings() const { return settings_; }
+    // The 0xRRGGBB the window shows each palette index in, as the settings chose.
+    const std::array<uint32_t, 16>& palette() const { return PaletteColours(settings_.palette); }
 
     // The service point of an input read: keys, the mouse driver's state, the shift state.
     // Virtual so that tests can watch the screen whenever the program looks for input.

@@ -181,6 +181,15 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
             } else {
                 badValue("software or gpu");
             }
+        } else if (key == "palette") {
+            const std::string v = Lower(value);
+            if (v == "standard") {
+                settings.palette = MachineSettings::Palette::Standard;
+            } else if (v == "high-contrast") {
+                settings.palette = MachineSettings::Palette::HighContrast;
+            } else {
+                badValue("standard or high-contrast");
+            }
         } else if (key == "fullscreen" || key == "mouse" || key == "sound") {
             const auto flag = ParseBool(value);
             if (!flag) {
@@ -222,6 +231,11 @@ MachineSettings ParseMachineSettings(std::string_view text, std::string_view sou
                  << " more warnings not shown\n";
     }
     return settings;
+}
+
+const std::array<uint32_t, 16>& PaletteColours(MachineSettings::Palette palette) {
+    return palette == MachineSettings::Palette::HighContrast ? kHighContrastPalette
+                                                             : kDefaultPalette;
 }
 
 std::optional<std::string> FindMachineSettingsFile() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dos/trash.h"
+#include "video/vga.h"
 
 #include <array>
 #include <optional>
@@ -40,7 +41,16 @@ struct MachineSettings {
 
     // The dialer's log of its calls (a host path); empty for none.
     std::string dialLog;
+
+    // The colours the sixteen palette indices are shown in: the VGA's own, or the
+    // high-contrast set (kHighContrastPalette). Only the window's picture changes; what the
+    // programs draw, print and write stays the same.
+    enum class Palette { Standard, HighContrast };
+    Palette palette = Palette::Standard;
 };
+
+// The 0xRRGGBB of each palette index as the window shows it.
+const std::array<uint32_t, 16>& PaletteColours(MachineSettings::Palette palette);
 
 inline constexpr int kMaxWindowScale = 16;
 
@@ -65,9 +75,9 @@ MachineSettings LoadMachineSettings(std::ostream& warnings);
 
 // The settings text itself: `key = value` lines and blank lines; `#` or `;` at the start of a
 // line or after a blank starts a comment that runs to the line's end (inside a value in double
-// quotes they are part of it). Keys are scale, fullscreen, renderer, mouse, lpt1, com1-com4,
-// sound, erase and dial_log, in any case. Warnings echo the text they are about with bytes that are
-// not printable ASCII escaped (\xNN), shortened when long.
+// quotes they are part of it). Keys are scale, fullscreen, renderer, palette, mouse, lpt1,
+// com1-com4, sound, erase and dial_log, in any case. Warnings echo the text they are about with
+// bytes that are not printable ASCII escaped (\xNN), shortened when long.
 MachineSettings ParseMachineSettings(std::string_view text, std::string_view sourceName,
                                      std::ostream& warnings);
 

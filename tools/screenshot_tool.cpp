@@ -1,7 +1,8 @@
 // Draws the README's picture of the calendar: DATEBOOK on the headless machine, started on
 // 5 January 1993 at 9:30 in a scratch folder of its own that holds a few notes, its screen
-// written as a PNG file once the program waits for a key. The same build gives the same
-// picture. Usage: screenshot_tool DATA_FOLDER OUTPUT.png
+// written as a PNG file once the program waits for a key, in the colours of the palette named
+// (standard unless told, or high-contrast, as `palette` in quillbook.ini names them). The same
+// build gives the same picture. Usage: screenshot_tool DATA_FOLDER OUTPUT.png [PALETTE]
 #include "datebook.h"
 #include "headless_machine.h"
 #include "startup.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -34,8 +36,18 @@ constexpr SampleNote kNotes[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "Usage: screenshot_tool DATA_FOLDER OUTPUT.png\n";
+    qb::MachineSettings settings = qb::HeadlessSettings();
+    if (argc == 4) {
+        std::ostringstream warnings;
+        const std::string line = std::string("palette = ") + argv[3];
+        settings.palette = qb::ParseMachineSettings(line, "PALETTE", warnings).palette;
+        if (!warnings.str().empty()) {
+            std::cerr << "screenshot_tool: " << warnings.str();
+            return 2;
+        }
+    }
+    if (argc != 3 && argc != 4) {
+        std::cerr << "Usage: screenshot_tool DATA_FOLDER OUTPUT.png [standard|high-contrast]\n";
         return 2;
     }
     const std::string dataFolder = argv[1];
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
     fs::current_path(scratch, error);
     int status = 1;
     if (!error) {
-        qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 30, 0, 0});
+        qb::HeadlessMachine pc(qb::LocalTime{1993, 1, 5, 9, 30, 0, 0}, settings);
         // No script: the program draws the calendar and its first wait for a key ends the run.
         pc.idleLimitMicros = 500000;
         qb::Datebook db(pc, dataFolder);
@@ -61,7 +73,7 @@ int main(int argc, char** argv) {
             qb::RunDatebook(db, {});
             std::cerr << "screenshot_tool: the calendar ended without waiting for a key\n";
         } catch (const qb::ScriptEnded&) {
-            status = qb::SavePng(pc.vga(), output.string()) ? 0 : 1;
+            status = qb::SavePng(pc.vga(), output.string(), pc.palette()) ? 0 : 1;
             if (status != 0) {
                 std::cerr << "screenshot_tool: cannot write " << output.string() << "\n";
             }

@@ -18,7 +18,7 @@ namespace {
 // scale 1, the renderer scales it into the window (nearest neighbour) every frame.
 class GpuPresenter final : public Presenter {
 public:
-    explicit GpuPresenter(SDL_Window* window) {
+    GpuPresenter(SDL_Window* window, const std::array<uint32_t, 16>& palette) {
         renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (renderer_ == nullptr) {
             renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -35,7 +35,7 @@ public:
             throw FatalError(SdlError("Cannot create the screen texture"));
         }
         for (size_t i = 0; i < colours_.palette.size(); ++i) {
-            colours_.palette[i] = 0xFF000000u | kDefaultPalette[i];
+            colours_.palette[i] = 0xFF000000u | palette[i];
         }
         colours_.pointerOutline = 0xFF000000u;
         colours_.pointerBody = 0xFFFFFFFFu;
@@ -134,7 +134,8 @@ private:
 // SDL's window surface, painted in place at the scale in its own pixel format.
 class SurfacePresenter final : public Presenter {
 public:
-    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+    SurfacePresenter(SDL_Window* window, const std::array<uint32_t, 16>& palette)
+        : window_(window), palette_(palette) {}
 
     void OutputSize(int& width, int& height) const override {
         SDL_GetWindowSizeInPixels(window_, &width, &height);
@@ -161,7 +162,7 @@ public:
         }
         PaintColours colours;
         for (size_t i = 0; i < colours.palette.size(); ++i) {
-            const uint32_t rgb = kDefaultPalette[i];
+            const uint32_t rgb = palette_[i];
             colours.palette[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
                                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
         }
@@ -198,7 +199,8 @@ public:
 
 private:
     SDL_Window* window_;
-    SDL_Surface* surface_ = nullptr; // the frame's, from StartFrame
+    std::array<uint32_t, 16> palette_; // 0xRRGGBB
+    SDL_Surface* surface_ = nullptr;   // the frame's, from StartFrame
 };
 
 } // namespace
@@ -215,11 +217,12 @@ std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
-std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Renderer renderer) {
+std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Renderer renderer,
+                                         const std::array<uint32_t, 16>& palette) {
     if (renderer == MachineSettings::Renderer::Gpu) {
-        return std::make_unique<GpuPresenter>(window);
+        return std::make_unique<GpuPresenter>(window, palette);
     }
-    if (std::unique_ptr<X11Frame> frame = X11Frame::ForWindow(window)) {
+    if (std::unique_ptr<X11Frame> frame = X11Frame::ForWindow(window, palette)) {
         return std::make_unique<X11Presenter>(window, std::move(frame));
     }
     const SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -231,7 +234,7 @@ std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Re
                          std::to_string(surface->format->BitsPerPixel) +
                          " bits a pixel (renderer = gpu in quillbook.ini may help)");
     }
-    return std::make_unique<SurfacePresenter>(window);
+    return std::make_unique<SurfacePresenter>(window, palette);
 }
 
 } // namespace qb

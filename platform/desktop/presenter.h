@@ -61,9 +61,10 @@ public:
 // "WHAT: " and SDL's own words for its last error, for the messages that end the program.
 std::string SdlError(const char* what);
 
-// The presenter for `window`, picked as above. Throws FatalError naming the reason when the
-// window cannot be drawn into that way (no renderer or texture; a window surface of fewer than
-// 2 bytes a pixel).
-std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Renderer renderer);
+// The presenter for `window`, picked as above, showing palette index i as palette[i]
+// (0xRRGGBB). Throws FatalError naming the reason when the window cannot be drawn into that
+// way (no renderer or texture; a window surface of fewer than 2 bytes a pixel).
+std::unique_ptr<Presenter> OpenPresenter(SDL_Window* window, MachineSettings::Renderer renderer,
+                                         const std::array<uint32_t, 16>& palette);
 
 } // namespace qb

@@ -424,7 +424,8 @@ void DesktopMachine::OpenWindow(const WindowIdentity& identity) {
     }
     SDL_SetWindowMinimumSize(impl_->window, Vga::kWidth, Vga::kHeight);
     SetSuiteIcon(impl_->window);
-    impl_->presenter = OpenPresenter(impl_->window, settings_.renderer);
+    impl_->presenter =
+        OpenPresenter(impl_->window, settings_.renderer, PaletteColours(settings_.palette));
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(impl_->window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {

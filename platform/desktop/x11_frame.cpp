@@ -47,7 +47,8 @@ X11Frame::~X11Frame() {
         XFreeGC(impl_->display, impl_->gc);
 }
 
-std::unique_ptr<X11Frame> X11Frame::ForWindow(SDL_Window* window) {
+std::unique_ptr<X11Frame> X11Frame::ForWindow(SDL_Window* window,
+                                              const std::array<uint32_t, 16>& palette) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
@@ -81,7 +82,7 @@ std::unique_ptr<X11Frame> X11Frame::ForWindow(SDL_Window* window) {
     std::unique_ptr<X11Frame> frame(new X11Frame(std::move(impl)));
     frame->bytesPerPixel_ = bitsPerPixel / 8;
     for (size_t i = 0; i < frame->colours_.palette.size(); ++i)
-        frame->colours_.palette[i] = frame->impl_->Pixel(kDefaultPalette[i]);
+        frame->colours_.palette[i] = frame->impl_->Pixel(palette[i]);
     frame->colours_.pointerOutline = frame->impl_->Pixel(0x000000);
     frame->colours_.pointerBody = frame->impl_->Pixel(0xFFFFFF);
     frame->black_ = frame->impl_->Pixel(0x000000);

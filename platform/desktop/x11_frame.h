@@ -11,6 +11,8 @@
 
 #include <SDL_video.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -18,8 +20,10 @@ namespace qb {
 
 class X11Frame {
 public:
-    // A frame sender for the window, or none (see above).
-    static std::unique_ptr<X11Frame> ForWindow(SDL_Window* window);
+    // A frame sender for the window that shows palette index i as palette[i] (0xRRGGBB), or
+    // none (see above).
+    static std::unique_ptr<X11Frame> ForWindow(SDL_Window* window,
+                                               const std::array<uint32_t, 16>& palette);
     ~X11Frame();
     X11Frame(const X11Frame&) = delete;
     X11Frame& operator=(const X11Frame&) = delete;

@@ -6,14 +6,14 @@
 
 namespace qb {
 
-std::vector<uint32_t> CaptureRgb(const Vga& vga) {
+std::vector<uint32_t> CaptureRgb(const Vga& vga, const std::array<uint32_t, 16>& palette) {
     std::vector<uint32_t> pixels(static_cast<size_t>(Vga::kWidth) * Vga::kHeight);
-    PlanesToRgb(vga, pixels.data(), kDefaultPalette);
+    PlanesToRgb(vga, pixels.data(), palette);
     return pixels;
 }
 
-bool SavePng(const Vga& vga, const std::string& path) {
-    const std::vector<uint32_t> pixels = CaptureRgb(vga);
+bool SavePng(const Vga& vga, const std::string& path, const std::array<uint32_t, 16>& palette) {
+    const std::vector<uint32_t> pixels = CaptureRgb(vga, palette);
     std::vector<uint8_t> rgb(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) {
         rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);

@@ -84,6 +84,16 @@ const std::array<uint32_t, 16> kDefaultPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The faces the captions stand on (blue, green, cyan, red, magenta) are dark and the captions
+// colours (bright blue ... bright magenta) light, so that each caption reaches 4.5:1 on its face
+// (WCAG 2 contrast); light grey sits where both white and black reach 4.5:1 on it, dark grey
+// halfway between it and black; brown is lifted to reach 4.5:1 on black. Every two colours
+// stay at least 24 apart in CIELAB (Delta E*ab), the darker and lighter of a hue at least 47.
+const std::array<uint32_t, 16> kHighContrastPalette = {
+    0x000000, 0x000050, 0x006000, 0x007070, 0x800000, 0x700070, 0xB07030, 0x767676,
+    0x3A3A3A, 0x8080FF, 0x60FF60, 0x80FFFF, 0xFF8888, 0xFF80FF, 0xFFFF55, 0xFFFFFF,
+};
+
 Vga::Vga() {
     Reset();
 }

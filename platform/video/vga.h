@@ -116,6 +116,11 @@ private:
 // The default mode 12h palette as 0xRRGGBB.
 extern const std::array<uint32_t, 16> kDefaultPalette;
 
+// The same sixteen colours moved apart in lightness for eyes that need more contrast: the
+// faces the screens draw on darker, the captions on them lighter, each colour keeping its hue
+// and its place (a picture keeps its colour roles, only the colours it is shown in change).
+extern const std::array<uint32_t, 16> kHighContrastPalette;
+
 // Turns the whole of display memory into 640x480 pixels of 0xAARRGGBB (alpha FFh), row by row.
 void PlanesToRgb(const Vga& vga, uint32_t* pixels, const std::array<uint32_t, 16>& palette);
 

@@ -155,6 +155,37 @@ TEST(MachineSettings, Renderer) {
     }
 }
 
+// The palette: the two names in any case, a bad value warned about with what is allowed and
+// the standard colours kept; each choice gives its own table of colours.
+TEST(MachineSettings, Palette) {
+    using Palette = MachineSettings::Palette;
+    struct Case {
+        const char* text;
+        Palette palette;
+        const char* warning; // "" for none
+    };
+    static const Case kCases[] = {
+        {"", Palette::Standard, ""},
+        {"palette = high-contrast", Palette::HighContrast, ""},
+        {"PALETTE = High-Contrast # for my eyes", Palette::HighContrast, ""},
+        {"palette = high-contrast\npalette = standard", Palette::Standard, ""},
+        {"palette = \"high-contrast\"", Palette::HighContrast, ""},
+        {"palette = highcontrast", Palette::Standard,
+         "x.ini:1: bad value for palette (standard or high-contrast): highcontrast\n"},
+        {"palette = high-contrast\npalette = mono", Palette::HighContrast,
+         "x.ini:2: bad value for palette (standard or high-contrast): mono\n"},
+    };
+    for (const Case& c : kCases) {
+        std::ostringstream warnings;
+        const MachineSettings s = ParseMachineSettings(c.text, "x.ini", warnings);
+        EXPECT_EQ(s.palette, c.palette) << c.text;
+        EXPECT_EQ(warnings.str(), c.warning) << c.text;
+    }
+    EXPECT_EQ(PaletteColours(Palette::Standard), kDefaultPalette);
+    EXPECT_EQ(PaletteColours(Palette::HighContrast), kHighContrastPalette);
+    EXPECT_NE(kHighContrastPalette, kDefaultPalette);
+}
+
 // A file of garbage: the first 20 warnings, then how many more there were; what a warning
 // echoes from the file shows bytes that are not printable ASCII escaped, and long texts cut.
 TEST(MachineSettings, WarningsAreCappedAndEscaped) {

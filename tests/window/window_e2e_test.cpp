@@ -51,11 +51,11 @@ using testing::ScratchDirectory;
 using testing_support::Outcome;
 using testing_support::RunToEnd;
 
-// The machine of both runs: a window at `scale` (1 unless a test says otherwise), no bell.
-// (The desktop reads it from $XDG_CONFIG_HOME/quillbook/quillbook.ini, the headless run from
-// this text.)
-std::string Settings(int scale = 1) {
-    return "scale = " + std::to_string(scale) + "\nsound = no\n";
+// The machine of both runs: a window at `scale` (1 unless a test says otherwise) in the
+// `palette`, no bell. (The desktop reads it from $XDG_CONFIG_HOME/quillbook/quillbook.ini,
+// the headless run from this text.)
+std::string Settings(int scale = 1, const std::string& palette = "standard") {
+    return "scale = " + std::to_string(scale) + "\nsound = no\npalette = " + palette + "\n";
 }
 // How long the window may take to show a picture: the sanitizer build on a shared machine.
 constexpr auto kShowLimit = 30s;
@@ -116,7 +116,7 @@ struct Expected {
 // The picture the headless machine shows now, and its pointer.
 Expected PictureOf(HeadlessMachine& pc) {
     Expected picture;
-    picture.pixels = CaptureRgb(pc.vga());
+    picture.pixels = CaptureRgb(pc.vga(), pc.palette());
     for (uint32_t& pixel : picture.pixels) {
         pixel &= 0xFFFFFF;
     }
@@ -131,7 +131,8 @@ Expected PictureOf(HeadlessMachine& pc) {
 Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
                   const std::vector<Input>& inputs, const LocalTime& start,
                   const std::string& savedName = "",
-                  const std::function<void(const ScratchDirectory&)>& prepare = {}) {
+                  const std::function<void(const ScratchDirectory&)>& prepare = {},
+                  const std::string& palette = "standard") {
     ScratchDirectory folder(true);
     for (const auto& [name, bytes] : files) {
         folder.Write(name, bytes);
@@ -140,7 +141,8 @@ Expected Headless(const Files& files, const std::vector<std::string>& noteWords,
         prepare(folder);
     }
     std::ostringstream warnings;
-    HeadlessMachine pc(start, ParseMachineSettings(Settings(), "quillbook.ini", warnings));
+    HeadlessMachine pc(start,
+                       ParseMachineSettings(Settings(1, palette), "quillbook.ini", warnings));
     pc.idleLimitMicros = 1000000;
     pc.Wait(500000);
     Expected expected;
@@ -241,7 +243,8 @@ Difference Compare(const Picture& shown, const Expected& expected, int scale) {
 // picture.
 struct Opening {
     int scale = 1;
-    std::optional<std::array<int, 2>> pointerOver;
+    std::optional<std::array<int, 2>> pointerOver = std::nullopt;
+    std::string palette = "standard";
 };
 
 // The screen of a window at `scale`. Without a window manager the window opens where the
@@ -265,7 +268,8 @@ public:
     WindowRun(const Files& files, const std::vector<std::string>& args,
               std::vector<std::string> env = {}, Opening opening = {},
               const std::function<void()>& inChild = {})
-        : scale_(opening.scale), xvfb_(ScreenWidth(scale_), ScreenHeight(scale_)) {
+        : scale_(opening.scale), palette_(opening.palette),
+          xvfb_(ScreenWidth(scale_), ScreenHeight(scale_)) {
         if (!xvfb_.ok()) {
             ADD_FAILURE() << "Xvfb did not start";
             return;
@@ -279,7 +283,7 @@ public:
             folder_.Write(name, bytes);
         }
         std::filesystem::create_directories(folder_ / "config/quillbook");
-        folder_.Write("config/quillbook/quillbook.ini", Settings(scale_));
+        folder_.Write("config/quillbook/quillbook.ini", Settings(scale_, palette_));
         env.push_back("DISPLAY=" + xvfb_.display());
         env.push_back("XDG_CONFIG_HOME=" + folder_ / "config");
         env.push_back("SDL_AUDIODRIVER=dummy");
@@ -482,6 +486,7 @@ private:
     }
 
     int scale_;
+    std::string palette_;
     Xvfb xvfb_;
     std::unique_ptr<X11Client> client_;
     ScratchDirectory folder_;
@@ -699,6 +704,33 @@ TEST(DesktopWindow, ACloseRequestAsksToSaveChanges) {
     const Expected saved = Headless({}, {"--help"}, inputs, start, "--help");
     EXPECT_EQ(notes.Read("--help"), saved.savedFile);
     EXPECT_EQ(saved.savedFile, "call Bob\r\n");
+}
+
+// `palette = high-contrast` reaches the window: the note screen in the high-contrast colours,
+// pixel for pixel as the headless machine presents the same run, its standard picture with
+// each colour changed for the high-contrast one.
+TEST(DesktopWindow, TheWindowShowsThePaletteTheSettingsName) {
+    const Files files = {{"NOTE.TXT", "call the plumber\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    const Expected high = Headless(files, {"NOTE.TXT"}, {}, start, "", {}, "high-contrast");
+    const Expected standard = Headless(files, {"NOTE.TXT"}, {}, start);
+    // The same picture, each colour shown as the other palette has it.
+    ASSERT_EQ(high.pixels.size(), standard.pixels.size());
+    int mapped = 0;
+    for (size_t i = 0; i < high.pixels.size(); ++i) {
+        for (size_t c = 0; c < 16; ++c) {
+            if (standard.pixels[i] == kDefaultPalette[c]) {
+                mapped += high.pixels[i] == kHighContrastPalette[c] ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mapped, static_cast<int>(high.pixels.size()));
+    ASSERT_NE(high.pixels, standard.pixels);
+    WindowRun run(files, {"NOTE.TXT"}, {}, Opening{.palette = "high-contrast"});
+    ASSERT_TRUE(run.ready());
+    EXPECT_TRUE(run.Shows("the note in the high-contrast palette", Fixed(high)));
+    run.Send(Key("Escape", keys::Esc));
+    EXPECT_EQ(run.Exit(), 0) << run.Log();
 }
 
 // F7=Dial with nothing copied: the dialer, a program of its own on this window's console, asks

@@ -127,7 +127,7 @@ TEST(SurfacePresenter, PaintsThePictureInPlaceAndSendsOnlyWhatChanged) {
     const OffScreenWindow window(1500, 1100);
     ASSERT_NE(window.get(), nullptr) << SDL_GetError();
     const std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Software);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Software, kDefaultPalette);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(presenter->StartFrame(width, height));
@@ -175,7 +175,7 @@ TEST(SurfacePresenter, LeavesOutWhatTheSurfaceHasNoRoomFor) {
     const OffScreenWindow window(640, 480);
     ASSERT_NE(window.get(), nullptr) << SDL_GetError();
     const std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Software);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Software, kDefaultPalette);
     int width = 0;
     int height = 0;
     ASSERT_TRUE(presenter->StartFrame(width, height));
@@ -199,7 +199,7 @@ TEST(GpuPresenter, ScalesTheTextureIntoTheWindowAndClearsTheBorderEveryFrame) {
     // window surface, where the test can see the frame.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     std::unique_ptr<Presenter> presenter =
-        OpenPresenter(window.get(), MachineSettings::Renderer::Gpu);
+        OpenPresenter(window.get(), MachineSettings::Renderer::Gpu, kDefaultPalette);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     int width = 0;
     int height = 0;
@@ -234,6 +234,36 @@ TEST(GpuPresenter, ScalesTheTextureIntoTheWindowAndClearsTheBorderEveryFrame) {
     secondFrame.push_back({"the changed pixel, scaled", 110 + 1201, 70 + 801, kDefaultPalette[4]});
     ExpectPixels(window, "a frame of one change", secondFrame);
     presenter.reset(); // the renderer goes before its window
+}
+
+// Both ways of drawing show the picture in the palette they were opened with: the
+// high-contrast one's blue and yellow, and the pointer in black and white as ever.
+TEST(Presenters, ShowThePaletteTheyWereOpenedWith) {
+    for (const auto renderer :
+         {MachineSettings::Renderer::Software, MachineSettings::Renderer::Gpu}) {
+        const char* what = renderer == MachineSettings::Renderer::Gpu ? "renderer" : "surface";
+        const OffScreenWindow window(640, 480);
+        ASSERT_NE(window.get(), nullptr) << SDL_GetError();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        std::unique_ptr<Presenter> presenter =
+            OpenPresenter(window.get(), renderer, kHighContrastPalette);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(presenter->StartFrame(width, height)) << what;
+        const Vga vga = TestPicture();
+        window.MarkAll();
+        presenter->Present(vga, {kWholeScreen}, std::array<int, 2>{300, 300},
+                           PlaceIn(width, height), true);
+        ExpectPixels(window, what,
+                     {
+                         {"the picture's first pixel", 0, 0, kHighContrastPalette[1]},
+                         {"the square", 15, 25, kHighContrastPalette[14]},
+                         {"the pointer's outline", 300, 300, 0x000000},
+                         {"the pointer's body", 301, 302, 0xFFFFFF},
+                     });
+        presenter.reset();
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Tests of the VGA model: the Graphics Controller data path (set/reset, bit mask, latches,
 // rotate, logical functions, write and read modes, map mask), the clipped drawing primitives,
-// the RGB conversion and the frame captures.
+// the RGB conversion and the frame captures, the high-contrast palette's colours.
 #include "scratch_directory.h"
+#include "screen_contrast.h"
 #include "video/frame_png.h"
 #include "video/vga.h"
 
@@ -738,6 +739,80 @@ TEST(VgaCapture, HashAndPngFollowThePicture) {
     EXPECT_EQ(at(9, 10), 0x000000u);
     EXPECT_EQ(at(0, 479), 0xFFFF55u);
     EXPECT_FALSE(SavePng(a, "/nonexistent-dir/x.png"));
+}
+
+TEST(VgaCapture, InTheWindowsPalette) {
+    Vga vga;
+    vga.FillBox(0, 0, 639, 479, 7);
+    vga.SetPixel(5, 6, 12);
+    const std::vector<uint32_t> rgb = CaptureRgb(vga, kHighContrastPalette);
+    EXPECT_EQ(rgb[6 * 640 + 5], 0xFF000000u | kHighContrastPalette[12]);
+    EXPECT_EQ(rgb[6 * 640 + 6], 0xFF000000u | kHighContrastPalette[7]);
+    const testing::ScratchDirectory scratch;
+    const std::string path = scratch / "frame.png";
+    ASSERT_TRUE(SavePng(vga, path, kHighContrastPalette));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> png(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, png.data(), 0, nullptr), 0);
+    const size_t i = 3 * (6 * 640 + 5);
+    EXPECT_EQ((uint32_t{png[i]} << 16) | (uint32_t{png[i + 1]} << 8) | png[i + 2],
+              kHighContrastPalette[12]);
+}
+
+// The high-contrast palette keeps the sixteen colours tellable apart: every two at least 24
+// apart in CIELAB (the standard palette's closest two, blue and bright blue, are 28 apart),
+// each hue's darker and lighter shade at least 47. The pairs the screens' text is known to stay
+// low in are low indeed (else they should leave the list), each with its reason.
+TEST(HighContrastPalette, KeepsTheColoursApart) {
+    const char* const* names = testing::kColourNames;
+    for (int a = 0; a < 16; ++a) {
+        for (int b = a + 1; b < 16; ++b) {
+            EXPECT_GE(testing::CielabDistance(kHighContrastPalette[static_cast<size_t>(a)],
+                                              kHighContrastPalette[static_cast<size_t>(b)]),
+                      24.0)
+                << names[a] << " and " << names[b];
+        }
+    }
+    EXPECT_NEAR(testing::CielabDistance(kDefaultPalette[1], kDefaultPalette[9]), 28.2, 0.1);
+    for (int dark = 1; dark <= 7; ++dark) {
+        const int light = dark == 7 ? 15 : dark + 8;
+        if (dark == 6) {
+            continue; // brown's lighter colour is yellow, far away
+        }
+        EXPECT_GE(testing::CielabDistance(kHighContrastPalette[static_cast<size_t>(dark)],
+                                          kHighContrastPalette[static_cast<size_t>(light)]),
+                  47.0)
+            << names[dark] << " and " << names[light];
+    }
+    for (const testing::LowPair& low : testing::HighContrastLowPairs()) {
+        const double ratio =
+            testing::ContrastRatio(kHighContrastPalette[static_cast<size_t>(low.ink)],
+                                   kHighContrastPalette[static_cast<size_t>(low.face)]);
+        EXPECT_LT(ratio, testing::kLeastTextContrast)
+            << names[low.ink] << " on " << names[low.face] << " reaches 4.5:1 now";
+        EXPECT_GT(std::string(low.why).size(), 20u) << names[low.ink] << " on " << names[low.face];
+    }
+}
+
+// The ratio as WCAG 2 defines it: at its ends, and for the standard palette's captions on red
+// and on grey buttons and light grey as the high-contrast palette has it.
+TEST(HighContrastPalette, ContrastRatioAsWcagDefinesIt) {
+    struct Case {
+        uint32_t a, b;
+        double ratio;
+    };
+    const Case kCases[] = {
+        {0x000000, 0xFFFFFF, 21.0}, {0xFFFFFF, 0x000000, 21.0}, {0x777777, 0x777777, 1.0},
+        {0xFF5555, 0xAA0000, 2.47}, {0xFFFFFF, 0xAAAAAA, 2.32}, {0x000000, 0xAA0000, 2.71},
+        {0x767676, 0xFFFFFF, 4.54},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_NEAR(testing::ContrastRatio(c.a, c.b), c.ratio, 0.005)
+            << std::hex << c.a << " on " << c.b;
+    }
 }
 
 } // namespace
