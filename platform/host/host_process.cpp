@@ -13,8 +13,12 @@
 
 namespace qb {
 
-HostStatus ReplaceProcess(const std::string& path, const std::vector<std::string>& args) {
-    std::vector<std::string> words;
+namespace {
+
+// A program's words as exec takes them: its path, then `args`, then the null that ends them;
+// the pointers point into `words`.
+std::vector<char*> ArgvOf(std::vector<std::string>& words, const std::string& path,
+                          const std::vector<std::string>& args) {
     words.push_back(path);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -22,6 +26,14 @@ HostStatus ReplaceProcess(const std::string& path, const std::vector<std::string
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+HostStatus ReplaceProcess(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    std::vector<char*> argv = ArgvOf(words, path, args);
     // What this process wrote must not be lost with it.
     std::fflush(nullptr);
     execv(path.c_str(), argv.data());
@@ -30,13 +42,7 @@ HostStatus ReplaceProcess(const std::string& path, const std::vector<std::string
 
 HostStatus StartDetached(const std::string& path, const std::vector<std::string>& args) {
     std::vector<std::string> words;
-    words.push_back(path);
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(words, path, args);
     // The program's exec failure comes back through the pipe, closed by a successful exec.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -1,6 +1,7 @@
 // The notification client: the freedesktop notification interface spoken with libdbus.
 #include "notify/desktop_notification.h"
 
+#include "host/host_library.h"
 #include "host/host_restore.h"
 
 #include <dbus/dbus.h>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <sys/stat.h>
 
@@ -75,59 +75,51 @@ struct Opened {
     std::string reason;
 };
 
-template <typename Function>
-bool Find(void* handle, const char* name, Function& function, std::string& reason) {
-    dlerror();
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr) {
-        const char* error = dlerror();
-        reason = error != nullptr ? error : std::string(name) + " not found";
-        return false;
-    }
-    function = reinterpret_cast<Function>(symbol);
-    return true;
-}
-
 Opened Open(const std::string& file) {
     Opened opened;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenHostLibrary(file, opened.reason);
     if (handle == nullptr) {
-        const char* error = dlerror();
-        opened.reason = error != nullptr ? error : file + ": cannot be opened";
         return opened;
     }
     DbusLibrary l{};
     std::string& r = opened.reason;
     const bool found =
-        Find(handle, "dbus_error_init", l.dbus_error_init, r) &&
-        Find(handle, "dbus_error_free", l.dbus_error_free, r) &&
-        Find(handle, "dbus_error_is_set", l.dbus_error_is_set, r) &&
-        Find(handle, "dbus_connection_open_private", l.dbus_connection_open_private, r) &&
-        Find(handle, "dbus_connection_close", l.dbus_connection_close, r) &&
-        Find(handle, "dbus_connection_unref", l.dbus_connection_unref, r) &&
-        Find(handle, "dbus_connection_read_write", l.dbus_connection_read_write, r) &&
-        Find(handle, "dbus_connection_get_unix_fd", l.dbus_connection_get_unix_fd, r) &&
-        Find(handle, "dbus_connection_pop_message", l.dbus_connection_pop_message, r) &&
-        Find(handle, "dbus_connection_send_with_reply_and_block",
-             l.dbus_connection_send_with_reply_and_block, r) &&
-        Find(handle, "dbus_bus_register", l.dbus_bus_register, r) &&
-        Find(handle, "dbus_bus_add_match", l.dbus_bus_add_match, r) &&
-        Find(handle, "dbus_message_new_method_call", l.dbus_message_new_method_call, r) &&
-        Find(handle, "dbus_message_unref", l.dbus_message_unref, r) &&
-        Find(handle, "dbus_message_is_signal", l.dbus_message_is_signal, r) &&
-        Find(handle, "dbus_message_get_sender", l.dbus_message_get_sender, r) &&
-        Find(handle, "dbus_message_get_path", l.dbus_message_get_path, r) &&
-        Find(handle, "dbus_message_iter_init", l.dbus_message_iter_init, r) &&
-        Find(handle, "dbus_message_iter_init_append", l.dbus_message_iter_init_append, r) &&
-        Find(handle, "dbus_message_iter_append_basic", l.dbus_message_iter_append_basic, r) &&
-        Find(handle, "dbus_message_iter_open_container", l.dbus_message_iter_open_container, r) &&
-        Find(handle, "dbus_message_iter_close_container", l.dbus_message_iter_close_container, r) &&
-        Find(handle, "dbus_message_iter_get_arg_type", l.dbus_message_iter_get_arg_type, r) &&
-        Find(handle, "dbus_message_iter_get_basic", l.dbus_message_iter_get_basic, r) &&
-        Find(handle, "dbus_message_iter_recurse", l.dbus_message_iter_recurse, r) &&
-        Find(handle, "dbus_message_iter_next", l.dbus_message_iter_next, r);
+        FindHostFunction(handle, "dbus_error_init", l.dbus_error_init, r) &&
+        FindHostFunction(handle, "dbus_error_free", l.dbus_error_free, r) &&
+        FindHostFunction(handle, "dbus_error_is_set", l.dbus_error_is_set, r) &&
+        FindHostFunction(handle, "dbus_connection_open_private", l.dbus_connection_open_private,
+                         r) &&
+        FindHostFunction(handle, "dbus_connection_close", l.dbus_connection_close, r) &&
+        FindHostFunction(handle, "dbus_connection_unref", l.dbus_connection_unref, r) &&
+        FindHostFunction(handle, "dbus_connection_read_write", l.dbus_connection_read_write, r) &&
+        FindHostFunction(handle, "dbus_connection_get_unix_fd", l.dbus_connection_get_unix_fd, r) &&
+        FindHostFunction(handle, "dbus_connection_pop_message", l.dbus_connection_pop_message, r) &&
+        FindHostFunction(handle, "dbus_connection_send_with_reply_and_block",
+                         l.dbus_connection_send_with_reply_and_block, r) &&
+        FindHostFunction(handle, "dbus_bus_register", l.dbus_bus_register, r) &&
+        FindHostFunction(handle, "dbus_bus_add_match", l.dbus_bus_add_match, r) &&
+        FindHostFunction(handle, "dbus_message_new_method_call", l.dbus_message_new_method_call,
+                         r) &&
+        FindHostFunction(handle, "dbus_message_unref", l.dbus_message_unref, r) &&
+        FindHostFunction(handle, "dbus_message_is_signal", l.dbus_message_is_signal, r) &&
+        FindHostFunction(handle, "dbus_message_get_sender", l.dbus_message_get_sender, r) &&
+        FindHostFunction(handle, "dbus_message_get_path", l.dbus_message_get_path, r) &&
+        FindHostFunction(handle, "dbus_message_iter_init", l.dbus_message_iter_init, r) &&
+        FindHostFunction(handle, "dbus_message_iter_init_append", l.dbus_message_iter_init_append,
+                         r) &&
+        FindHostFunction(handle, "dbus_message_iter_append_basic", l.dbus_message_iter_append_basic,
+                         r) &&
+        FindHostFunction(handle, "dbus_message_iter_open_container",
+                         l.dbus_message_iter_open_container, r) &&
+        FindHostFunction(handle, "dbus_message_iter_close_container",
+                         l.dbus_message_iter_close_container, r) &&
+        FindHostFunction(handle, "dbus_message_iter_get_arg_type", l.dbus_message_iter_get_arg_type,
+                         r) &&
+        FindHostFunction(handle, "dbus_message_iter_get_basic", l.dbus_message_iter_get_basic, r) &&
+        FindHostFunction(handle, "dbus_message_iter_recurse", l.dbus_message_iter_recurse, r) &&
+        FindHostFunction(handle, "dbus_message_iter_next", l.dbus_message_iter_next, r);
     if (!found) {
-        dlclose(handle);
+        CloseHostLibrary(handle);
         return opened;
     }
     // Kept open for the rest of the run, as the functions are.
@@ -140,8 +132,7 @@ Opened Open(const std::string& file) {
 const DbusLibrary* OpenDbusLibrary(std::string& reason) {
     static std::mutex mutex;
     static std::map<std::string, Opened> opened;
-    const char* named = std::getenv(kDbusLibraryVariable);
-    const std::string file = named != nullptr && named[0] != '\0' ? named : kDbusLibraryName;
+    const std::string file = HostLibraryFile(kDbusLibraryVariable, kDbusLibraryName);
     const std::lock_guard lock(mutex);
     auto found = opened.find(file);
     if (found == opened.end()) {

@@ -1,6 +1,7 @@
 #include "printer/spooler_sink.h"
 
 #include "dos/cp437.h"
+#include "host/host_library.h"
 
 #include <cups/cups.h>
 
@@ -11,8 +12,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-
-#include <dlfcn.h>
 
 namespace qb {
 
@@ -63,57 +62,42 @@ struct Opened {
     std::string reason;
 };
 
-// Looks `name` up in `handle` into `function`; false, with the loader's words, when missing.
-template <typename Function>
-bool Find(void* handle, const char* name, Function& function, std::string& reason) {
-    dlerror();
-    void* symbol = dlsym(handle, name);
-    if (symbol == nullptr) {
-        const char* error = dlerror();
-        reason = error != nullptr ? error : std::string(name) + " not found";
-        return false;
-    }
-    function = reinterpret_cast<Function>(symbol);
-    return true;
-}
-
 Opened Open(const std::string& file) {
     Opened opened;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenHostLibrary(file, opened.reason);
     if (handle == nullptr) {
-        const char* error = dlerror();
-        opened.reason = error != nullptr ? error : file + ": cannot be opened";
         return opened;
     }
     CupsLibrary l{};
     std::string& r = opened.reason;
-    const bool found = Find(handle, "cupsSetServer", l.cupsSetServer, r) &&
-                       Find(handle, "cupsServer", l.cupsServer, r) &&
-                       Find(handle, "ippPort", l.ippPort, r) &&
-                       Find(handle, "cupsEncryption", l.cupsEncryption, r) &&
-                       Find(handle, "httpConnect2", l.httpConnect2, r) &&
-                       Find(handle, "httpClose", l.httpClose, r) &&
-                       Find(handle, "httpSetTimeout", l.httpSetTimeout, r) &&
-                       Find(handle, "httpAssembleURIf", l.httpAssembleURIf, r) &&
-                       Find(handle, "cupsGetOption", l.cupsGetOption, r) &&
-                       Find(handle, "cupsGetNamedDest", l.cupsGetNamedDest, r) &&
-                       Find(handle, "cupsFreeDests", l.cupsFreeDests, r) &&
-                       Find(handle, "ippNewRequest", l.ippNewRequest, r) &&
-                       Find(handle, "ippAddString", l.ippAddString, r) &&
-                       Find(handle, "ippAddStrings", l.ippAddStrings, r) &&
-                       Find(handle, "cupsDoRequest", l.cupsDoRequest, r) &&
-                       Find(handle, "ippGetStatusCode", l.ippGetStatusCode, r) &&
-                       Find(handle, "ippFindAttribute", l.ippFindAttribute, r) &&
-                       Find(handle, "ippGetInteger", l.ippGetInteger, r) &&
-                       Find(handle, "ippGetBoolean", l.ippGetBoolean, r) &&
-                       Find(handle, "ippDelete", l.ippDelete, r) &&
-                       Find(handle, "cupsCreateJob", l.cupsCreateJob, r) &&
-                       Find(handle, "cupsStartDocument", l.cupsStartDocument, r) &&
-                       Find(handle, "cupsWriteRequestData", l.cupsWriteRequestData, r) &&
-                       Find(handle, "cupsFinishDocument", l.cupsFinishDocument, r) &&
-                       Find(handle, "cupsCancelJob2", l.cupsCancelJob2, r);
+    const bool found =
+        FindHostFunction(handle, "cupsSetServer", l.cupsSetServer, r) &&
+        FindHostFunction(handle, "cupsServer", l.cupsServer, r) &&
+        FindHostFunction(handle, "ippPort", l.ippPort, r) &&
+        FindHostFunction(handle, "cupsEncryption", l.cupsEncryption, r) &&
+        FindHostFunction(handle, "httpConnect2", l.httpConnect2, r) &&
+        FindHostFunction(handle, "httpClose", l.httpClose, r) &&
+        FindHostFunction(handle, "httpSetTimeout", l.httpSetTimeout, r) &&
+        FindHostFunction(handle, "httpAssembleURIf", l.httpAssembleURIf, r) &&
+        FindHostFunction(handle, "cupsGetOption", l.cupsGetOption, r) &&
+        FindHostFunction(handle, "cupsGetNamedDest", l.cupsGetNamedDest, r) &&
+        FindHostFunction(handle, "cupsFreeDests", l.cupsFreeDests, r) &&
+        FindHostFunction(handle, "ippNewRequest", l.ippNewRequest, r) &&
+        FindHostFunction(handle, "ippAddString", l.ippAddString, r) &&
+        FindHostFunction(handle, "ippAddStrings", l.ippAddStrings, r) &&
+        FindHostFunction(handle, "cupsDoRequest", l.cupsDoRequest, r) &&
+        FindHostFunction(handle, "ippGetStatusCode", l.ippGetStatusCode, r) &&
+        FindHostFunction(handle, "ippFindAttribute", l.ippFindAttribute, r) &&
+        FindHostFunction(handle, "ippGetInteger", l.ippGetInteger, r) &&
+        FindHostFunction(handle, "ippGetBoolean", l.ippGetBoolean, r) &&
+        FindHostFunction(handle, "ippDelete", l.ippDelete, r) &&
+        FindHostFunction(handle, "cupsCreateJob", l.cupsCreateJob, r) &&
+        FindHostFunction(handle, "cupsStartDocument", l.cupsStartDocument, r) &&
+        FindHostFunction(handle, "cupsWriteRequestData", l.cupsWriteRequestData, r) &&
+        FindHostFunction(handle, "cupsFinishDocument", l.cupsFinishDocument, r) &&
+        FindHostFunction(handle, "cupsCancelJob2", l.cupsCancelJob2, r);
     if (!found) {
-        dlclose(handle);
+        CloseHostLibrary(handle);
         return opened;
     }
     // Kept open for the rest of the run: the functions are used until the program ends.
@@ -129,8 +113,7 @@ const CupsLibrary* OpenCupsLibrary(std::string& reason) {
     // is never removed, so the pointers handed out stay good.
     static std::mutex mutex;
     static std::map<std::string, Opened> opened;
-    const char* named = std::getenv(kCupsLibraryVariable);
-    const std::string file = named != nullptr && named[0] != '\0' ? named : kCupsLibraryName;
+    const std::string file = HostLibraryFile(kCupsLibraryVariable, kCupsLibraryName);
     const std::lock_guard lock(mutex);
     auto found = opened.find(file);
     if (found == opened.end()) {
