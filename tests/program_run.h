@@ -6,8 +6,10 @@
 
 #include "scratch_directory.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,21 @@
 #include <unistd.h>
 
 namespace qb::testing {
+
+// A note file's name from the host's calendar, `daysFromToday` days away: the strftime
+// `format` ("%b%-d%y" for a daily note) upper-cased, with ".NOT".
+inline std::string HostDayNoteName(const char* format, int daysFromToday) {
+    const time_t when = time(nullptr) + static_cast<time_t>(daysFromToday) * 86400;
+    tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    strftime(text, sizeof text, format, &local);
+    std::string name = text;
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name + ".NOT";
+}
 
 struct ProgramRun {
     int status = -1; // the exit status, or -1 when the program did not exit

@@ -31,20 +31,6 @@ ProcessRun RunDatebookProgram(const ScratchDirectory& folder, const std::vector<
     return testing::RunProgram(QUILLBOOK_DATEBOOK_PROGRAM, folder, args, setup);
 }
 
-// A day's note file name from the host's calendar: "%b%-d%y" upper-cased for a daily note.
-std::string NameFor(const char* format, int daysFromToday) {
-    const time_t when = time(nullptr) + static_cast<time_t>(daysFromToday) * 86400;
-    tm local{};
-    localtime_r(&when, &local);
-    char text[64];
-    strftime(text, sizeof text, format, &local);
-    std::string name = text;
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name + ".NOT";
-}
-
 TEST(DatebookProgram, PrintingCommands) {
     // Near midnight "today" could change between making the names and running the program.
     const time_t now = time(nullptr);
@@ -53,10 +39,10 @@ TEST(DatebookProgram, PrintingCommands) {
     if (local.tm_hour == 23 && local.tm_min >= 58) {
         GTEST_SKIP() << "too close to midnight";
     }
-    const std::string today = NameFor("%b%-d%y", 0);
+    const std::string today = testing::HostDayNoteName("%b%-d%y", 0);
     ScratchDirectory folder;
     folder.Write(today, "Dentist at 10\r\n");
-    folder.Write(NameFor("MMM%-dYY", 1), "Pay the rent\r\n");
+    folder.Write(testing::HostDayNoteName("MMM%-dYY", 1), "Pay the rent\r\n");
 
     struct Case {
         const char* what;
@@ -114,8 +100,8 @@ TEST(DatebookProgram, PrintingCommands) {
         }
     }
     // Only the two notes are there: nothing was written.
-    EXPECT_EQ(folder.Listing(), std::min(today, NameFor("MMM%-dYY", 1)) + " " +
-                                    std::max(today, NameFor("MMM%-dYY", 1)));
+    EXPECT_EQ(folder.Listing(), std::min(today, testing::HostDayNoteName("MMM%-dYY", 1)) + " " +
+                                    std::max(today, testing::HostDayNoteName("MMM%-dYY", 1)));
 }
 
 // The options as people expect them of a command: short forms, values after "=", the agenda
@@ -304,8 +290,8 @@ TEST(DatebookProgram, OutputThatCannotBeWritten) {
         GTEST_SKIP() << "too close to midnight";
     }
     ScratchDirectory folder;
-    folder.Write(NameFor("%b%-d%y", 0), "Dentist at 10\r\n");
-    folder.Write(NameFor("MMM%-dYY", 1), "Pay the rent\r\n");
+    folder.Write(testing::HostDayNoteName("%b%-d%y", 0), "Dentist at 10\r\n");
+    folder.Write(testing::HostDayNoteName("MMM%-dYY", 1), "Pay the rent\r\n");
     struct Case {
         const char* what;
         std::vector<std::string> args;

@@ -36,20 +36,6 @@ using testing::ProgramSetup;
 using testing::ReceivedNotification;
 using testing::ScratchDirectory;
 
-// A day's note file name from the host's calendar, as the process tests make them.
-std::string NameFor(const char* format, int daysFromToday) {
-    const time_t when = time(nullptr) + static_cast<time_t>(daysFromToday) * 86400;
-    tm local{};
-    localtime_r(&when, &local);
-    char text[64];
-    strftime(text, sizeof text, format, &local);
-    std::string name = text;
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name + ".NOT";
-}
-
 bool NearMidnight() {
     const time_t now = time(nullptr);
     tm local{};
@@ -156,10 +142,12 @@ TEST(NotifyProgram, TheReminderArrivesAndItsActionOpensTheCalendar) {
     ScratchDirectory folder;
     const std::string notes = folder / "notes";
     std::filesystem::create_directory(notes);
-    testing::WriteBytes(notes + "/" + NameFor("%b%-d%y", 0),
+    testing::WriteBytes(notes + "/" + testing::HostDayNoteName("%b%-d%y", 0),
                         "Dentist at 10\r\n\r\nbring <forms>\r\n");
-    testing::WriteBytes(notes + "/" + NameFor("%b%-dYY", 0), "Caf\x82 with Ann\r\n");
-    testing::WriteBytes(notes + "/" + NameFor("%b%-d%y", 1), "Tomorrow's note\r\n");
+    testing::WriteBytes(notes + "/" + testing::HostDayNoteName("%b%-dYY", 0),
+                        "Caf\x82 with Ann\r\n");
+    testing::WriteBytes(notes + "/" + testing::HostDayNoteName("%b%-d%y", 1),
+                        "Tomorrow's note\r\n");
     const PrivateSessionBus bus(folder);
     ASSERT_FALSE(bus.address().empty());
     const SilentDisplay display;
@@ -211,7 +199,7 @@ TEST(NotifyProgram, TheCurrentFoldersCalendarAndAClosedReminder) {
         const bool clicked = after == AfterNotify::Invoke;
         SCOPED_TRACE(clicked ? "clicked" : "closed");
         ScratchDirectory folder;
-        folder.Write(NameFor("%b%-d%y", 2), "In two days\r\n");
+        folder.Write(testing::HostDayNoteName("%b%-d%y", 2), "In two days\r\n");
         const PrivateSessionBus bus(folder);
         const SilentDisplay display;
         ASSERT_FALSE(bus.address().empty());
@@ -239,7 +227,7 @@ TEST(NotifyProgram, NothingToTellAndNoService) {
     const PrivateSessionBus bus(folder);
     ASSERT_FALSE(bus.address().empty());
     ScratchDirectory withNote;
-    withNote.Write(NameFor("%b%-d%y", 0), "Dentist at 10\r\n");
+    withNote.Write(testing::HostDayNoteName("%b%-d%y", 0), "Dentist at 10\r\n");
     struct Case {
         const char* what;
         const ScratchDirectory& notes;
