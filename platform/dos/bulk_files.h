@@ -14,7 +14,9 @@
 
 #include "host/host_io.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qb {
@@ -47,5 +49,38 @@ struct HostFileRead {
 // than they save.
 inline constexpr unsigned kMaxReadThreads = 4;
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths);
+
+// A file of a folder as a DOS file search lists it: its DOS name (a-z as A-Z), and the host
+// name of the one file it stands for.
+struct FolderFile {
+    std::string dosName;
+    std::string hostName;
+};
+
+// One pass over a host directory for a report that lists it and reads what it lists: every
+// regular file with a DOS name (IsDosFileName; a link counts as what it points to) whose DOS
+// name `keep` takes, as DosFiles::Matches lists them (names that differ only in case are one
+// file) and Resolve finds them (the exact spelling, else the first in byte order), in the
+// host's order. A directory that is missing or cannot be read holds none, as DosFiles lists
+// it. `keep` is asked before anything else is looked at, so that what it refuses costs nothing.
+std::vector<FolderFile> ListFolderFiles(const std::string& directory,
+                                        const std::function<bool(std::string_view)>& keep);
+
+// Takes one file read by ReadFolderFiles: which of the readers (0 to the count given, less one)
+// read it, its place in the list, how reading it went, and its bytes, good only for the call.
+using FolderFileTaker = std::function<void(unsigned reader, size_t index, const HostStatus& status,
+                                           std::string_view bytes)>;
+
+// The host name, in the folder, of the file to read at a place of the list.
+using FolderFileName = std::function<const std::string&(size_t index)>;
+
+// The whole of each of `count` files of `directory` (named by `nameOf`), each handed to `take`
+// once, by up to `readers` threads at a time (never more than the host has processors), so
+// that `take` must only touch what belongs to its reader and its index. Each reader reads into
+// one buffer of its own, which holds the largest file it has read, and opens the files
+// relative to the folder. Made for files ListFolderFiles has just found: what is then no
+// regular file, or cannot be read, is read again as ReadHostPath reads it, for the same result.
+void ReadFolderFiles(const std::string& directory, size_t count, const FolderFileName& nameOf,
+                     unsigned readers, const FolderFileTaker& take);
 
 } // namespace qb
