@@ -157,9 +157,10 @@ constexpr size_t kFirstRead = 64 * 1024;
 // at the file's start (a pipe or a terminal refuses a read at a place), close. Only a read
 // that fills the buffer, or finds nothing (as /dev/null would), looks that the file is
 // regular and reads on to its end. Anything else is left to ReadHostPath, as for
-// ReadListedFile.
-bool ReadFolderFile(int dirFd, const char* name, std::string& buffer, size_t& length) {
-    const int fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// ReadListedFile. The file is left open in `fd` (-1 when it could not be opened), for the
+// caller to close.
+bool ReadFolderFile(int dirFd, const char* name, std::string& buffer, size_t& length, int& fd) {
+    fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -193,8 +194,35 @@ bool ReadFolderFile(int dirFd, const char* name, std::string& buffer, size_t& le
         // As large as the file is now and one byte more, or twice as large when it grows.
         buffer.resize(std::max(static_cast<size_t>(st.st_size) + 1, buffer.size() * 2));
     }
-    close(fd);
     return read;
+}
+
+// Closes the descriptors of a run of files. A reader with a descriptor table of its own
+// (`ownTable`) closes each stretch of consecutive numbers in one call: in its table no other
+// thread opens anything between them.
+void CloseRun(std::vector<int>& fds, bool ownTable) {
+    if (!ownTable) {
+        for (const int fd : fds) {
+            close(fd);
+        }
+        fds.clear();
+        return;
+    }
+    std::sort(fds.begin(), fds.end());
+    for (size_t first = 0; first < fds.size();) {
+        size_t last = first;
+        while (last + 1 < fds.size() && fds[last + 1] == fds[last] + 1) {
+            ++last;
+        }
+        if (close_range(static_cast<unsigned>(fds[first]), static_cast<unsigned>(fds[last]), 0) !=
+            0) {
+            for (size_t i = first; i <= last; ++i) {
+                close(fds[i]);
+            }
+        }
+        first = last + 1;
+    }
+    fds.clear();
 }
 
 // Keeps the calling thread off `cpu`. A thread starts on its starter's processor and is moved
@@ -211,25 +239,28 @@ void LeaveProcessor(int cpu) {
     }
 }
 
-// Runs `work` on up to `readers` threads at once (the calling one among them), fewer for few
-// files: a thread costs about as much to start as a few dozen small reads. Each helper leaves
-// the caller's processor to it, and takes a copy of the descriptor table for its own: every
-// open and close takes the table's lock, and readers sharing one wait on one another there.
-// The copies' descriptors are the same open files, and a helper's copy goes when it ends.
-// Where the host refuses either (a sandbox), the helper only waits more.
-void OnReaders(size_t files, unsigned readers, const std::function<void(unsigned)>& work) {
+// Runs `work` on up to `readers` threads at once, fewer for few files: a thread costs about as
+// much to start as a few dozen small reads. One reader is the calling thread; several are
+// helpers that it waits for. Each helper leaves the caller's processor, and takes a copy of
+// the descriptor table for its own (`work` is told whether it has one): every open and close
+// takes the table's lock, and readers sharing one wait on one another there. The copies'
+// descriptors are the same open files, and a helper's copy goes when it ends. Where the host
+// refuses either (a sandbox), the helper only waits more.
+void OnReaders(size_t files, unsigned readers, const std::function<void(unsigned, bool)>& work) {
     const size_t wanted = std::min<size_t>(
         {readers, files / 64 + 1, std::max(1u, std::thread::hardware_concurrency())});
-    const int callerCpu = wanted > 1 ? sched_getcpu() : -1;
+    if (wanted <= 1) {
+        work(0, false);
+        return;
+    }
+    const int callerCpu = sched_getcpu();
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < wanted; ++t) {
+    for (unsigned t = 0; t < wanted; ++t) {
         helpers.emplace_back([&work, t, callerCpu] {
             LeaveProcessor(callerCpu);
-            unshare(CLONE_FILES);
-            work(t);
+            work(t, unshare(CLONE_FILES) == 0);
         });
     }
-    work(0);
     for (std::thread& helper : helpers) {
         helper.join();
     }
@@ -240,7 +271,7 @@ void OnReaders(size_t files, unsigned readers, const std::function<void(unsigned
 std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths) {
     std::vector<HostFileRead> reads(paths.size());
     std::atomic<size_t> next{0};
-    OnReaders(paths.size(), kMaxReadThreads, [&](unsigned) {
+    OnReaders(paths.size(), kMaxReadThreads, [&](unsigned, bool) {
         for (size_t first = next.fetch_add(kRun); first < paths.size();
              first = next.fetch_add(kRun)) {
             const size_t end = std::min(first + kRun, paths.size());
@@ -306,22 +337,32 @@ void ReadFolderFiles(const std::string& directory, size_t count, const FolderFil
     const std::string folder = directory.empty() ? "." : directory;
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::atomic<size_t> next{0};
-    OnReaders(count, readers, [&](unsigned reader) {
+    OnReaders(count, readers, [&](unsigned reader, bool ownTable) {
         std::string buffer;
         std::string bytes;
-        size_t length = 0;
+        std::vector<int> open;
+        open.reserve(kRun);
         const HostStatus ok;
         for (size_t first = next.fetch_add(kRun); first < count; first = next.fetch_add(kRun)) {
             const size_t end = std::min(first + kRun, count);
             for (size_t i = first; i < end; ++i) {
                 const std::string& name = nameOf(i);
-                if (dirFd >= 0 && ReadFolderFile(dirFd, name.c_str(), buffer, length)) {
+                size_t length = 0;
+                int fd = -1;
+                const bool read =
+                    dirFd >= 0 && ReadFolderFile(dirFd, name.c_str(), buffer, length, fd);
+                if (fd >= 0) {
+                    open.push_back(fd);
+                }
+                if (read) {
                     take(reader, i, ok, std::string_view(buffer.data(), length));
                     continue;
                 }
                 const HostStatus status = ReadHostPath(JoinHostPath(directory, name), bytes);
                 take(reader, i, status, bytes);
             }
+            // The run's files closed together: one call where the table is the reader's own.
+            CloseRun(open, ownTable);
         }
     });
     if (dirFd >= 0) {
