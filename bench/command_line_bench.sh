@@ -11,18 +11,22 @@
 # all-day event per note on the note's day (monthly notes on days of January 2000, yearly
 # notes in 2000), its description the note's lines joined by blanks, so that both search the
 # same text for the same word.
-# Usage: bash bench/command_line_bench.sh [RUNS]   (builds build-bench/ in Release first)
+# The last line sets the search beside calcurse's: ours over calcurse's median CPU and wall
+# time (below 1 is less).
+# Usage: bash bench/command_line_bench.sh [RUNS]   (builds build-bench/ in Release first, or
+# the build folder BUILD_DIR names)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-50}"
-build="build-bench"
+build="${BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j8 --target datebook >/dev/null
 exe="$(pwd)/$build/datebook/datebook"
 
 notes="$(mktemp -d)"
 peer="$(mktemp -d)"
-trap 'rm -rf "$notes" "$peer"' EXIT
+medians="$(mktemp)"
+trap 'rm -rf "$notes" "$peer" "$medians"' EXIT
 mkdir -p "$peer/data" "$peer/config"
 # The notes, made by awk with its own calendar: 31 monthly, 366 yearly and 9,603 daily notes
 # on consecutive days ending a few days after today; and the same items as calcurse events.
@@ -63,7 +67,8 @@ count="$(find "$notes" -name '*.NOT' | wc -l)"
 : >"$peer/data/todo"
 
 # Runs a command RUNS times in the notes folder, once first to warm the page cache; prints
-# fastest, median and slowest of its wall time and of its CPU time (user + system), in ms.
+# fastest, median and slowest of its wall time and of its CPU time (user + system), in ms, and
+# keeps the medians (label, wall, CPU) in $medians.
 time_runs() {
     local label="$1"
     shift
@@ -74,17 +79,19 @@ time_runs() {
         # bash's own timing of the child: wall, user and system seconds.
         { TIMEFORMAT='%3R %3U %3S' && time (cd "$notes" && { "$@" >/dev/null || true; }); } 2>>"$figures"
     done
-    awk -v label="$label" -v runs="$runs" '
+    awk -v label="$label" -v runs="$runs" -v medians="$medians" '
         function figures(name, v, n,   i, j, t) {
             for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
             printf "  %s min %7.2f  median %7.2f  max %7.2f", name, v[1], v[int((n + 1) / 2)], v[n]
+            return v[int((n + 1) / 2)]
         }
         { wall[NR] = $1 * 1000; cpu[NR] = ($2 + $3) * 1000 }
         END {
             printf "%-44s", label
-            figures("wall ms", wall, NR)
-            figures("  cpu ms", cpu, NR)
+            w = figures("wall ms", wall, NR)
+            c = figures("  cpu ms", cpu, NR)
             printf "  (%d runs)\n", runs
+            printf "%s\t%s\t%s\n", label, w, c >> medians
         }' "$figures"
     rm -f "$figures"
 }
@@ -105,6 +112,14 @@ if command -v calcurse >/dev/null; then
     found="$("${calcurse[@]}" | grep -ci dentist || true)"
     echo "calcurse over $events events of the same text, $found of them printed"
     time_runs "calcurse -G --filter-pattern [Dd][Ee]..." "${calcurse[@]}"
+    awk -F '\t' '
+        $1 ~ /^datebook --search/ { wall = $2; cpu = $3 }
+        $1 ~ /^calcurse/ { peerWall = $2; peerCpu = $3 }
+        END {
+            if (peerCpu > 0 && peerWall > 0) {
+                printf "--search over calcurse'"'"'s search, medians: cpu %.2fx, wall %.2fx\n", cpu / peerCpu, wall / peerWall
+            }
+        }' "$medians"
 else
     echo "calcurse is not installed: no figure of its search beside ours"
 fi

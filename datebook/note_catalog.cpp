@@ -114,12 +114,15 @@ std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear) {
 }
 
 std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes) {
-    std::vector<std::string> paths;
-    paths.reserve(notes.size());
-    for (const DayNote& note : notes) {
-        paths.push_back(JoinHostPath(files.directory(), note.hostName));
-    }
-    return ReadHostFiles(paths);
+    std::vector<HostFileRead> reads(notes.size());
+    ReadFolderFiles(
+        files.directory(), notes.size(),
+        [&notes](size_t n) -> const std::string& { return notes[n].hostName; }, kMaxReadThreads,
+        [&reads](unsigned, size_t n, const HostStatus& status, std::string_view bytes) {
+            reads[n].status = status;
+            reads[n].bytes = bytes;
+        });
+    return reads;
 }
 
 NoteText ReadNoteText(DosFiles& files, const std::string& fileName) {

@@ -60,7 +60,7 @@ uint64_t DayNoteOrder(const DayNoteName& name, int16_t aroundYear);
 // Every day note of the folder in that order.
 std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear);
 
-// The whole of each note of the list, read several at a time (ReadHostFiles), in its order.
+// The whole of each note of the list, read several at a time (ReadFolderFiles), in its order.
 std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes);
 
 // A note's text as the note screen loads it, for showing outside the editor.
