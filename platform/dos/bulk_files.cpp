@@ -114,9 +114,9 @@ namespace {
 // calls as it takes: open (not blocking, for a pipe that took its place since), look that it
 // is still a regular file, read its size and one byte more, close. Anything else (the file
 // gone, a folder or a device in its place, a read that fails) is left to ReadHostPath, which
-// looks before it opens and gives the reason. `path` is taken relative to `dirFd`.
-bool ReadListedFile(int dirFd, const char* path, std::string& bytes) {
-    const int fd = openat(dirFd, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// looks before it opens and gives the reason.
+bool ReadListedFile(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -153,12 +153,11 @@ bool ReadListedFile(int dirFd, const char* path, std::string& bytes) {
 constexpr size_t kFirstRead = 64 * 1024;
 
 // The whole of a file that was a regular file when its folder was listed, into the start of
-// `buffer` (`length` long), for a reader that reads thousands: open (not blocking), one read
-// at the file's start (a pipe or a terminal refuses a read at a place), close. Only a read
-// that fills the buffer, or finds nothing (as /dev/null would), looks that the file is
-// regular and reads on to its end. Anything else is left to ReadHostPath, as for
-// ReadListedFile. The file is left open in `fd` (-1 when it could not be opened), for the
-// caller to close.
+// `buffer` (`length` long), for a reader that reads thousands: open (not blocking) and one
+// read at the file's start (a pipe or a terminal refuses a read at a place). Only a read that
+// fills the buffer, or finds nothing (as /dev/null would), looks that the file is regular and
+// reads on to its end. Anything else is left to ReadHostPath, as for ReadListedFile. The file
+// is left open in `fd` (-1 when it could not be opened), for the caller to close with others.
 bool ReadFolderFile(int dirFd, const char* name, std::string& buffer, size_t& length, int& fd) {
     fd = openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -276,7 +275,7 @@ std::vector<HostFileRead> ReadHostFiles(const std::vector<std::string>& paths) {
              first = next.fetch_add(kRun)) {
             const size_t end = std::min(first + kRun, paths.size());
             for (size_t i = first; i < end; ++i) {
-                if (!ReadListedFile(AT_FDCWD, paths[i].c_str(), reads[i].bytes)) {
+                if (!ReadListedFile(paths[i], reads[i].bytes)) {
                     reads[i].status = ReadHostPath(paths[i], reads[i].bytes);
                 }
             }
@@ -291,6 +290,12 @@ std::vector<FolderFile> ListFolderFiles(const std::string& directory,
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) {
         return files;
+    }
+    // Room for as many entries as the folder's size could hold, so that the list is never
+    // moved as it grows: what no entry fills is never touched, and costs the host nothing.
+    struct stat st {};
+    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
+        files.reserve(std::min<size_t>(static_cast<size_t>(st.st_size) / 8, size_t{1} << 20));
     }
     bool spelledOtherwise = false;
     while (const dirent* entry = readdir(dir)) {
@@ -334,8 +339,9 @@ std::vector<FolderFile> ListFolderFiles(const std::string& directory,
 void ReadFolderFiles(const std::string& directory, size_t count, const FolderFileName& nameOf,
                      unsigned readers, const FolderFileTaker& take) {
     // The folder is opened once, and each file found in it, not walked to from the top again.
+    // Without it (gone since it was listed), each file is read at its path, and fails as that.
     const std::string folder = directory.empty() ? "." : directory;
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::atomic<size_t> next{0};
     OnReaders(count, readers, [&](unsigned reader, bool ownTable) {
         std::string buffer;
