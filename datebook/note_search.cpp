@@ -63,9 +63,9 @@ std::string NoteDate(const DayNoteName& name, int16_t aroundYear) {
     return text;
 }
 
-// Readers of the notes at once. Each costs the host its own processor: with a descriptor
-// table of its own a second one takes little more time in all than one alone, and a third
-// saves less than it costs.
+// Readers of the notes at once. Two, each with a descriptor table of its own, take about the
+// processor time one alone takes, and little more than half its time; more save less each,
+// and take processors that a busy host may not have.
 constexpr unsigned kSearchReaders = 2;
 
 // Cp437Upper of every code, looked up.
@@ -112,8 +112,8 @@ public:
     }
 
     bool In(std::string_view text) const {
-        if (folded_.empty()) {
-            return true;
+        if (folded_.empty() || text.empty()) {
+            return folded_.empty();
         }
         const char* end = text.data() + text.size();
         const char* next[2] = {Next(text.data(), end, first_[0]),
