@@ -11,18 +11,23 @@
 # all-day event per note on the note's day (monthly notes on days of January 2000, yearly
 # notes in 2000), its description the note's lines joined by blanks, so that both search the
 # same text for the same word.
-# Usage: bash bench/command_line_bench.sh [RUNS]   (builds build-bench/ in Release first)
+# Then the search and calcurse's again, one run of each in turn so that both see the same load
+# of a shared machine, with each pair's ratio (ours over calcurse's, below 1 is less), and last
+# the ratio of their medians.
+# Usage: bash bench/command_line_bench.sh [RUNS]   (builds build-bench/ in Release first, or
+# the build folder BUILD_DIR names)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-50}"
-build="build-bench"
+build="${BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j8 --target datebook >/dev/null
 exe="$(pwd)/$build/datebook/datebook"
 
 notes="$(mktemp -d)"
 peer="$(mktemp -d)"
-trap 'rm -rf "$notes" "$peer"' EXIT
+medians="$(mktemp)"
+trap 'rm -rf "$notes" "$peer" "$medians"' EXIT
 mkdir -p "$peer/data" "$peer/config"
 # The notes, made by awk with its own calendar: 31 monthly, 366 yearly and 9,603 daily notes
 # on consecutive days ending a few days after today; and the same items as calcurse events.
@@ -62,30 +67,50 @@ BEGIN {
 count="$(find "$notes" -name '*.NOT' | wc -l)"
 : >"$peer/data/todo"
 
-# Runs a command RUNS times in the notes folder, once first to warm the page cache; prints
-# fastest, median and slowest of its wall time and of its CPU time (user + system), in ms.
+# Runs a command once in the notes folder, for the page cache.
+warm() {
+    (cd "$notes" && "$@" >/dev/null) || true
+}
+
+# Runs a command once in the notes folder, adding its wall, user and system seconds (bash's
+# own timing of the child) to the file $1.
+time_once() {
+    local file="$1"
+    shift
+    { TIMEFORMAT='%3R %3U %3S' && time (cd "$notes" && { "$@" >/dev/null || true; }); } 2>>"$file"
+}
+
+# Prints the fastest, median and slowest wall time and CPU time (user + system) in ms of the
+# runs in file $2 under the label $1, and keeps the medians (label, wall, CPU) in $medians.
+report() {
+    awk -v label="$1" -v medians="$medians" '
+        function figures(name, v, n,   i, j, t) {
+            for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
+            printf "  %s min %7.2f  median %7.2f  max %7.2f", name, v[1], v[int((n + 1) / 2)], v[n]
+            return v[int((n + 1) / 2)]
+        }
+        { wall[NR] = $1 * 1000; cpu[NR] = ($2 + $3) * 1000 }
+        END {
+            printf "%-44s", label
+            w = figures("wall ms", wall, NR)
+            c = figures("  cpu ms", cpu, NR)
+            printf "  (%d runs)\n", NR
+            printf "%s\t%s\t%s\n", label, w, c >> medians
+        }' "$2"
+}
+
+# Runs a command RUNS times in the notes folder, once first to warm the page cache, and
+# reports its figures.
 time_runs() {
     local label="$1"
     shift
     local figures i
     figures="$(mktemp)"
-    (cd "$notes" && "$@" >/dev/null) || true
+    warm "$@"
     for ((i = 0; i < runs; ++i)); do
-        # bash's own timing of the child: wall, user and system seconds.
-        { TIMEFORMAT='%3R %3U %3S' && time (cd "$notes" && { "$@" >/dev/null || true; }); } 2>>"$figures"
+        time_once "$figures" "$@"
     done
-    awk -v label="$label" -v runs="$runs" '
-        function figures(name, v, n,   i, j, t) {
-            for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
-            printf "  %s min %7.2f  median %7.2f  max %7.2f", name, v[1], v[int((n + 1) / 2)], v[n]
-        }
-        { wall[NR] = $1 * 1000; cpu[NR] = ($2 + $3) * 1000 }
-        END {
-            printf "%-44s", label
-            figures("wall ms", wall, NR)
-            figures("  cpu ms", cpu, NR)
-            printf "  (%d runs)\n", runs
-        }' "$figures"
+    report "$label" "$figures"
     rm -f "$figures"
 }
 
@@ -105,6 +130,32 @@ if command -v calcurse >/dev/null; then
     found="$("${calcurse[@]}" | grep -ci dentist || true)"
     echo "calcurse over $events events of the same text, $found of them printed"
     time_runs "calcurse -G --filter-pattern [Dd][Ee]..." "${calcurse[@]}"
+    # The two again, one run of each in turn, so that both see the same load of a shared
+    # machine; and each pair's ratio, ours over calcurse's (below 1 is less).
+    ours="$(mktemp)"
+    theirs="$(mktemp)"
+    warm "$exe" --search dentist
+    warm "${calcurse[@]}"
+    for ((i = 0; i < runs; ++i)); do
+        time_once "$ours" "$exe" --search dentist
+        time_once "$theirs" "${calcurse[@]}"
+    done
+    echo "In turn, one run of each:"
+    report "datebook --search dentist" "$ours"
+    report "calcurse -G --filter-pattern [Dd][Ee]..." "$theirs"
+    paste -d ' ' "$ours" "$theirs" | awk '
+        function figures(name, v, n,   i, j, t) {
+            for (i = 2; i <= n; ++i) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; --j) v[j + 1] = v[j]; v[j + 1] = t }
+            printf "  %s min %5.2f  median %5.2f  max %5.2f", name, v[1], v[int((n + 1) / 2)], v[n]
+        }
+        $4 > 0 && $5 + $6 > 0 { ++n; wall[n] = $1 / $4; cpu[n] = ($2 + $3) / ($5 + $6) }
+        END {
+            printf "%-44s", "--search over calcurse, each pair"
+            figures("wall", wall, n)
+            figures("  cpu", cpu, n)
+            printf "  (%d pairs)\n", n
+        }'
+    rm -f "$ours" "$theirs"
 else
     echo "calcurse is not installed: no figure of its search beside ours"
 fi

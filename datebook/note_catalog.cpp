@@ -4,7 +4,7 @@
 #include "dos/dos_text.h"
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 namespace qb {
 
@@ -76,40 +76,53 @@ int16_t NearestYear(int16_t yearDigits, int16_t aroundYear) {
     return static_cast<int16_t>(first + offset);
 }
 
-std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear) {
+std::vector<DayNote> FindDayNotes(DosFiles& files) {
+    std::vector<FolderFile> listed =
+        ListFolderFiles(files.directory(), [](std::string_view dosName) {
+            return ParseNoteFileName(dosName).has_value();
+        });
     std::vector<DayNote> notes;
-    for (std::string& fileName : files.Matches("*.NOT")) {
-        if (auto name = ParseNoteFileName(fileName)) {
-            notes.push_back({std::move(fileName), *name});
-        }
+    notes.reserve(listed.size());
+    for (FolderFile& file : listed) {
+        const DayNoteName name = *ParseNoteFileName(file.dosName);
+        notes.push_back({std::move(file.dosName), name, std::move(file.hostName)});
     }
-    auto key = [aroundYear](const DayNote& note) {
-        const DayNoteName& n = note.name;
-        const int year = n.kind == NoteKind::Daily ? NearestYear(n.yearDigits, aroundYear) : 0;
-        return std::make_tuple(static_cast<int>(n.kind), year, n.month, n.day);
-    };
-    std::stable_sort(notes.begin(), notes.end(),
-                     [&key](const DayNote& a, const DayNote& b) { return key(a) < key(b); });
+    return notes;
+}
+
+uint64_t DayNoteOrder(const DayNoteName& name, int16_t aroundYear) {
+    const int year = name.kind == NoteKind::Daily ? NearestYear(name.yearDigits, aroundYear) : 0;
+    return static_cast<uint64_t>(name.kind) << 40 | static_cast<uint64_t>(year + 65536) << 16 |
+           static_cast<uint64_t>(name.month) << 8 | static_cast<uint64_t>(name.day);
+}
+
+std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear) {
+    std::vector<DayNote> found = FindDayNotes(files);
+    // Sorted by place alone, the notes themselves moved once.
+    std::vector<std::pair<uint64_t, size_t>> order;
+    order.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        order.emplace_back(DayNoteOrder(found[i].name, aroundYear), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<DayNote> notes;
+    notes.reserve(found.size());
+    for (const auto& [place, i] : order) {
+        notes.push_back(std::move(found[i]));
+    }
     return notes;
 }
 
 std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes) {
-    // ListDayNotes gives DOS names (upper case); the file each stands for is the one the note
-    // screen would open, whatever its spelling on disk ("jan627.not"). A note gone since the
-    // listing is read at its DOS name, and its read fails as the file's.
-    std::vector<std::string> names;
-    names.reserve(notes.size());
-    for (const DayNote& note : notes) {
-        names.push_back(note.fileName);
-    }
-    std::vector<std::optional<std::string>> resolved = files.ResolveEach(names);
-    std::vector<std::string> paths;
-    paths.reserve(notes.size());
-    for (size_t n = 0; n < notes.size(); ++n) {
-        paths.push_back(resolved[n] ? std::move(*resolved[n])
-                                    : JoinHostPath(files.directory(), names[n]));
-    }
-    return ReadHostFiles(paths);
+    std::vector<HostFileRead> reads(notes.size());
+    ReadFolderFiles(
+        files.directory(), notes.size(),
+        [&notes](size_t n) -> const std::string& { return notes[n].hostName; }, kMaxReadThreads,
+        [&reads](unsigned, size_t n, const HostStatus& status, std::string_view bytes) {
+            reads[n].status = status;
+            reads[n].bytes = bytes;
+        });
+    return reads;
 }
 
 NoteText ReadNoteText(DosFiles& files, const std::string& fileName) {

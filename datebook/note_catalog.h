@@ -41,14 +41,26 @@ int16_t NearestYear(int16_t yearDigits, int16_t aroundYear);
 struct DayNote {
     std::string fileName; // its DOS name, as a file search lists it
     DayNoteName name;
+    // The file on disk it stands for, in the folder: the one the note screen would open,
+    // whatever its spelling ("jan627.not").
+    std::string hostName;
 };
 
-// Every day note of the folder (the *.NOT files whose names read back), daily notes first in
-// the order of their dates in the hundred years around `aroundYear`, then the monthly notes
-// by day, then the yearly notes by month and day.
+// Every day note of the folder (the *.NOT files whose names read back), in the host's order:
+// for a report that reads them all and puts only a few of them in order. One pass over the
+// folder (ListFolderFiles): a report reads the list once and ends, and a listing kept for
+// later questions would cost it more than it ever saves.
+std::vector<DayNote> FindDayNotes(DosFiles& files);
+
+// A note's place in the order of the notes: daily notes first by their dates in the hundred
+// years around `aroundYear`, then the monthly notes by day, then the yearly notes by month and
+// day. Two notes of a folder never have one place.
+uint64_t DayNoteOrder(const DayNoteName& name, int16_t aroundYear);
+
+// Every day note of the folder in that order.
 std::vector<DayNote> ListDayNotes(DosFiles& files, int16_t aroundYear);
 
-// The whole of each note of the list, read several at a time (ReadHostFiles), in its order.
+// The whole of each note of the list, read several at a time (ReadFolderFiles), in its order.
 std::vector<HostFileRead> ReadDayNotes(DosFiles& files, const std::vector<DayNote>& notes);
 
 // A note's text as the note screen loads it, for showing outside the editor.

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -43,6 +48,29 @@ TEST(NoteSearch, LettersMatchWithoutRegardToCase) {
         {"{", "[", false},
         {"Den\xFFtist", "dentist", true}, // the hard line end is not text
         {"dentist\xFF", "DENTIST", true},
+        {"\xFF\xFF"
+         "d\xFF\xFF"
+         "entis\xFFt",
+         "DENTIST", true},
+        {"dentis\xFF", "dentist", false},
+        {"ddentist", "Dentist", true}, // a first letter that starts no match, then one that does
+        {"DdDentist", "dentist", true},
+        {"aaab", "AAB", true},
+        {"dentis", "dentist", false}, // the text ends in the middle
+        {"x dentis", "DENTIST", false},
+        {"dent\r\nist", "dentist", false}, // a line end is text of its own
+        {"dent\r\nist", "t\r\ni", true},
+        {"Uber \x9A"
+         "ber",
+         "\x81"
+         "BER",
+         true}, // the first letter only in its other spelling
+        {"Uber",
+         "\x81"
+         "ber",
+         false},
+        {"\x90t\x82", "\x82T\x90", true}, // \xC3\xA9t\xC3\xA9 either way
+        {"e", "\x82", false},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(ContainsIgnoringCase(c.text, c.wanted), c.holds)
@@ -144,6 +172,81 @@ TEST(NoteSearch, DailyNotesDatedAroundTheGivenYear) {
                                            "    1  x\n");
     EXPECT_EQ(Search(dir, "x", 1920).text, "JAN505.NOT  daily, Thursday 5 January 1905\n"
                                            "    1  x\n");
+}
+
+// The lines of a search's text that name notes, not matching lines.
+std::vector<std::string> NamedNotes(const std::string& text) {
+    std::vector<std::string> named;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(" ")) {
+            named.push_back(line.substr(0, line.find(' ')));
+        }
+    }
+    return named;
+}
+
+TEST(NoteSearch, ManyNotesInTheOrderOfTheirDays) {
+    // More notes than one reader takes, their names in the host's order unlike their days'.
+    ScratchDirectory dir;
+    constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<std::string> expected;
+    int n = 0;
+    for (const int year : {1993, 1994}) {
+        for (int month = 0; month < 12; ++month) {
+            for (int day = 1; day <= kLengths[month]; ++day, ++n) {
+                const std::string name =
+                    kMonths[month] + std::to_string(day) + std::to_string(year % 100) + ".NOT";
+                const bool holds = n % 9 == 4;
+                dir.Write(name, "Line one\r\n" + std::string(holds ? "the DENTIST\r\n" : "") +
+                                    "last line\r\n");
+                if (holds) {
+                    expected.push_back(name);
+                }
+            }
+        }
+    }
+    for (int day = 1; day <= 31; day += 3) {
+        dir.Write("MMM" + std::to_string(day) + "YY.NOT",
+                  "dentist on the " + std::to_string(day) + "\r\n");
+        expected.push_back("MMM" + std::to_string(day) + "YY.NOT");
+    }
+    const SearchRun run = Search(dir, "Dentist", 1993);
+    EXPECT_EQ(run.result.error, "");
+    EXPECT_EQ(NamedNotes(run.text), expected);
+    EXPECT_EQ(run.result.notes, static_cast<int>(expected.size()));
+    const SearchRun rows = Search(dir, "Dentist", 1993, ReportFormat::Tsv);
+    EXPECT_TRUE(rows.text.starts_with("1993-01-05\tdaily\tJAN593.NOT\t2\tthe DENTIST\n"))
+        << rows.text.substr(0, 200);
+    EXPECT_TRUE(rows.text.ends_with("XXXX-XX-31\tmonthly\tMMM31YY.NOT\t1\tdentist on the 31\n"));
+}
+
+TEST(NoteSearch, AMatchFarIntoALargeNote) {
+    ScratchDirectory dir;
+    // Past the first look at a note, and a note as large as a note may be.
+    for (const size_t before : {size_t{100'000}, size_t{16} * 1024 * 1024 - 100}) {
+        dir.Write("JAN593.NOT", "first\r\n" + std::string(before, 'x') + "\r\nthe dentist\r\n");
+        EXPECT_EQ(Search(dir, "DENTIST").text, "JAN593.NOT  daily, Tuesday 5 January 1993\n"
+                                               "    3  the dentist\n")
+            << before;
+    }
+}
+
+TEST(NoteSearch, StopsAtANoteThatCannotBeRead) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every note";
+    }
+    ScratchDirectory dir;
+    dir.Write("JAN193.NOT", "dentist\r\n");
+    dir.Write("JAN293.NOT", "dentist\r\n");
+    dir.Write("JAN393.NOT", "dentist\r\n");
+    ASSERT_EQ(chmod((dir / "JAN293.NOT").c_str(), 0), 0);
+    const SearchRun run = Search(dir, "dentist");
+    EXPECT_EQ(run.text, "JAN193.NOT  daily, Friday 1 January 1993\n"
+                        "    1  dentist\n");
+    EXPECT_EQ(run.result.error, "Cannot read JAN293.NOT: " + HostStatus{EACCES}.Reason());
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // The one-pass lookup of a few names: every answer written out and checked against the
 // cached DosFiles lookup of the same names in the same directory (case, exact spellings
 // first, folders, links, dangling links, names that are no plain name), and a missing or
-// unreadable directory. Many files read at once: each result in its place.
+// unreadable directory. Many files read at once: each result in its place. A folder listed
+// once: what DosFiles lists and finds. A folder's files read by several readers: each handed
+// over once, as ReadHostPath reads it, and no descriptor left open or closed that was not
+// the readers' own.
 #include "dos/bulk_files.h"
 #include "dos/dos_files.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,6 +161,122 @@ TEST(BulkFiles, WhatTookAFilesPlaceIsRefusedAsReadHostPathRefusesIt) {
     EXPECT_EQ(reads[3].bytes, grown);
     close(writer);
     close(reader);
+}
+
+TEST(BulkFiles, AFolderListedOnceAsDosFilesListsAndFindsIt) {
+    testing::ScratchDirectory dir;
+    for (const char* name :
+         {"JAN593.NOT", "jan593.not", "Jan593.Not", "feb1yy.not", "Feb1YY.not", "mar2yy.Not",
+          "APR3YY.NOT", "notes.txt", "Long name.NOT", "readme.notes", "B.NOT"}) {
+        testing::WriteBytes(dir / name, name);
+    }
+    fs::create_directory(dir / "MAY4YY.NOT");
+    fs::create_symlink("APR3YY.NOT", dir / "link.not");
+    fs::create_symlink("missing", dir / "DEAD.NOT");
+    ASSERT_EQ(mkfifo((dir / "PIPE.NOT").c_str(), 0644), 0);
+    // What DosFiles says of the same folder, for every pattern of the cases.
+    struct Case {
+        const char* pattern;
+        bool (*keep)(std::string_view dosName);
+    };
+    const Case kCases[] = {
+        {"*.NOT", [](std::string_view n) { return n.ends_with(".NOT"); }},
+        {"*.*", [](std::string_view) { return true; }},
+        {"J*.NOT", [](std::string_view n) { return n.starts_with("J") && n.ends_with(".NOT"); }},
+    };
+    for (const Case& c : kCases) {
+        std::map<std::string, std::string> listed; // DOS name to the file it stands for
+        for (const FolderFile& file : ListFolderFiles(dir.path(), c.keep)) {
+            EXPECT_TRUE(listed.emplace(file.dosName, file.hostName).second)
+                << file.dosName << " listed twice";
+        }
+        DosFiles files(dir.path());
+        std::map<std::string, std::string> expected;
+        for (const std::string& name : files.Matches(c.pattern)) {
+            expected[name] = fs::path(files.Resolve(name).value_or("")).filename().string();
+        }
+        EXPECT_EQ(listed, expected) << c.pattern;
+    }
+    EXPECT_TRUE(ListFolderFiles(dir / "missing", [](std::string_view) { return true; }).empty());
+    EXPECT_TRUE(ListFolderFiles(dir / "B.NOT", [](std::string_view) { return true; }).empty());
+}
+
+// The file descriptors open in this process.
+std::vector<int> OpenDescriptors() {
+    std::vector<int> fds;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        fds.push_back(std::stoi(entry.path().filename().string()));
+    }
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
+TEST(BulkFiles, AFoldersFilesReadByItsReaders) {
+    testing::ScratchDirectory dir;
+    std::vector<std::string> names;
+    std::vector<std::string> contents;
+    for (int i = 0; i < 500; ++i) {
+        // Sizes from nothing to past a reader's first read, a few far past it.
+        const size_t size =
+            i % 100 == 7 ? size_t{200'000} + i : static_cast<size_t>(i * 131) % 9000;
+        names.push_back("F" + std::to_string(i));
+        contents.push_back(std::string(size, static_cast<char>('a' + i % 26)));
+        testing::WriteBytes(dir / names.back(), contents.back());
+    }
+    // What cannot be read as a note among them: gone, a folder, pipes, a device.
+    ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir / "HELD").c_str(), 0644), 0);
+    const int heldReader = open((dir / "HELD").c_str(), O_RDONLY | O_NONBLOCK);
+    const int heldWriter = open((dir / "HELD").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(heldWriter, 0);
+    ASSERT_EQ(write(heldWriter, "waiting", 7), 7);
+    fs::create_directory(dir / "FOLDER");
+    fs::create_symlink("/dev/null", dir / "NULL");
+    fs::create_symlink("/dev/zero", dir / "ZERO");
+    for (const char* odd : {"PIPE", "HELD", "FOLDER", "NULL", "ZERO", "GONE"}) {
+        names.insert(names.begin() + static_cast<long>(names.size() / 2), odd);
+        contents.insert(contents.begin() + static_cast<long>(contents.size() / 2), "");
+    }
+    // A descriptor of the caller's that no reader may close.
+    const int mine = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(mine, 0);
+    const std::vector<int> before = OpenDescriptors();
+    for (const unsigned readers : {1u, 2u, 4u}) {
+        std::vector<int> taken(names.size(), 0);
+        std::vector<HostStatus> statuses(names.size());
+        std::vector<std::string> read(names.size());
+        std::mutex lock;
+        bool readersInRange = true;
+        ReadFolderFiles(
+            dir.path(), names.size(), [&names](size_t i) -> const std::string& { return names[i]; },
+            readers,
+            [&](unsigned reader, size_t i, const HostStatus& status, std::string_view bytes) {
+                const std::lock_guard<std::mutex> guard(lock);
+                readersInRange = readersInRange && reader < readers;
+                ++taken[i];
+                statuses[i] = status;
+                read[i] = bytes;
+            });
+        EXPECT_TRUE(readersInRange) << readers << " readers";
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(taken[i], 1) << names[i] << " with " << readers << " readers";
+            std::string alone;
+            const HostStatus status = ReadHostPath(dir / names[i], alone);
+            EXPECT_EQ(statuses[i].error, status.error) << names[i];
+            EXPECT_EQ(statuses[i].Reason(), status.Reason()) << names[i];
+            EXPECT_EQ(read[i], alone) << names[i];
+            if (status.ok()) {
+                EXPECT_EQ(read[i], contents[i]) << names[i];
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), before) << readers << " readers";
+        EXPECT_NE(fcntl(mine, F_GETFD), -1);
+    }
+    char waiting[8] = {};
+    EXPECT_EQ(read(heldReader, waiting, sizeof waiting), 7) << "the pipe's bytes left in it";
+    close(mine);
+    close(heldWriter);
+    close(heldReader);
 }
 
 } // namespace
