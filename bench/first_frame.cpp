@@ -3,8 +3,9 @@
 // command started in a folder of its own whose window has a given name; the first case is
 // the yardstick (bare_window) the others are compared with.
 //
-//   first_frame RUNS LABEL FOLDER WINDOW-NAME COMMAND [ARGS...] [-- LABEL FOLDER ...]...
+//   first_frame [--each] RUNS LABEL FOLDER WINDOW-NAME COMMAND [ARGS...] [-- LABEL FOLDER ...]...
 //
+// With --each, every run's time is printed too, in the order of the runs.
 // A case's complete frame is learnt first, in a run of its own that also warms the page cache:
 // the window's whole image once the program has settled. What changes by itself (a clock's
 // seconds) is found by a second look a second later, and the rows it spans are left out of
@@ -290,9 +291,14 @@ std::string LoadAverage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* usage =
-        "usage: first_frame RUNS LABEL FOLDER WINDOW-NAME COMMAND [ARGS...] [-- LABEL FOLDER "
-        "WINDOW-NAME COMMAND [ARGS...]]...\n";
+    const char* usage = "usage: first_frame [--each] RUNS LABEL FOLDER WINDOW-NAME COMMAND "
+                        "[ARGS...] [-- LABEL FOLDER "
+                        "WINDOW-NAME COMMAND [ARGS...]]...\n";
+    const bool each = argc > 1 && std::strcmp(argv[1], "--each") == 0;
+    if (each) {
+        --argc;
+        ++argv;
+    }
     if (argc < 6) {
         std::fputs(usage, stderr);
         return 2;
@@ -347,6 +353,14 @@ int main(int argc, char** argv) {
     std::printf("start to first complete frame, %d runs of each case, interleaved; load average "
                 "%s before, %s after\n",
                 runs, loadBefore.c_str(), LoadAverage().c_str());
+    if (each) {
+        for (const Case& c : cases) {
+            std::printf("  %-26s", c.label.c_str());
+            for (const double ms : c.times)
+                std::printf(" %.1f", ms);
+            std::printf("\n");
+        }
+    }
     std::vector<double> medians;
     for (Case& c : cases) {
         std::sort(c.times.begin(), c.times.end());
