@@ -41,7 +41,7 @@ TEST(ImageLoad, GivesTheAnnouncedData) {
     WriteBytes(dir / "font1.fnt", Image(static_cast<uint16_t>(data.size()), data));
     const std::vector<uint8_t> loaded = LoadImage(files, "FONT1.FNT");
     EXPECT_EQ(std::string(loaded.begin(), loaded.end()), data);
-    const std::vector<uint8_t> atPath = LoadImageFile((dir / "font1.fnt").string());
+    const std::vector<uint8_t> atPath = LoadImageFile(dir / "font1.fnt");
     EXPECT_EQ(std::string(atPath.begin(), atPath.end()), data);
 
     // Bytes after the announced length are not part of the image.
@@ -72,7 +72,7 @@ TEST(ImageLoad, BadFilesEndTheProgramNamingTheFile) {
         {"HEADER.BIN", "Not a memory image"},
     };
     for (const Case& c : kCases) {
-        const std::string path = (dir / c.name).string();
+        const std::string path = dir / c.name;
         for (const std::string& message :
              {Message([&] { LoadImage(files, c.name); }), Message([&] { LoadImageFile(path); })}) {
             EXPECT_NE(message.find(c.name), std::string::npos) << c.name << ": " << message;
