@@ -1,5 +1,6 @@
-// Benchmarks of the VGA model's hot paths: presenting a frame (planes to RGB) and filling the
-// whole screen.
+// Benchmarks of the VGA model's hot paths: presenting a frame (planes to RGB, and painted at
+// the window's scale as the desktop machine sends it) and filling the whole screen.
+#include "video/screen_changes.h"
 #include "video/vga.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,30 @@ void BM_PresentFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * qb::Vga::kWidth * qb::Vga::kHeight);
 }
 BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond);
+
+// The whole screen painted at scale 2 (a 1280x960 window), in bands of 16 rows as the X11
+// presenter sends it: the first frame's and every whole-window frame's painting.
+void BM_PaintWholeScreenAtScale2(benchmark::State& state) {
+    constexpr int kScale = 2;
+    constexpr int kBand = 16;
+    qb::Vga vga;
+    DrawVariedPicture(vga);
+    qb::PaintColours colours;
+    for (size_t i = 0; i < colours.palette.size(); ++i)
+        colours.palette[i] = qb::kDefaultPalette[i];
+    const int pitch = qb::Vga::kWidth * kScale * 4;
+    std::vector<uint8_t> band(static_cast<size_t>(pitch) * kBand * kScale);
+    for (auto _ : state) {
+        for (int y = 0; y < qb::Vga::kHeight; y += kBand) {
+            qb::PaintScaled(vga, qb::ScreenRect{0, y, qb::Vga::kWidth, kBand}, std::nullopt,
+                            colours, kScale, qb::PaintTarget{band.data(), pitch, 4});
+            benchmark::DoNotOptimize(band.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qb::Vga::kWidth * qb::Vga::kHeight);
+}
+BENCHMARK(BM_PaintWholeScreenAtScale2)->Unit(benchmark::kMicrosecond);
 
 void BM_FillScreen(benchmark::State& state) {
     qb::Vga vga;

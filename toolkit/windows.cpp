@@ -53,10 +53,10 @@ void LoadFontFile(Toolkit& tk, int16_t number) {
     if (local) {
         image = LoadImage(tk.pc.files(), name);
     } else {
-        DosFiles dataFolder(tk.dataDir);
-        if (!dataFolder.Resolve(name))
-            throw FatalError("Cannot open " + name + ": font file not found");
-        image = LoadImage(dataFolder, name);
+        // The suite's copy is read at the path whose stamp was just taken. No listing of the
+        // data folder: its directory watch would be made only to be closed again, and closing
+        // a watch waits for the kernel to let go of it (milliseconds, on a busy host).
+        image = LoadImageFile(path);
     }
     std::vector<uint8_t> buffer(kFontBufferBytes, 0);
     std::copy_n(image.begin(), std::min(image.size(), buffer.size()), buffer.begin());

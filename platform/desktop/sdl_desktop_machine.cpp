@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -380,11 +381,26 @@ DesktopMachine::DesktopMachine(MachineSettings settings, WindowIdentity identity
     if (initialised != 0) {
         throw FatalError(SdlError("Cannot open the display"));
     }
+    // The program's first look at its files lists its folder, milliseconds for thousands of
+    // notes; here they are spent on another processor while the window is made and mapped.
+    // Nothing touches the files until the window is open.
+    std::exception_ptr readAheadFailed;
+    std::jthread readAhead([this, &readAheadFailed] {
+        try {
+            files_.ReadAhead();
+        } catch (...) {
+            readAheadFailed = std::current_exception();
+        }
+    });
     Impl* impl = impl_.get();
     impl_->restoreId = HostRestore::Add([impl] { impl->Close(); });
     try {
         OpenWindow(identity);
         impl_->classEnvironment.reset();
+        readAhead.join();
+        if (readAheadFailed) {
+            std::rethrow_exception(readAheadFailed);
+        }
     } catch (...) {
         // Nothing of a half-made window is left to restore later.
         HostRestore::RunAndRemove(*impl_->restoreId);

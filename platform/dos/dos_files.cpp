@@ -671,4 +671,8 @@ void DosFiles::Invalidate() {
     listings_.clear();
 }
 
+void DosFiles::ReadAhead() {
+    ListingOf(directory_);
+}
+
 } // namespace qb

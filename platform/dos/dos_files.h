@@ -154,6 +154,11 @@ public:
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
+    // Reads the working directory's listing now, for a caller with time to spare before the
+    // program's first look at its files: a folder of thousands of names takes milliseconds to
+    // list. Nothing else may use this object meanwhile (another thread may call it).
+    void ReadAhead();
+
     // How many times a directory was consulted: a program that looks up files is at work.
     uint64_t lookups() const { return lookups_; }
 

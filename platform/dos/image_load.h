@@ -17,4 +17,8 @@ inline constexpr size_t kImageHeaderBytes = 7;
 // file, a wrong signature byte or fewer data bytes than the header gives throw FatalError.
 std::vector<uint8_t> LoadImage(DosFiles& files, std::string_view name);
 
+// The same for the file at a host path, taken as it is spelt: for a file the program already
+// found and reads once, where a listing of its folder would be read for nothing.
+std::vector<uint8_t> LoadImageFile(const std::string& hostPath);
+
 } // namespace qb

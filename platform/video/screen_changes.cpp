@@ -2,6 +2,7 @@
 #include "video/screen_changes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -17,6 +18,26 @@ constexpr const char* kPointer[kPointerHeight] = {
     "#.....#    ", "#......#   ", "#.......#  ", "#........# ", "#.....#####", "#..#..#    ",
     "#.# #..#   ", "##  #..#   ", "     #..#  ", "     ###   ",
 };
+
+// A plane's byte spread out to one bit in each of eight nibbles, the byte's leftmost pixel
+// (bit 7) in the lowest nibble: the four planes' spreads, each shifted by its plane's number,
+// or-ed together hold the colours of eight pixels, a nibble each.
+constexpr std::array<uint32_t, 256> kSpread = [] {
+    std::array<uint32_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned i = 0; i < 8; ++i)
+            table[b] |= ((b >> (7 - i)) & 1u) << (4 * i);
+    }
+    return table;
+}();
+
+// A row of painted values, each written `scale` times side by side in kBytes bytes.
+template <size_t kBytes> void WidenRow(const uint32_t* values, int count, int scale, uint8_t* out) {
+    for (int x = 0; x < count; ++x) {
+        for (int copy = 0; copy < scale; ++copy, out += kBytes)
+            std::memcpy(out, &values[x], kBytes);
+    }
+}
 
 ScreenRect Clip(ScreenRect r) {
     const int x2 = std::min(r.x + r.width, Vga::kWidth);
@@ -95,15 +116,16 @@ void PaintScaled(const Vga& vga, const ScreenRect& area, std::optional<std::arra
     const size_t lineBytes =
         static_cast<size_t>(rect.width) * static_cast<size_t>(scale) * static_cast<size_t>(bpp);
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        // The row's pixels, from the planes' bits.
+        // The row's pixels, from the planes' bits, eight at a time: every byte the rect
+        // touches.
         const size_t lineStart = static_cast<size_t>(y) * Vga::kBytesPerLine;
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const size_t offset = lineStart + static_cast<size_t>(x >> 3);
-            const int bit = 7 - (x & 7);
-            const unsigned colour =
-                ((planes[0][offset] >> bit) & 1u) | (((planes[1][offset] >> bit) & 1u) << 1) |
-                (((planes[2][offset] >> bit) & 1u) << 2) | (((planes[3][offset] >> bit) & 1u) << 3);
-            row[static_cast<size_t>(x)] = colours.palette[colour];
+        for (int column = rect.x >> 3; column < (rect.x + rect.width + 7) >> 3; ++column) {
+            const size_t offset = lineStart + static_cast<size_t>(column);
+            uint32_t nibbles = kSpread[planes[0][offset]] | kSpread[planes[1][offset]] << 1 |
+                               kSpread[planes[2][offset]] << 2 | kSpread[planes[3][offset]] << 3;
+            uint32_t* eight = row.data() + static_cast<size_t>(column) * 8;
+            for (int i = 0; i < 8; ++i, nibbles >>= 4)
+                eight[i] = colours.palette[nibbles & 0xFu];
         }
         if (pointer && y >= (*pointer)[1] && y < (*pointer)[1] + kPointerHeight) {
             const char* shape = kPointer[y - (*pointer)[1]];
@@ -117,12 +139,13 @@ void PaintScaled(const Vga& vga, const ScreenRect& area, std::optional<std::arra
         }
         uint8_t* line =
             target.pixels + static_cast<ptrdiff_t>(y - rect.y) * scale * target.pitchBytes;
-        uint8_t* out = line;
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const uint32_t value = row[static_cast<size_t>(x)];
-            for (int copy = 0; copy < scale; ++copy, out += bpp)
-                std::memcpy(out, &value, static_cast<size_t>(bpp));
-        }
+        const uint32_t* values = row.data() + rect.x;
+        if (bpp == 4)
+            WidenRow<4>(values, rect.width, scale, line);
+        else if (bpp == 3)
+            WidenRow<3>(values, rect.width, scale, line);
+        else
+            WidenRow<2>(values, rect.width, scale, line);
         for (int copy = 1; copy < scale; ++copy)
             std::memcpy(line + static_cast<ptrdiff_t>(copy) * target.pitchBytes, line, lineBytes);
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -418,6 +419,29 @@ TEST_F(DosFilesTest, ACopyWatchesForItself) {
     std::filesystem::remove(dir / "B.NOT");
     EXPECT_FALSE(moved.FileExists("B.NOT"));
     EXPECT_FALSE(files.FileExists("B.NOT"));
+}
+
+TEST_F(DosFilesTest, AListingReadAheadOnAnotherThreadIsWatchedLikeAnyOther) {
+    Touch("A.NOT");
+    const timespec aged = AgeDirectory();
+    const uint64_t before = files.lookups();
+    std::thread([&] { files.ReadAhead(); }).join();
+    EXPECT_EQ(files.lookups(), before + 1) << "the folder was consulted";
+    EXPECT_TRUE(files.FileExists("a.not"));
+    // Made after the listing was read, with the folder's time stamp kept: only the watch set
+    // up with the read-ahead listing can tell.
+    Touch("B.NOT");
+    SetDirectoryTime(aged);
+    EXPECT_TRUE(files.FileExists("b.not"));
+
+    // A folder that is not there yet is read ahead as missing, and listed once it is made.
+    DosFiles later(dir / "LATER");
+    later.ReadAhead();
+    EXPECT_FALSE(later.FileExists("C.NOT"));
+    EXPECT_EQ(later.fileError(), kDosPathNotFound);
+    MakeDirectory("LATER");
+    Touch("LATER/C.NOT");
+    EXPECT_TRUE(later.FileExists("C.NOT"));
 }
 
 TEST_F(DosFilesTest, ReadWholeFileFindsTheFileAsResolveDoes) {

@@ -1,11 +1,14 @@
-// Memory-image files: the header is checked and exactly the announced data comes back; a
-// missing file, a wrong signature or short data end the program naming the file.
+// Memory-image files, found by DOS name or read at a host path: the header is checked and
+// exactly the announced data comes back; a missing file, a wrong signature or short data end
+// the program naming the file.
 #include "dos/image_load.h"
 
 #include "host/program_end.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qb {
 namespace {
@@ -22,9 +25,9 @@ std::string Image(uint16_t length, const std::string& data, uint8_t signature = 
     return bytes + data;
 }
 
-std::string Message(DosFiles& files, const std::string& name) {
+std::string Message(const std::function<void()>& load) {
     try {
-        LoadImage(files, name);
+        load();
     } catch (const FatalError& e) {
         return e.what();
     }
@@ -38,6 +41,8 @@ TEST(ImageLoad, GivesTheAnnouncedData) {
     WriteBytes(dir / "font1.fnt", Image(static_cast<uint16_t>(data.size()), data));
     const std::vector<uint8_t> loaded = LoadImage(files, "FONT1.FNT");
     EXPECT_EQ(std::string(loaded.begin(), loaded.end()), data);
+    const std::vector<uint8_t> atPath = LoadImageFile(dir / "font1.fnt");
+    EXPECT_EQ(std::string(atPath.begin(), atPath.end()), data);
 
     // Bytes after the announced length are not part of the image.
     WriteBytes(dir / "TRAIL.BIN", Image(2, "ab\x1A"));
@@ -67,9 +72,12 @@ TEST(ImageLoad, BadFilesEndTheProgramNamingTheFile) {
         {"HEADER.BIN", "Not a memory image"},
     };
     for (const Case& c : kCases) {
-        const std::string message = Message(files, c.name);
-        EXPECT_NE(message.find(c.name), std::string::npos) << c.name << ": " << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+        const std::string path = dir / c.name;
+        for (const std::string& message :
+             {Message([&] { LoadImage(files, c.name); }), Message([&] { LoadImageFile(path); })}) {
+            EXPECT_NE(message.find(c.name), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+        }
     }
 }
 

@@ -95,6 +95,11 @@ TEST(ShownPicture, APictureShownAgainAfterAChangeAndItsUndoIsUnchanged) {
 TEST(PaintScaled, PaintsEachPixelAsABlockWithThePointerOver) {
     Vga vga;
     vga.Clear(1);
+    // Every colour, in runs that do not keep to the planes' bytes.
+    for (int y = 16; y < 26; ++y) {
+        for (int x = 0; x < 24; ++x)
+            vga.SetPixel(x, y, static_cast<uint8_t>((x * 3 + y) % 16));
+    }
     vga.SetPixel(10, 20, 14);
     PaintColours colours;
     for (uint32_t i = 0; i < 16; ++i)
@@ -106,14 +111,16 @@ TEST(PaintScaled, PaintsEachPixelAsABlockWithThePointerOver) {
         const char* what;
         int scale;
         int bytesPerPixel;
+        ScreenRect rect; // the pointer's hot spot at (11, 21) inside it
     };
-    const Case kCases[] = {{"scale 1, 4 bytes", 1, 4},
-                           {"scale 3, 4 bytes", 3, 4},
-                           {"scale 2, 3 bytes", 2, 3},
-                           {"scale 2, 2 bytes", 2, 2}};
+    const Case kCases[] = {{"scale 1, 4 bytes", 1, 4, {8, 18, 8, 6}},
+                           {"scale 3, 4 bytes", 3, 4, {8, 18, 8, 6}},
+                           {"scale 2, 3 bytes", 2, 3, {8, 18, 8, 6}},
+                           {"scale 2, 2 bytes", 2, 2, {8, 18, 8, 6}},
+                           {"scale 2, 4 bytes, off the bytes", 2, 4, {5, 17, 13, 7}},
+                           {"scale 1, 3 bytes, off the bytes", 1, 3, {3, 19, 9, 5}}};
     for (const Case& c : kCases) {
-        // The rect (8, 18)-(15, 23), with the pointer's hot spot at (11, 21).
-        const ScreenRect rect{8, 18, 8, 6};
+        const ScreenRect rect = c.rect;
         const int pitch = rect.width * c.scale * c.bytesPerPixel + 5; // rows need not be packed
         std::vector<uint8_t> out(static_cast<size_t>(pitch * rect.height * c.scale), 0xEE);
         PaintScaled(vga, rect, std::array<int, 2>{11, 21}, colours, c.scale,
@@ -142,7 +149,7 @@ TEST(PaintScaled, PaintsEachPixelAsABlockWithThePointerOver) {
             // Past the row's pixels the target is untouched.
             ASSERT_EQ(out[static_cast<size_t>(y * pitch + pitch - 1)], 0xEE) << c.what;
         }
-        EXPECT_EQ(at(2 * c.scale, 2 * c.scale), colours.palette[14] & mask)
+        EXPECT_EQ(at((10 - rect.x) * c.scale, (20 - rect.y) * c.scale), colours.palette[14] & mask)
             << c.what << ": (10, 20)";
     }
 }
