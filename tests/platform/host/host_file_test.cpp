@@ -326,7 +326,8 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "through a link the file it names is replaced and the link stays",
-         .setUp = [](const ScratchDirectory& d) { symlink("note", (d / "link").c_str()); },
+         .setUp =
+             [](const ScratchDirectory& d) { EXPECT_EQ(symlink("note", (d / "link").c_str()), 0); },
          .name = "link",
          .error = 0,
          .entries = "link note",
@@ -335,7 +336,7 @@ TEST(HostFile, ReplaceRespectsTheFile) {
         {.what = "a link to a read-only file is refused",
          .setUp =
              [](const ScratchDirectory& d) {
-                 symlink("note", (d / "link").c_str());
+                 EXPECT_EQ(symlink("note", (d / "link").c_str()), 0);
                  chmod((d / "note").c_str(), 0444);
              },
          .name = "link",
@@ -344,7 +345,8 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .files = {{"note", "old text"}},
          .sameInode = true},
         {.what = "a dangling link creates the file it names",
-         .setUp = [](const ScratchDirectory& d) { symlink("made", (d / "link").c_str()); },
+         .setUp =
+             [](const ScratchDirectory& d) { EXPECT_EQ(symlink("made", (d / "link").c_str()), 0); },
          .name = "link",
          .error = 0,
          .entries = "link made note",
@@ -352,7 +354,9 @@ TEST(HostFile, ReplaceRespectsTheFile) {
          .sameInode = true},
         {.what = "hard links are written in place and stay one file",
          .setUp =
-             [](const ScratchDirectory& d) { link((d / "note").c_str(), (d / "twin").c_str()); },
+             [](const ScratchDirectory& d) {
+                 EXPECT_EQ(link((d / "note").c_str(), (d / "twin").c_str()), 0);
+             },
          .name = "twin",
          .error = 0,
          .entries = "note twin",
@@ -748,11 +752,11 @@ TEST(HostFile, DeleteRemovesExactlyOneFile) {
          [](const ScratchDirectory& d) { chmod((d / "note").c_str(), 0444); }, "note", EACCES,
          "keep note"},
         {"a link goes, not what it names",
-         [](const ScratchDirectory& d) { symlink("note", (d / "link").c_str()); }, "link", 0,
-         "keep note"},
+         [](const ScratchDirectory& d) { EXPECT_EQ(symlink("note", (d / "link").c_str()), 0); },
+         "link", 0, "keep note"},
         {"a link to a read-only file stays",
          [](const ScratchDirectory& d) {
-             symlink("note", (d / "link").c_str());
+             EXPECT_EQ(symlink("note", (d / "link").c_str()), 0);
              chmod((d / "note").c_str(), 0444);
          },
          "link", EACCES, "keep link note"},
