@@ -3,12 +3,13 @@
 // case, one name for files that differ only in case), and finding and deleting set the file
 // error number instead of failing loudly. Also the whole-file services the programs build on:
 // read a file, replace one safely, delete, list. Owns a cached listing of each directory it has
-// looked at, so that asking for one name among thousands of files stays a hash lookup, and a
-// watch on each such directory, so that a listing nothing has changed is used without asking
-// the file system again.
+// looked at (FolderNames: a few bytes a name), so that asking for one name among thousands of
+// files stays a hash lookup, and a watch on each such directory, so that a listing nothing has
+// changed is used without asking the file system again.
 #pragma once
 
 #include "dos/directory_watch.h"
+#include "dos/folder_names.h"
 #include "host/host_file.h"
 #include "host/host_io.h"
 
@@ -162,16 +163,14 @@ public:
     void SetFileError(int16_t error) { fileError_ = error; }
 
 private:
-    struct Entry {
-        std::string name;  // as on disk
-        std::string upper; // a-z as A-Z, the key of every comparison
-        bool regular = false;
-        bool directory = false;
-        bool dosName = false; // IsDosFileName
-    };
     enum class Want { File, Directory, Other };
-    // One directory's entries, sorted by upper-cased name (then by name), with an index from
-    // upper-cased name to the first entry of that spelling.
+    // An entry whose name another one's equals without regard to case.
+    struct Twin {
+        std::string name; // as on disk
+        EntryKind kind = EntryKind::Other;
+    };
+    // One directory's names, read once and kept until its watch or its time stamp says it
+    // changed.
     struct Listing {
         bool valid = false;
         bool present = false;
@@ -183,8 +182,11 @@ private:
         uint64_t device = 0; // the host's device and inode numbers
         uint64_t inode = 0;
         timespec modified{};
-        std::vector<Entry> entries;
-        std::unordered_map<std::string, uint32_t> firstByUpper;
+        FolderNames names;
+        // The names DOS cannot hold that were asked about, by upper-cased name: the entries of
+        // that name, in byte order. The listing keeps only a hash of such names, so the first
+        // question about one that may be there reads the directory for it.
+        std::unordered_map<std::string, std::vector<Twin>> otherTwins;
     };
     // A name split into the host directory that holds it and its last component.
     struct SplitName {
@@ -201,8 +203,17 @@ private:
     // Forgets the listings whose directories changed since the last look.
     void TakeWatchedChanges();
     void Reload(const std::string& hostDirectory, Listing& listing);
-    const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
-                      Want want) const;
+    // Every entry of the directory whose name equals `leaf` without regard to case, in byte
+    // order.
+    std::vector<Twin> TwinsOf(Listing& listing, const std::string& hostDirectory,
+                              std::string_view leaf);
+    // The name on disk of the entry that `leaf` finds: of the entries of that name without
+    // regard to case that `want` takes, the exact spelling, else the first in byte order.
+    std::optional<std::string> Find(Listing& listing, const std::string& hostDirectory,
+                                    std::string_view leaf, Want want);
+    // The entries of a name DOS cannot hold, read from the directory on the first question.
+    const std::vector<Twin>& OtherTwins(Listing& listing, const std::string& hostDirectory,
+                                        std::string_view leaf);
     // The listed names of a pattern's matches: upper case, one for names that differ only in
     // case.
     int16_t Collect(std::string_view pattern, std::vector<std::string>& names);
