@@ -470,6 +470,17 @@ std::optional<std::string> DosFiles::Find(Listing& listing, const std::string& h
     if (IsDosFileName(leaf)) {
         listing.names.ForEachTwin(leaf, consider);
     } else if (listing.names.MayHoldOther(leaf)) {
+        // The exact spelling, when it is what is wanted, wins without a reading of the folder.
+        if (!listing.otherTwins.contains(DosUpper(leaf))) {
+            struct stat st {};
+            const std::string path = JoinHostPath(hostDirectory, leaf);
+            if (stat(path.c_str(), &st) == 0 &&
+                (want == Want::File        ? S_ISREG(st.st_mode)
+                 : want == Want::Directory ? S_ISDIR(st.st_mode)
+                                           : !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+                return std::string(leaf);
+            }
+        }
         for (const Twin& twin : OtherTwins(listing, hostDirectory, leaf)) {
             consider(twin.name, twin.kind);
         }
