@@ -355,6 +355,9 @@ struct DesktopMachine::Impl {
 
 DesktopMachine::DesktopMachine(MachineSettings settings, WindowIdentity identity)
     : Machine(std::move(settings)), impl_(std::make_unique<Impl>()) {
+    // The working folder is read while the display is opened: the first frame asks about the
+    // notes in it, and a big folder takes as long to read as the window takes to open.
+    files().ReadAhead();
     // The platform restores the host itself on signals; SDL must not turn them into quits.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (settings_.renderer != MachineSettings::Renderer::Gpu) {

@@ -263,6 +263,7 @@ DosFiles& DosFiles::operator=(const DosFiles& other) {
         directory_ = other.directory_;
         fileError_ = other.fileError_;
         lookups_ = other.lookups_;
+        readingAhead_ = {};
         listings_.clear();
         watch_ = DirectoryWatch();
     }
@@ -339,27 +340,51 @@ DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
             return listing;
         }
     }
+    // Watched before it is read: a change while reading shows as an event.
+    Fill(hostDirectory, present ? &st : nullptr, present ? watch_.Add(hostDirectory) : -1, listing);
+    return listing;
+}
+
+void DosFiles::Fill(const std::string& hostDirectory, const struct stat* found, int watch,
+                    Listing& listing) {
     listing.names.Clear();
     listing.otherTwins.clear();
     listing.valid = true;
     listing.racy = false;
-    listing.present = present;
+    listing.present = found != nullptr;
     listing.watch = -1;
-    if (present) {
-        listing.device = st.st_dev;
-        listing.inode = st.st_ino;
-        listing.modified = st.st_mtim;
-        // Watched before it is read: a change while reading shows as an event.
-        listing.watch = watch_.Add(hostDirectory);
+    if (found != nullptr) {
+        listing.device = found->st_dev;
+        listing.inode = found->st_ino;
+        listing.modified = found->st_mtim;
+        listing.watch = watch;
         Reload(hostDirectory, listing);
         if (!listing.present) {
             listing.watch = -1;
         }
     }
-    return listing;
+}
+
+void DosFiles::ReadAhead() {
+    if (readingAhead_.valid() || listings_.contains(directory_)) {
+        return;
+    }
+    // The watch first, as ListingOf sets it up; when the directory is missing it gets none,
+    // and the listing says so.
+    const int watch = watch_.Add(directory_);
+    readingAhead_ = std::async(std::launch::async, [directory = directory_, watch] {
+        Listing listing;
+        struct stat st {};
+        const bool present = stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        Fill(directory, present ? &st : nullptr, watch, listing);
+        return listing;
+    });
 }
 
 void DosFiles::TakeWatchedChanges() {
+    if (readingAhead_.valid()) {
+        listings_[directory_] = readingAhead_.get();
+    }
     const DirectoryWatch::Changes changes = watch_.Take();
     if (changes.ids.empty() && !changes.lost) {
         return;
@@ -739,6 +764,7 @@ HostStatus DosFiles::ReplaceFile(std::string_view name, std::string_view bytes) 
 }
 
 void DosFiles::Invalidate() {
+    readingAhead_ = {};
     listings_.clear();
 }
 

@@ -15,11 +15,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct stat;
 
 namespace qb {
 
@@ -155,6 +158,13 @@ public:
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
+    // Starts reading the listing of the working directory on a thread of its own, for a
+    // program that has other work to do before its first question (opening its window): a
+    // folder of 100,000 names takes tens of milliseconds to read, most of it in the host.
+    // The first look at any directory takes the listing over, waiting for it if need be;
+    // a change made while it was read shows on the directory's watch as any other does.
+    void ReadAhead();
+
     // How many times a directory was consulted: a program that looks up files is at work.
     uint64_t lookups() const { return lookups_; }
 
@@ -200,9 +210,15 @@ private:
     std::optional<std::string> CheckedName(std::string_view name, bool dosLimit);
     SplitName Split(const std::string& name);
     Listing& ListingOf(const std::string& hostDirectory);
-    // Forgets the listings whose directories changed since the last look.
+    // Forgets the listings whose directories changed since the last look; takes over the
+    // listing read ahead first, so that the changes made while it was read count for it.
     void TakeWatchedChanges();
-    void Reload(const std::string& hostDirectory, Listing& listing);
+    // Reads a listing afresh: `found` is the directory's state when it is a directory (null
+    // when it is none), `watch` the watch set up on it before. Touches nothing but `listing`,
+    // so that it may run on a thread of its own.
+    static void Fill(const std::string& hostDirectory, const struct stat* found, int watch,
+                     Listing& listing);
+    static void Reload(const std::string& hostDirectory, Listing& listing);
     // Every entry of the directory whose name equals `leaf` without regard to case, in byte
     // order.
     std::vector<Twin> TwinsOf(Listing& listing, const std::string& hostDirectory,
@@ -226,6 +242,8 @@ private:
     uint64_t lookups_ = 0;
     // Set while ResolveEach works: the watch has been looked at for the whole batch.
     bool watchTaken_ = false;
+    // The listing of directory_ being read ahead, while it is.
+    std::future<Listing> readingAhead_;
 };
 
 // The stamp of the regular file at a host path (links followed); none when there is none.

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb {
 namespace {
@@ -295,6 +298,98 @@ TEST(FolderNames, NamesBeyondEightDotThreeAreFoundWithoutRegardToCase) {
     std::filesystem::remove(dir / "LONGFILENAME.NOT");
     EXPECT_EQ(files.Resolve("LongFileName.NOT"), std::nullopt);
     EXPECT_EQ(files.HostPathOf("LongFileName.NOT"), dir / "LongFileName.NOT");
+}
+
+// Waits until the folder has been opened and closed again (as a reading of it does), told by
+// a watch of the test's own; false after 10 s.
+class FolderRead {
+public:
+    explicit FolderRead(const std::string& path)
+        : fd_(inotify_init1(IN_CLOEXEC)),
+          watch_(fd_ >= 0 ? inotify_add_watch(fd_, path.c_str(), IN_CLOSE_NOWRITE) : -1) {}
+    ~FolderRead() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FolderRead(const FolderRead&) = delete;
+    FolderRead& operator=(const FolderRead&) = delete;
+
+    bool Wait() const {
+        pollfd ready{.fd = fd_, .events = POLLIN, .revents = 0};
+        alignas(inotify_event) char events[4096];
+        return watch_ >= 0 && poll(&ready, 1, 10'000) == 1 && read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+    int watch_;
+};
+
+// A listing read ahead on its own thread is the one the first look takes, and nothing done
+// to the folder while it is read, or after it was read and before that look, is missed; nor
+// when the folder was missing when the reading began, nor when the listing is forgotten or
+// the object copied before it was taken over.
+TEST(FolderNames, AListingReadAheadMissesNoChange) {
+    using Change = void (*)(const ScratchDirectory& dir);
+    struct Case {
+        const char* what;
+        Change change;
+        const char* name;
+        bool exists;
+        const char* bytes; // what the name reads, when it exists
+    };
+    static const Case kCases[] = {
+        {"nothing changed", [](const ScratchDirectory&) {}, "KEPT.NOT", true, "kept"},
+        {"a name made", [](const ScratchDirectory& d) { WriteBytes(d / "new.not", "new"); },
+         "NEW.NOT", true, "new"},
+        {"a name removed",
+         [](const ScratchDirectory& d) { std::filesystem::remove(d / "kept.not"); }, "KEPT.NOT",
+         false, ""},
+        {"a twin made", [](const ScratchDirectory& d) { WriteBytes(d / "KEPT.NOT", "exact"); },
+         "KEPT.NOT", true, "exact"},
+        {"a case changed",
+         [](const ScratchDirectory& d) { std::filesystem::rename(d / "kept.not", d / "Kept.Not"); },
+         "kept.not", true, "kept"},
+    };
+    for (const Case& c : kCases) {
+        for (const bool afterTheRead : {false, true}) {
+            const std::string what = std::string(c.what) + (afterTheRead ? ", after" : ", while");
+            ScratchDirectory dir;
+            WriteBytes(dir / "kept.not", "kept");
+            for (int i = 0; i < 2000; ++i) {
+                WriteBytes(dir / ("f" + std::to_string(i) + ".txt"), "");
+            }
+            const FolderRead read(dir.path());
+            DosFiles files(dir.path());
+            files.ReadAhead();
+            if (afterTheRead) {
+                ASSERT_TRUE(read.Wait()) << what;
+            }
+            c.change(dir);
+            EXPECT_EQ(files.FileExists(c.name), c.exists) << what;
+            EXPECT_EQ(files.ReadWholeFile(c.name).bytes, c.bytes) << what;
+        }
+    }
+
+    ScratchDirectory dir;
+    DosFiles missing(dir / "sub");
+    missing.ReadAhead();
+    std::filesystem::create_directory(dir / "sub");
+    WriteBytes(dir / "sub/in.not", "x");
+    EXPECT_TRUE(missing.FileExists("IN.NOT"));
+
+    DosFiles files(dir.path());
+    files.ReadAhead();
+    DosFiles copied = files;
+    DosFiles forgetting(dir.path());
+    forgetting.ReadAhead();
+    forgetting.Invalidate();
+    WriteBytes(dir / "later.not", "x");
+    for (DosFiles* each : {&files, &copied, &forgetting}) {
+        EXPECT_TRUE(each->FileExists("LATER.NOT"));
+        EXPECT_TRUE(each->FileExists("SUB/IN.NOT"));
+    }
 }
 
 } // namespace
