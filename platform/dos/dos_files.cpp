@@ -365,18 +365,20 @@ void DosFiles::Fill(const std::string& hostDirectory, const struct stat* found, 
     }
 }
 
-void DosFiles::ReadAhead() {
+void DosFiles::ReadAhead(int64_t fromBytes) {
     if (readingAhead_.valid() || listings_.contains(directory_)) {
         return;
     }
-    // The watch first, as ListingOf sets it up; when the directory is missing it gets none,
-    // and the listing says so.
+    struct stat found {};
+    if (stat(directory_.c_str(), &found) != 0 || !S_ISDIR(found.st_mode) ||
+        found.st_size < fromBytes) {
+        return;
+    }
+    // Watched before it is read, as ListingOf does it.
     const int watch = watch_.Add(directory_);
-    readingAhead_ = std::async(std::launch::async, [directory = directory_, watch] {
+    readingAhead_ = std::async(std::launch::async, [directory = directory_, found, watch] {
         Listing listing;
-        struct stat st {};
-        const bool present = stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        Fill(directory, present ? &st : nullptr, watch, listing);
+        Fill(directory, &found, watch, listing);
         return listing;
     });
 }

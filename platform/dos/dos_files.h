@@ -161,9 +161,14 @@ public:
     // Starts reading the listing of the working directory on a thread of its own, for a
     // program that has other work to do before its first question (opening its window): a
     // folder of 100,000 names takes tens of milliseconds to read, most of it in the host.
-    // The first look at any directory takes the listing over, waiting for it if need be;
-    // a change made while it was read shows on the directory's watch as any other does.
-    void ReadAhead();
+    // A thread costs more than a small folder takes to read, so only a directory of at least
+    // `fromBytes` is read so; its size grows with its names on the common file systems (ext4
+    // and tmpfs by the entry, btrfs by the name's length), and a wrong guess costs only time.
+    // The first look at any directory takes the listing over, waiting for it if need be; a
+    // change made while it was read shows on the directory's watch as any other does.
+    void ReadAhead(int64_t fromBytes = kReadAheadDirectoryBytes);
+    // On ext4, a folder of some 2,000 names.
+    static constexpr int64_t kReadAheadDirectoryBytes = 64 * 1024;
 
     // How many times a directory was consulted: a program that looks up files is at work.
     uint64_t lookups() const { return lookups_; }

@@ -329,7 +329,7 @@ private:
 // A listing read ahead on its own thread is the one the first look takes, and nothing done
 // to the folder while it is read, or after it was read and before that look, is missed; nor
 // when the folder was missing when the reading began, nor when the listing is forgotten or
-// the object copied before it was taken over.
+// the object copied before it was taken over. Read ahead whatever the folder's size.
 TEST(FolderNames, AListingReadAheadMissesNoChange) {
     using Change = void (*)(const ScratchDirectory& dir);
     struct Case {
@@ -362,7 +362,7 @@ TEST(FolderNames, AListingReadAheadMissesNoChange) {
             }
             const FolderRead read(dir.path());
             DosFiles files(dir.path());
-            files.ReadAhead();
+            files.ReadAhead(0);
             if (afterTheRead) {
                 ASSERT_TRUE(read.Wait()) << what;
             }
@@ -374,16 +374,16 @@ TEST(FolderNames, AListingReadAheadMissesNoChange) {
 
     ScratchDirectory dir;
     DosFiles missing(dir / "sub");
-    missing.ReadAhead();
+    missing.ReadAhead(0);
     std::filesystem::create_directory(dir / "sub");
     WriteBytes(dir / "sub/in.not", "x");
     EXPECT_TRUE(missing.FileExists("IN.NOT"));
 
     DosFiles files(dir.path());
-    files.ReadAhead();
+    files.ReadAhead(0);
     DosFiles copied = files;
     DosFiles forgetting(dir.path());
-    forgetting.ReadAhead();
+    forgetting.ReadAhead(0);
     forgetting.Invalidate();
     WriteBytes(dir / "later.not", "x");
     for (DosFiles* each : {&files, &copied, &forgetting}) {
