@@ -263,7 +263,20 @@ void BM_ResolveLongNameBigFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveLongNameBigFolder)->Unit(benchmark::kNanosecond);
 
-// The erase screen's count of *.NOT in the big folder: 37,603 notes found, sorted, once each.
+// The first search of the big folder as the erase screen makes it: the listing read and its
+// names put in order once, beside BM_ListBigFolder, the reading alone.
+void BM_ListAndCountNotesBigFolder(benchmark::State& state) {
+    const BigFolder& folder = BigFolder::Get();
+    qb::DosFiles files(folder.path());
+    for (auto _ : state) {
+        files.Invalidate();
+        benchmark::DoNotOptimize(files.Matches("*.NOT").size());
+    }
+}
+BENCHMARK(BM_ListAndCountNotesBigFolder)->Unit(benchmark::kMillisecond);
+
+// The erase screen's count of *.NOT in the big folder once it is in order: 37,603 notes
+// found, once each.
 void BM_CountNotesBigFolder(benchmark::State& state) {
     const BigFolder& folder = BigFolder::Get();
     qb::DosFiles files(folder.path());

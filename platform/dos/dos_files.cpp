@@ -2,8 +2,8 @@
 // whole-file services (read, replace, delete) on the files the names find.
 //
 // A listing holds every DOS name of its directory and a hash of every other name
-// (FolderNames), in the directory's own order; only a search's matches are sorted, into the
-// order the search lists them in. A name DOS cannot hold that may be there is looked for in
+// (FolderNames), in the directory's own order; the first search that lists names sorts them,
+// once, into the order it lists them in. A name DOS cannot hold that may be there is looked for in
 // the directory itself, once, and kept with the listing.
 //
 // Invariant: a Listing is used only while its directory's watch has reported no change since
@@ -537,14 +537,14 @@ int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& na
         // Listed in upper-cased name order, the one order that stays when the host reorders
         // its directory: names that differ only in case are one match, whose listed name leads
         // back to one file of them, the one Find picks.
+        listing.names.SortByName();
         listing.names.ForEach([&](std::string_view name, EntryKind kind) {
-            if (kind == EntryKind::Regular && DosNameMatches(split.leaf, name)) {
+            if (kind == EntryKind::Regular && DosNameMatches(split.leaf, name) &&
+                (names.empty() || !EqualUpper(names.back(), name))) {
                 names.push_back(DosUpper(name));
             }
             return true;
         });
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
     }
     return names.empty() ? kDosFileNotFound : kDosOk;
 }

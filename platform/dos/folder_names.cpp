@@ -18,7 +18,80 @@ uint8_t UpperByte(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
 
+// A DOS name (at most 12 bytes, no zero byte) upper-cased into two big-endian words, zeros
+// after its end: the words compare as the upper-cased names do byte by byte, a shorter name
+// first, so that thousands of names sort as integers.
+struct PackedName {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    auto operator<=>(const PackedName&) const = default;
+};
+
+PackedName PackUpper(const uint8_t* bytes, size_t length) {
+    PackedName packed;
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t byte = UpperByte(bytes[i]);
+        if (i < 8) {
+            packed.high |= byte << (8 * (7 - i));
+        } else {
+            packed.low |= byte << (8 * (15 - i));
+        }
+    }
+    return packed;
+}
+
 } // namespace
+
+void FolderNames::SortByName() {
+    if (sortedByName_) {
+        return;
+    }
+    struct Keyed {
+        PackedName key;
+        uint32_t offset;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(dosNames_);
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const uint8_t* base = blocks_[b].bytes.get();
+        for (uint32_t at = 0; at < blocks_[b].used;) {
+            const size_t length = base[at] & kLengthMask;
+            if (length != 0) {
+                keyed.push_back({PackUpper(base + at + 1, length),
+                                 (static_cast<uint32_t>(b) << kBlockShift) | at});
+            }
+            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+        }
+    }
+    // Stable, so that twins in case keep the directory order among themselves.
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    FolderNames sorted;
+    for (const Keyed& k : keyed) {
+        const uint8_t* record = RecordAt(k.offset);
+        uint32_t offset = 0;
+        std::memcpy(sorted.Append(1 + (record[0] & kLengthMask), offset), record,
+                    1 + (record[0] & kLengthMask));
+    }
+    keyed = {};
+    for (const Block& block : blocks_) {
+        for (uint32_t at = 0; at < block.used;) {
+            const uint8_t* record = block.bytes.get() + at;
+            const size_t length = record[0] & kLengthMask;
+            if (length == 0) {
+                uint32_t offset = 0;
+                std::memcpy(sorted.Append(5, offset), record, 5);
+            }
+            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+        }
+    }
+    sorted.dosNames_ = dosNames_;
+    sorted.otherNames_ = otherNames_;
+    *this = FolderNames();
+    *this = std::move(sorted);
+    Seal();
+    sortedByName_ = true;
+}
 
 void FolderNames::Clear() {
     *this = FolderNames();

@@ -6,7 +6,8 @@
 // upper-cased form is kept, enough to say "surely not here" without asking the host again, so
 // that a long name costs the same few bytes as a short one. One open-addressing table of
 // offsets into the pool, keyed by the hash of the upper-cased name, finds both. Records keep
-// the order the host listed the names in (the directory order); nothing is sorted.
+// the order the host listed the names in (the directory order) until a search asks for them
+// in name order (SortByName): only then are they sorted, once, in place of the first order.
 //
 // Built once per reading of the directory: Add each name, then Seal, which builds the table at
 // its final size, so that the pool and the table are never copied to grow.
@@ -51,9 +52,16 @@ public:
     // in the directory: false means surely not; true may be a hash's chance match.
     bool MayHoldOther(std::string_view name) const;
 
-    // Calls visit(name, kind) for every DOS name, in the directory order, until it returns
-    // false.
+    // Calls visit(name, kind) for every DOS name, in the directory order, or after
+    // SortByName in the order of their upper-cased forms, until it returns false.
     template <class Visit> void ForEach(Visit&& visit) const;
+
+    // Puts the DOS names in the order of their upper-cased forms (byte order, names that
+    // differ only in case next to each other, in the directory order), for the searches that
+    // list them so; the pool is laid out again in that order, so that walking it in order
+    // reads it from one end to the other. Costs the pool and the table built once more.
+    void SortByName();
+    bool sortedByName() const { return sortedByName_; }
 
 private:
     // A record is one head byte, its low four bits the length of the name that follows (1 to
@@ -91,6 +99,7 @@ private:
     std::vector<uint8_t> tags_;   // the low byte of each slot's hash, to skip most records
     size_t dosNames_ = 0;
     size_t otherNames_ = 0;
+    bool sortedByName_ = false;
 };
 
 template <class Visit> void FolderNames::ForEachTwin(std::string_view name, Visit&& visit) const {

@@ -155,30 +155,36 @@ std::vector<std::string> MakeFolder(const ScratchDirectory& dir, int count, std:
     return made;
 }
 
-// Checks every lookup of `queries` and the searches against a reading of the folder.
+// Checks every lookup of `queries` and the searches against a reading of the folder; the
+// lookups once more after the searches, which lay the listing out again in name order.
 void ExpectAgreesWithTheFolder(DosFiles& files, const ScratchDirectory& dir,
                                const std::vector<std::string>& queries, const std::string& what) {
     const FolderReading entries = ReadFolder(dir.path());
-    for (const std::string& query : queries) {
-        const std::optional<std::string> file = Expected(entries, query, Kind::Regular);
-        const std::optional<std::string> resolved = files.Resolve(query);
-        ASSERT_EQ(resolved, file ? std::optional<std::string>(dir / *file) : std::nullopt)
-            << what << ": " << query;
-        if (query.size() <= kMaxDosNameLength) {
-            EXPECT_EQ(files.FileExists(query), file.has_value()) << what << ": " << query;
-        }
-        std::string path = dir / query;
-        for (const Kind kind : {Kind::Regular, Kind::Directory, Kind::Other}) {
-            if (const auto found = Expected(entries, query, kind)) {
-                path = dir / *found;
-                break;
+    for (const char* when : {"", ", after the searches"}) {
+        for (const std::string& query : queries) {
+            const std::optional<std::string> file = Expected(entries, query, Kind::Regular);
+            const std::optional<std::string> resolved = files.Resolve(query);
+            ASSERT_EQ(resolved, file ? std::optional<std::string>(dir / *file) : std::nullopt)
+                << what << when << ": " << query;
+            if (query.size() <= kMaxDosNameLength) {
+                EXPECT_EQ(files.FileExists(query), file.has_value())
+                    << what << when << ": " << query;
             }
+            std::string path = dir / query;
+            for (const Kind kind : {Kind::Regular, Kind::Directory, Kind::Other}) {
+                if (const auto found = Expected(entries, query, kind)) {
+                    path = dir / *found;
+                    break;
+                }
+            }
+            EXPECT_EQ(files.HostPathOf(query), path) << what << when << ": " << query;
         }
-        EXPECT_EQ(files.HostPathOf(query), path) << what << ": " << query;
-    }
-    for (const char* pattern : {"*.NOT", "*", "JAN*.NOT", "DATA??.DAT", "*1?.*"}) {
-        EXPECT_EQ(files.Matches(pattern), ExpectedMatches(entries, pattern))
-            << what << ": " << pattern;
+        for (const char* pattern : {"*.NOT", "*", "JAN*.NOT", "DATA??.DAT", "*1?.*", "*.XYZ"}) {
+            const std::vector<std::string> expected = ExpectedMatches(entries, pattern);
+            EXPECT_EQ(files.Matches(pattern), expected) << what << when << ": " << pattern;
+            EXPECT_EQ(files.FileExists(pattern), !expected.empty())
+                << what << when << ": " << pattern;
+        }
     }
 }
 
