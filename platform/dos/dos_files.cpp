@@ -3,8 +3,8 @@
 //
 // A listing holds every DOS name of its directory and a hash of every other name
 // (FolderNames), in the directory's own order; the first search that lists names sorts them,
-// once, into the order it lists them in. A name DOS cannot hold that may be there is looked for in
-// the directory itself, once, and kept with the listing.
+// once, into the order it lists them in. A name DOS cannot hold that may be there is looked
+// for in the directory itself, once, and kept with the listing.
 //
 // Invariant: a Listing is used only while its directory's watch has reported no change since
 // the watch was set up before the listing was read. A directory without a watch (the host
@@ -496,7 +496,7 @@ std::optional<std::string> DosFiles::Find(Listing& listing, const std::string& h
     };
     if (IsDosFileName(leaf)) {
         listing.names.ForEachTwin(leaf, consider);
-    } else if (listing.names.MayHoldOther(leaf)) {
+    } else if (!IsDotEntry(leaf) && listing.names.MayHoldOther(leaf)) {
         // The exact spelling, when it is what is wanted, wins without a reading of the folder.
         if (!listing.otherTwins.contains(DosUpper(leaf))) {
             struct stat st {};
