@@ -103,7 +103,8 @@ done
 # min median max of the arguments
 spread() {
     printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {
-        printf "%s %s %s\n", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR]
+        median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "%s %s %s\n", v[1], median, v[NR]
     }'
 }
 
@@ -116,11 +117,15 @@ awk -v runs="$runs" -v made="$made" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
     -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
     -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
-    printf "datebook-window, %d starts in each folder, alternately (load average %s):\n", runs, load
+    printf "datebook-window, %d starts in each folder, alternately (load average %s):\n", \
+        runs, load
     printf "                         min      median   max\n"
-    printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MB\n", me_min / 1024, me_med / 1024, me_max / 1024
-    printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MB\n", made, mb_min / 1024, mb_med / 1024, mb_max / 1024
-    printf "  difference of the medians: %.2f MB (%.1f bytes a file)\n", (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
+    printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MB\n", \
+        me_min / 1024, me_med / 1024, me_max / 1024
+    printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MB\n", \
+        made, mb_min / 1024, mb_med / 1024, mb_max / 1024
+    printf "  difference of the medians: %.2f MB (%.1f bytes a file)\n", \
+        (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
     printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
     printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
     printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
