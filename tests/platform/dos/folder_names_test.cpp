@@ -398,5 +398,34 @@ TEST(FolderNames, AListingReadAheadMissesNoChange) {
     }
 }
 
+// A search lists its names in the byte order of their upper-cased forms, whatever order the
+// host keeps them in: a shorter name before a longer one it begins, digits before letters,
+// the bytes from 128 on after every letter, twins in case once; and again so once the folder
+// changed and was read again.
+TEST(FolderNames, SearchesListNamesInTheByteOrderOfTheirUpperCase) {
+    ScratchDirectory dir;
+    for (const char* name : {"\x80X.NOT", "zz.not", "AB.NOT", "ab1.not", "ABC.NOT", "a.not",
+                             "A.NOT", "\x9A.NOT", "_.NOT", "~.NOT", "1.NOT"}) {
+        WriteBytes(dir / name, name);
+    }
+    DosFiles files(dir.path());
+    const std::vector<std::string> expected = {"1.NOT",     "A.NOT",   "AB.NOT", "AB1.NOT",
+                                               "ABC.NOT",   "ZZ.NOT",  "_.NOT",  "~.NOT",
+                                               "\x80X.NOT", "\x9A.NOT"};
+    EXPECT_EQ(files.Matches("*.NOT"), expected);
+    FileSearch search;
+    std::vector<std::string> found;
+    for (int16_t r = files.FindFirst("*.NOT", search); r == kDosOk; r = files.FindNext(search)) {
+        found.push_back(search.name);
+    }
+    EXPECT_EQ(found, expected);
+    WriteBytes(dir / "aa.not", "new");
+    std::vector<std::string> after = expected;
+    after.insert(after.begin() + 2, "AA.NOT");
+    EXPECT_EQ(files.Matches("*.NOT"), after);
+    EXPECT_EQ(files.Matches("A*.NOT"),
+              (std::vector<std::string>{"A.NOT", "AA.NOT", "AB.NOT", "AB1.NOT", "ABC.NOT"}));
+}
+
 } // namespace
 } // namespace qb
