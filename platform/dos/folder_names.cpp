@@ -212,13 +212,4 @@ bool FolderNames::MayHoldOther(std::string_view name) const {
     return false;
 }
 
-size_t FolderNames::bytes() const {
-    size_t total = slots_.capacity() * sizeof(uint32_t) + tags_.capacity() +
-                   blocks_.capacity() * sizeof(Block);
-    for (const Block& block : blocks_) {
-        total += block.size;
-    }
-    return total;
-}
-
 } // namespace qb

@@ -38,12 +38,6 @@ public:
     // Builds the table over everything added; lookups see nothing before it.
     void Seal();
 
-    // How many names DOS can hold, and how many others, were added.
-    size_t dosNames() const { return dosNames_; }
-    size_t otherNames() const { return otherNames_; }
-    // The bytes the pool and the table hold.
-    size_t bytes() const;
-
     // Calls visit(name, kind) for every DOS name that equals `name` without regard to case,
     // in the directory order. `name` must be one DOS can hold.
     template <class Visit> void ForEachTwin(std::string_view name, Visit&& visit) const;
@@ -61,7 +55,6 @@ public:
     // list them so; the pool is laid out again in that order, so that walking it in order
     // reads it from one end to the other. Costs the pool and the table built once more.
     void SortByName();
-    bool sortedByName() const { return sortedByName_; }
 
 private:
     // A record is one head byte, its low four bits the length of the name that follows (1 to
