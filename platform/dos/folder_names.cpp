@@ -63,9 +63,10 @@ void FolderNames::SortByName() {
             at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
         }
     }
-    // Stable, so that twins in case keep the directory order among themselves.
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    // Twins in case keep the directory order among themselves, which is the pool's.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.offset < b.offset;
+    });
     FolderNames sorted;
     for (const Keyed& k : keyed) {
         const uint8_t* record = RecordAt(k.offset);
