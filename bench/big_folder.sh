@@ -5,17 +5,20 @@
 # its start to first frame (bench/first_frame). Prints min/median/max of each, the difference
 # of the peak memories and the ratio of the first frames.
 #
-#   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS]]
+#   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS [MIX]]]
 #
-# The big folder holds what a notes folder that is also a home for other files may: 37,200
-# daily notes (every month, day 1-31, years 00-99; a third of them in lower case), the 403
-# monthly and yearly notes, and the rest other files, half with DOS names (IMG12345.JPG),
-# half with long ones. Uses $DISPLAY, or starts an Xvfb of its own when none is set.
+# With MIX "mixed" (the default) the big folder holds what a notes folder that is also a home
+# for other files may: 37,200 daily notes (every month, day 1-31, years 00-99; a third of them
+# in lower case), the 403 monthly and yearly notes, and the rest other files, half with DOS
+# names (IMG12345.JPG), half with long ones. With MIX "short" every name is a DOS name of the
+# full 12 bytes (F0000001.JPG), the most the listing keeps of a name. Uses $DISPLAY, or
+# starts an Xvfb of its own when none is set.
 set -euo pipefail
 
-build=$(cd "${1:?usage: big_folder.sh BUILD-DIR [FILES [RUNS]]}" && pwd)
+build=$(cd "${1:?usage: big_folder.sh BUILD-DIR [FILES [RUNS [MIX]]]}" && pwd)
 files=${2:-100000}
 runs=${3:-7}
+mix=${4:-mixed}
 program="$build/datebook/datebook-window"
 frame="$build/bench/first_frame"
 work=$(mktemp -d)
@@ -45,7 +48,12 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_STATE_HOME="$HOME/.local/state"
 mkdir -p "$HOME" "$work/empty" "$work/big"
 
 # The big folder's names, one a line, made in batches.
-awk -v files="$files" 'BEGIN {
+awk -v files="$files" -v mix="$mix" 'BEGIN {
+    if (mix == "short") {
+        for (i = 0; i < files; i++)
+            printf "F%07d.JPG\n", i
+        exit
+    }
     split("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC", months, " ")
     n = 0
     for (year = 0; year < 100 && n < files; year++)
@@ -112,13 +120,13 @@ read -r me_min me_med me_max < <(spread "${mem_empty[@]}")
 read -r mb_min mb_med mb_max < <(spread "${mem_big[@]}")
 read -r fe_min fe_med fe_max < <(spread "${frame_empty[@]}")
 read -r fb_min fb_med fb_max < <(spread "${frame_big[@]}")
-awk -v runs="$runs" -v made="$made" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+awk -v runs="$runs" -v made="$made" -v mix="$mix" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -v me_min="$me_min" -v me_med="$me_med" -v me_max="$me_max" \
     -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
     -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
     -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
-    printf "datebook-window, %d starts in each folder, alternately (load average %s):\n", \
-        runs, load
+    printf "datebook-window, %d starts in each folder, alternately, %s names (load average %s):\n", \
+        runs, mix, load
     printf "                         min      median   max\n"
     printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MB\n", \
         me_min / 1024, me_med / 1024, me_max / 1024
