@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -381,26 +380,16 @@ DesktopMachine::DesktopMachine(MachineSettings settings, WindowIdentity identity
     if (initialised != 0) {
         throw FatalError(SdlError("Cannot open the display"));
     }
-    // The program's first look at its files lists its folder, milliseconds for thousands of
-    // notes; here they are spent on another processor while the window is made and mapped.
-    // Nothing touches the files until the window is open.
-    std::exception_ptr readAheadFailed;
-    std::jthread readAhead([this, &readAheadFailed] {
-        try {
-            files_.ReadAhead();
-        } catch (...) {
-            readAheadFailed = std::current_exception();
-        }
-    });
+    // The working folder is read while the window is made and mapped: the first frame asks
+    // about the notes in it, and a big folder takes as long to read as the window takes to
+    // open. Not before SDL starts its video: a thread alive while it does costs the first
+    // frame several milliseconds.
+    files().ReadAhead();
     Impl* impl = impl_.get();
     impl_->restoreId = HostRestore::Add([impl] { impl->Close(); });
     try {
         OpenWindow(identity);
         impl_->classEnvironment.reset();
-        readAhead.join();
-        if (readAheadFailed) {
-            std::rethrow_exception(readAheadFailed);
-        }
     } catch (...) {
         // Nothing of a half-made window is left to restore later.
         HostRestore::RunAndRemove(*impl_->restoreId);

@@ -3,8 +3,8 @@
 //
 // - Looking up a few DOS names once in a directory that may hold thousands of files: one pass
 //   over the host directory that keeps only the entries asked about. DosFiles first builds its
-//   listing of every entry (sorted and indexed, so that later questions are cheap); for a
-//   program that asks a few questions and ends, building it costs more than the questions.
+//   listing of every entry (indexed, so that later questions are cheap); for a program that
+//   asks a few questions and ends, building it costs more than the questions.
 //   Names match as DosFiles matches a plain name: a-z as A-Z, regular files only (a link
 //   counts as what it points to); of names that differ only in case the exact spelling wins,
 //   and otherwise the first in DosFiles's order (byte order).

@@ -1,6 +1,11 @@
 // DOS-style names over host directories, with a cached listing per directory, and the
 // whole-file services (read, replace, delete) on the files the names find.
 //
+// A listing holds every DOS name of its directory and a hash of every other name
+// (FolderNames), in the directory's own order; the first search that lists names sorts them,
+// once, into the order it lists them in. A name DOS cannot hold that may be there is looked
+// for in the directory itself, once, and kept with the listing.
+//
 // Invariant: a Listing is used only while its directory's watch has reported no change since
 // the watch was set up before the listing was read. A directory without a watch (the host
 // gave none) is used only after its device, inode and modification time (to the nanosecond)
@@ -99,6 +104,37 @@ std::vector<std::string> PartsOf(const std::string& name) {
         }
     }
     return parts;
+}
+
+// The most names DOS cannot hold whose entries a listing keeps; more are read again.
+constexpr size_t kMaxOtherTwins = 64;
+
+// What a directory entry is, a link counted as what it points to; none for a dangling link.
+// Devices, pipes and sockets are entries too: no search takes them, but a program that names
+// one must learn that it is there.
+std::optional<EntryKind> KindOf(int dirFd, const dirent& d) {
+    switch (d.d_type) {
+    case DT_REG:
+        return EntryKind::Regular;
+    case DT_DIR:
+        return EntryKind::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat st {};
+        if (fstatat(dirFd, d.d_name, &st, 0) != 0) {
+            return std::nullopt;
+        }
+        return S_ISREG(st.st_mode)   ? EntryKind::Regular
+               : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                     : EntryKind::Other;
+    }
+    default:
+        return EntryKind::Other;
+    }
+}
+
+bool IsDotEntry(std::string_view name) {
+    return name == "." || name == "..";
 }
 
 // Keeps the first of the paths that lead to one same thing (through ".." or a link to a
@@ -227,6 +263,7 @@ DosFiles& DosFiles::operator=(const DosFiles& other) {
         directory_ = other.directory_;
         fileError_ = other.fileError_;
         lookups_ = other.lookups_;
+        readingAhead_ = {};
         listings_.clear();
         watch_ = DirectoryWatch();
     }
@@ -267,11 +304,11 @@ DosFiles::SplitName DosFiles::Split(const std::string& name) {
         }
         std::string onDisk = part;
         if (split.directoryFound && part != "." && part != "..") {
-            const Listing& listing = ListingOf(current);
-            const Entry* entry =
-                listing.present ? Find(listing, DosUpper(part), part, Want::Directory) : nullptr;
-            if (entry != nullptr) {
-                onDisk = entry->name;
+            Listing& listing = ListingOf(current);
+            std::optional<std::string> entry =
+                listing.present ? Find(listing, current, part, Want::Directory) : std::nullopt;
+            if (entry) {
+                onDisk = std::move(*entry);
             } else {
                 split.directoryFound = false;
             }
@@ -303,27 +340,53 @@ DosFiles::Listing& DosFiles::ListingOf(const std::string& hostDirectory) {
             return listing;
         }
     }
-    listing.entries.clear();
-    listing.firstByUpper.clear();
+    // Watched before it is read: a change while reading shows as an event.
+    Fill(hostDirectory, present ? &st : nullptr, present ? watch_.Add(hostDirectory) : -1, listing);
+    return listing;
+}
+
+void DosFiles::Fill(const std::string& hostDirectory, const struct stat* found, int watch,
+                    Listing& listing) {
+    listing.names.Clear();
+    listing.otherTwins.clear();
     listing.valid = true;
     listing.racy = false;
-    listing.present = present;
+    listing.present = found != nullptr;
     listing.watch = -1;
-    if (present) {
-        listing.device = st.st_dev;
-        listing.inode = st.st_ino;
-        listing.modified = st.st_mtim;
-        // Watched before it is read: a change while reading shows as an event.
-        listing.watch = watch_.Add(hostDirectory);
+    if (found != nullptr) {
+        listing.device = found->st_dev;
+        listing.inode = found->st_ino;
+        listing.modified = found->st_mtim;
+        listing.watch = watch;
         Reload(hostDirectory, listing);
         if (!listing.present) {
             listing.watch = -1;
         }
     }
-    return listing;
+}
+
+void DosFiles::ReadAhead(int64_t fromBytes) {
+    if (readingAhead_.valid() || listings_.contains(directory_)) {
+        return;
+    }
+    struct stat found {};
+    if (stat(directory_.c_str(), &found) != 0 || !S_ISDIR(found.st_mode) ||
+        found.st_size < fromBytes) {
+        return;
+    }
+    // Watched before it is read, as ListingOf does it.
+    const int watch = watch_.Add(directory_);
+    readingAhead_ = std::async(std::launch::async, [directory = directory_, found, watch] {
+        Listing listing;
+        Fill(directory, &found, watch, listing);
+        return listing;
+    });
 }
 
 void DosFiles::TakeWatchedChanges() {
+    if (readingAhead_.valid()) {
+        listings_[directory_] = readingAhead_.get();
+    }
     const DirectoryWatch::Changes changes = watch_.Take();
     if (changes.ids.empty() && !changes.lost) {
         return;
@@ -357,67 +420,99 @@ void DosFiles::Reload(const std::string& hostDirectory, Listing& listing) {
     const int dirFd = dirfd(dir);
     while (const dirent* d = readdir(dir)) {
         const std::string_view name = d->d_name;
-        if (name == "." || name == "..") {
+        if (IsDotEntry(name)) {
             continue;
         }
-        Entry entry;
-        entry.name = name;
-        entry.upper = DosUpper(name);
-        entry.dosName = IsDosFileName(name);
-        bool present = true;
-        if (d->d_type == DT_REG) {
-            entry.regular = true;
-        } else if (d->d_type == DT_DIR) {
-            entry.directory = true;
-        } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-            // A link counts as what it points to; a dangling one as nothing.
-            struct stat st {};
-            present = fstatat(dirFd, d->d_name, &st, 0) == 0;
-            entry.regular = present && S_ISREG(st.st_mode);
-            entry.directory = present && S_ISDIR(st.st_mode);
-        }
-        // Devices, pipes and sockets stay in the listing too: no search takes them, but a
-        // program that names one must learn that it is there.
-        if (present) {
-            listing.entries.push_back(std::move(entry));
+        if (const std::optional<EntryKind> kind = KindOf(dirFd, *d)) {
+            listing.names.Add(name, *kind);
         }
     }
     closedir(dir);
-    std::sort(listing.entries.begin(), listing.entries.end(), [](const Entry& a, const Entry& b) {
-        return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
-    });
-    for (size_t i = listing.entries.size(); i-- > 0;) {
-        listing.firstByUpper[listing.entries[i].upper] = static_cast<uint32_t>(i);
-    }
+    listing.names.Seal();
 }
 
-const DosFiles::Entry* DosFiles::Find(const Listing& listing, const std::string& upper,
-                                      std::string_view exact, Want want) const {
-    const auto it = listing.firstByUpper.find(upper);
-    if (it == listing.firstByUpper.end()) {
-        return nullptr;
+const std::vector<DosFiles::Twin>&
+DosFiles::OtherTwins(Listing& listing, const std::string& hostDirectory, std::string_view leaf) {
+    std::string upper = DosUpper(leaf);
+    if (const auto it = listing.otherTwins.find(upper); it != listing.otherTwins.end()) {
+        return it->second;
     }
-    // Names that differ only in case sit next to each other; the exact spelling wins.
-    const Entry* first = nullptr;
-    for (size_t i = it->second; i < listing.entries.size(); ++i) {
-        const Entry& entry = listing.entries[i];
-        if (entry.upper != upper) {
-            break;
+    if (listing.otherTwins.size() >= kMaxOtherTwins) {
+        listing.otherTwins.clear();
+    }
+    std::vector<Twin> twins;
+    if (DIR* dir = opendir(hostDirectory.c_str())) {
+        const int dirFd = dirfd(dir);
+        while (const dirent* d = readdir(dir)) {
+            const std::string_view name = d->d_name;
+            if (IsDotEntry(name) || !EqualUpper(name, leaf)) {
+                continue;
+            }
+            if (const std::optional<EntryKind> kind = KindOf(dirFd, *d)) {
+                twins.push_back({std::string(name), *kind});
+            }
         }
-        const bool wanted = want == Want::File        ? entry.regular
-                            : want == Want::Directory ? entry.directory
-                                                      : !entry.regular && !entry.directory;
-        if (!wanted) {
-            continue;
+        closedir(dir);
+    }
+    std::sort(twins.begin(), twins.end(),
+              [](const Twin& a, const Twin& b) { return a.name < b.name; });
+    return listing.otherTwins.emplace(std::move(upper), std::move(twins)).first->second;
+}
+
+std::vector<DosFiles::Twin> DosFiles::TwinsOf(Listing& listing, const std::string& hostDirectory,
+                                              std::string_view leaf) {
+    if (!IsDosFileName(leaf)) {
+        return listing.names.MayHoldOther(leaf) ? OtherTwins(listing, hostDirectory, leaf)
+                                                : std::vector<Twin>();
+    }
+    std::vector<Twin> twins;
+    listing.names.ForEachTwin(leaf, [&twins](std::string_view name, EntryKind kind) {
+        twins.push_back({std::string(name), kind});
+    });
+    std::sort(twins.begin(), twins.end(),
+              [](const Twin& a, const Twin& b) { return a.name < b.name; });
+    return twins;
+}
+
+std::optional<std::string> DosFiles::Find(Listing& listing, const std::string& hostDirectory,
+                                          std::string_view leaf, Want want) {
+    // Of names that differ only in case the exact spelling wins, else the first in byte
+    // order, so that one name always leads to the same one of them.
+    std::string_view best;
+    bool found = false;
+    bool exact = false;
+    const auto consider = [&](std::string_view name, EntryKind kind) {
+        const bool wanted = want == Want::File        ? kind == EntryKind::Regular
+                            : want == Want::Directory ? kind == EntryKind::Directory
+                                                      : kind == EntryKind::Other;
+        if (exact || !wanted) {
+            return;
         }
-        if (entry.name == exact) {
-            return &entry;
+        exact = name == leaf;
+        if (!found || exact || name < best) {
+            best = name;
+            found = true;
         }
-        if (first == nullptr) {
-            first = &entry;
+    };
+    if (IsDosFileName(leaf)) {
+        listing.names.ForEachTwin(leaf, consider);
+    } else if (!IsDotEntry(leaf) && listing.names.MayHoldOther(leaf)) {
+        // The exact spelling, when it is what is wanted, wins without a reading of the folder.
+        if (!listing.otherTwins.contains(DosUpper(leaf))) {
+            struct stat st {};
+            const std::string path = JoinHostPath(hostDirectory, leaf);
+            if (stat(path.c_str(), &st) == 0 &&
+                (want == Want::File        ? S_ISREG(st.st_mode)
+                 : want == Want::Directory ? S_ISDIR(st.st_mode)
+                                           : !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+                return std::string(leaf);
+            }
+        }
+        for (const Twin& twin : OtherTwins(listing, hostDirectory, leaf)) {
+            consider(twin.name, twin.kind);
         }
     }
-    return first;
+    return found ? std::optional<std::string>(best) : std::nullopt;
 }
 
 int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& names) {
@@ -430,26 +525,26 @@ int16_t DosFiles::Collect(std::string_view pattern, std::vector<std::string>& na
     if (!split.directoryFound) {
         return kDosPathNotFound;
     }
-    const Listing& listing = ListingOf(split.hostDirectory);
+    Listing& listing = ListingOf(split.hostDirectory);
     if (!listing.present) {
         return kDosPathNotFound;
     }
     if (!HasWildcards(split.leaf)) {
-        if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, Want::File)) {
-            names.push_back(entry->upper);
+        if (const auto found = Find(listing, split.hostDirectory, split.leaf, Want::File)) {
+            names.push_back(DosUpper(*found));
         }
     } else {
-        // Entries are sorted by upper-cased name, so names that differ only in case are
-        // neighbours; the group is listed once, and its listed name leads back to one file of
-        // it, the one Find picks.
-        for (size_t i = 0; i < listing.entries.size(); ++i) {
-            const Entry& entry = listing.entries[i];
-            if (!entry.regular || !entry.dosName || !DosNameMatches(split.leaf, entry.name) ||
-                (!names.empty() && names.back() == entry.upper)) {
-                continue;
+        // Listed in upper-cased name order, the one order that stays when the host reorders
+        // its directory: names that differ only in case are one match, whose listed name leads
+        // back to one file of them, the one Find picks.
+        listing.names.SortByName();
+        listing.names.ForEach([&](std::string_view name, EntryKind kind) {
+            if (kind == EntryKind::Regular && DosNameMatches(split.leaf, name) &&
+                (names.empty() || !EqualUpper(names.back(), name))) {
+                names.push_back(DosUpper(name));
             }
-            names.push_back(entry.upper);
-        }
+            return true;
+        });
     }
     return names.empty() ? kDosFileNotFound : kDosOk;
 }
@@ -461,18 +556,21 @@ bool DosFiles::FileExists(std::string_view name) {
         return false;
     }
     const SplitName split = Split(*checked);
-    const Listing* listing = split.directoryFound ? &ListingOf(split.hostDirectory) : nullptr;
+    Listing* listing = split.directoryFound ? &ListingOf(split.hostDirectory) : nullptr;
     if (listing == nullptr || !listing->present) {
         fileError_ = kDosPathNotFound;
         return false;
     }
     fileError_ = kDosOk;
     if (!HasWildcards(split.leaf)) {
-        return Find(*listing, DosUpper(split.leaf), split.leaf, Want::File) != nullptr;
+        return Find(*listing, split.hostDirectory, split.leaf, Want::File).has_value();
     }
-    return std::any_of(listing->entries.begin(), listing->entries.end(), [&](const Entry& e) {
-        return e.regular && e.dosName && DosNameMatches(split.leaf, e.name);
+    bool any = false;
+    listing->names.ForEach([&](std::string_view entry, EntryKind kind) {
+        any = kind == EntryKind::Regular && DosNameMatches(split.leaf, entry);
+        return !any;
     });
+    return any;
 }
 
 int16_t DosFiles::FindFirst(std::string_view pattern, FileSearch& search) {
@@ -512,12 +610,12 @@ std::optional<std::string> DosFiles::Locate(std::string_view name, Want want) {
     if (!split.directoryFound) {
         return std::nullopt;
     }
-    const Listing& listing = ListingOf(split.hostDirectory);
+    Listing& listing = ListingOf(split.hostDirectory);
     if (!listing.present) {
         return std::nullopt;
     }
-    if (const Entry* entry = Find(listing, DosUpper(split.leaf), split.leaf, want)) {
-        return JoinHostPath(split.hostDirectory, entry->name);
+    if (const auto found = Find(listing, split.hostDirectory, split.leaf, want)) {
+        return JoinHostPath(split.hostDirectory, *found);
     }
     return std::nullopt;
 }
@@ -584,17 +682,14 @@ GivenName DosFiles::LookUpGivenName(std::string_view name) {
     const auto entriesNamed = [this](const std::vector<std::string>& in, const std::string& part,
                                      auto wanted) {
         std::vector<std::string> paths;
-        const std::string upper = DosUpper(part);
         for (const std::string& folder : in) {
-            const Listing& listing = ListingOf(folder);
-            const auto it = listing.firstByUpper.find(upper);
-            if (!listing.present || it == listing.firstByUpper.end()) {
+            Listing& listing = ListingOf(folder);
+            if (!listing.present) {
                 continue;
             }
-            for (size_t i = it->second;
-                 i < listing.entries.size() && listing.entries[i].upper == upper; ++i) {
-                if (wanted(listing.entries[i])) {
-                    paths.push_back(JoinHostPath(folder, listing.entries[i].name));
+            for (const Twin& twin : TwinsOf(listing, folder, part)) {
+                if (wanted(twin.kind)) {
+                    paths.push_back(JoinHostPath(folder, twin.name));
                 }
             }
         }
@@ -611,7 +706,8 @@ GivenName DosFiles::LookUpGivenName(std::string_view name) {
             }
             continue;
         }
-        folders = entriesNamed(folders, part, [](const Entry& e) { return e.directory; });
+        folders = entriesNamed(folders, part,
+                               [](EntryKind kind) { return kind == EntryKind::Directory; });
     }
     const std::string& leaf = parts.back();
     std::vector<std::string> matches;
@@ -621,9 +717,11 @@ GivenName DosFiles::LookUpGivenName(std::string_view name) {
             matches.push_back(leaf.empty() ? folder : JoinHostPath(folder, leaf));
         }
     } else {
-        matches = entriesNamed(folders, leaf, [](const Entry& e) { return e.regular; });
+        matches =
+            entriesNamed(folders, leaf, [](EntryKind kind) { return kind == EntryKind::Regular; });
         if (matches.empty()) {
-            matches = entriesNamed(folders, leaf, [](const Entry& e) { return !e.regular; });
+            matches = entriesNamed(folders, leaf,
+                                   [](EntryKind kind) { return kind != EntryKind::Regular; });
         }
     }
     DropSecondPaths(matches);
@@ -668,11 +766,8 @@ HostStatus DosFiles::ReplaceFile(std::string_view name, std::string_view bytes) 
 }
 
 void DosFiles::Invalidate() {
+    readingAhead_ = {};
     listings_.clear();
-}
-
-void DosFiles::ReadAhead() {
-    ListingOf(directory_);
 }
 
 } // namespace qb

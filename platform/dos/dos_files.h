@@ -3,22 +3,26 @@
 // case, one name for files that differ only in case), and finding and deleting set the file
 // error number instead of failing loudly. Also the whole-file services the programs build on:
 // read a file, replace one safely, delete, list. Owns a cached listing of each directory it has
-// looked at, so that asking for one name among thousands of files stays a hash lookup, and a
-// watch on each such directory, so that a listing nothing has changed is used without asking
-// the file system again.
+// looked at (FolderNames: a few bytes a name), so that asking for one name among thousands of
+// files stays a hash lookup, and a watch on each such directory, so that a listing nothing has
+// changed is used without asking the file system again.
 #pragma once
 
 #include "dos/directory_watch.h"
+#include "dos/folder_names.h"
 #include "host/host_file.h"
 #include "host/host_io.h"
 
 #include <cstdint>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct stat;
 
 namespace qb {
 
@@ -154,10 +158,17 @@ public:
     // Forgets every cached listing; for callers that created, removed or renamed files.
     void Invalidate();
 
-    // Reads the working directory's listing now, for a caller with time to spare before the
-    // program's first look at its files: a folder of thousands of names takes milliseconds to
-    // list. Nothing else may use this object meanwhile (another thread may call it).
-    void ReadAhead();
+    // Starts reading the listing of the working directory on a thread of its own, for a
+    // program that has other work to do before its first question (opening its window): a
+    // folder of 100,000 names takes tens of milliseconds to read, most of it in the host.
+    // A thread costs more than a small folder takes to read, so only a directory of at least
+    // `fromBytes` is read so; its size grows with its names on the common file systems (ext4
+    // and tmpfs by the entry, btrfs by the name's length), and a wrong guess costs only time.
+    // The first look at any directory takes the listing over, waiting for it if need be; a
+    // change made while it was read shows on the directory's watch as any other does.
+    void ReadAhead(int64_t fromBytes = kReadAheadDirectoryBytes);
+    // On ext4, a folder of some 2,000 names.
+    static constexpr int64_t kReadAheadDirectoryBytes = 64 * 1024;
 
     // How many times a directory was consulted: a program that looks up files is at work.
     uint64_t lookups() const { return lookups_; }
@@ -167,16 +178,14 @@ public:
     void SetFileError(int16_t error) { fileError_ = error; }
 
 private:
-    struct Entry {
-        std::string name;  // as on disk
-        std::string upper; // a-z as A-Z, the key of every comparison
-        bool regular = false;
-        bool directory = false;
-        bool dosName = false; // IsDosFileName
-    };
     enum class Want { File, Directory, Other };
-    // One directory's entries, sorted by upper-cased name (then by name), with an index from
-    // upper-cased name to the first entry of that spelling.
+    // An entry whose name another one's equals without regard to case.
+    struct Twin {
+        std::string name; // as on disk
+        EntryKind kind = EntryKind::Other;
+    };
+    // One directory's names, read once and kept until its watch or its time stamp says it
+    // changed.
     struct Listing {
         bool valid = false;
         bool present = false;
@@ -188,8 +197,11 @@ private:
         uint64_t device = 0; // the host's device and inode numbers
         uint64_t inode = 0;
         timespec modified{};
-        std::vector<Entry> entries;
-        std::unordered_map<std::string, uint32_t> firstByUpper;
+        FolderNames names;
+        // The names DOS cannot hold that were asked about, by upper-cased name: the entries of
+        // that name, in byte order. The listing keeps only a hash of such names, so the first
+        // question about one that may be there reads the directory for it.
+        std::unordered_map<std::string, std::vector<Twin>> otherTwins;
     };
     // A name split into the host directory that holds it and its last component.
     struct SplitName {
@@ -203,11 +215,26 @@ private:
     std::optional<std::string> CheckedName(std::string_view name, bool dosLimit);
     SplitName Split(const std::string& name);
     Listing& ListingOf(const std::string& hostDirectory);
-    // Forgets the listings whose directories changed since the last look.
+    // Forgets the listings whose directories changed since the last look; takes over the
+    // listing read ahead first, so that the changes made while it was read count for it.
     void TakeWatchedChanges();
-    void Reload(const std::string& hostDirectory, Listing& listing);
-    const Entry* Find(const Listing& listing, const std::string& upper, std::string_view exact,
-                      Want want) const;
+    // Reads a listing afresh: `found` is the directory's state when it is a directory (null
+    // when it is none), `watch` the watch set up on it before. Touches nothing but `listing`,
+    // so that it may run on a thread of its own.
+    static void Fill(const std::string& hostDirectory, const struct stat* found, int watch,
+                     Listing& listing);
+    static void Reload(const std::string& hostDirectory, Listing& listing);
+    // Every entry of the directory whose name equals `leaf` without regard to case, in byte
+    // order.
+    std::vector<Twin> TwinsOf(Listing& listing, const std::string& hostDirectory,
+                              std::string_view leaf);
+    // The name on disk of the entry that `leaf` finds: of the entries of that name without
+    // regard to case that `want` takes, the exact spelling, else the first in byte order.
+    std::optional<std::string> Find(Listing& listing, const std::string& hostDirectory,
+                                    std::string_view leaf, Want want);
+    // The entries of a name DOS cannot hold, read from the directory on the first question.
+    const std::vector<Twin>& OtherTwins(Listing& listing, const std::string& hostDirectory,
+                                        std::string_view leaf);
     // The listed names of a pattern's matches: upper case, one for names that differ only in
     // case.
     int16_t Collect(std::string_view pattern, std::vector<std::string>& names);
@@ -220,6 +247,8 @@ private:
     uint64_t lookups_ = 0;
     // Set while ResolveEach works: the watch has been looked at for the whole batch.
     bool watchTaken_ = false;
+    // The listing of directory_ being read ahead, while it is.
+    std::future<Listing> readingAhead_;
 };
 
 // The stamp of the regular file at a host path (links followed); none when there is none.

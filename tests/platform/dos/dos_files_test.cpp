@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -425,9 +424,9 @@ TEST_F(DosFilesTest, AListingReadAheadOnAnotherThreadIsWatchedLikeAnyOther) {
     Touch("A.NOT");
     const timespec aged = AgeDirectory();
     const uint64_t before = files.lookups();
-    std::thread([&] { files.ReadAhead(); }).join();
-    EXPECT_EQ(files.lookups(), before + 1) << "the folder was consulted";
+    files.ReadAhead(0);
     EXPECT_TRUE(files.FileExists("a.not"));
+    EXPECT_EQ(files.lookups(), before + 1) << "the listing read ahead is the one looked in";
     // Made after the listing was read, with the folder's time stamp kept: only the watch set
     // up with the read-ahead listing can tell.
     Touch("B.NOT");
@@ -436,7 +435,7 @@ TEST_F(DosFilesTest, AListingReadAheadOnAnotherThreadIsWatchedLikeAnyOther) {
 
     // A folder that is not there yet is read ahead as missing, and listed once it is made.
     DosFiles later(dir / "LATER");
-    later.ReadAhead();
+    later.ReadAhead(0);
     EXPECT_FALSE(later.FileExists("C.NOT"));
     EXPECT_EQ(later.fileError(), kDosPathNotFound);
     MakeDirectory("LATER");

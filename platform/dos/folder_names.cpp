@@ -1,0 +1,216 @@
+// The pool of a directory's names and the table over it.
+//
+// Invariant: after Seal, every record of the pool has exactly one slot, found by probing
+// forward (wrapping) from its hash's home slot without meeting a free one; the table has more
+// slots than records, so a probe always ends at a free slot.
+#include "dos/folder_names.h"
+
+#include "dos/dos_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qb {
+
+namespace {
+
+uint8_t UpperByte(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// A DOS name (at most 12 bytes, no zero byte) upper-cased into two big-endian words, zeros
+// after its end: the words compare as the upper-cased names do byte by byte, a shorter name
+// first, so that thousands of names sort as integers.
+struct PackedName {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    auto operator<=>(const PackedName&) const = default;
+};
+
+PackedName PackUpper(const uint8_t* bytes, size_t length) {
+    PackedName packed;
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t byte = UpperByte(bytes[i]);
+        if (i < 8) {
+            packed.high |= byte << (8 * (7 - i));
+        } else {
+            packed.low |= byte << (8 * (15 - i));
+        }
+    }
+    return packed;
+}
+
+} // namespace
+
+void FolderNames::SortByName() {
+    if (sortedByName_) {
+        return;
+    }
+    struct Keyed {
+        PackedName key;
+        uint32_t offset;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(dosNames_);
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const uint8_t* base = blocks_[b].bytes.get();
+        for (uint32_t at = 0; at < blocks_[b].used;) {
+            const size_t length = base[at] & kLengthMask;
+            if (length != 0) {
+                keyed.push_back({PackUpper(base + at + 1, length),
+                                 (static_cast<uint32_t>(b) << kBlockShift) | at});
+            }
+            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+        }
+    }
+    // Twins in case keep the directory order among themselves, which is the pool's.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.offset < b.offset;
+    });
+    FolderNames sorted;
+    for (const Keyed& k : keyed) {
+        const uint8_t* record = RecordAt(k.offset);
+        uint32_t offset = 0;
+        std::memcpy(sorted.Append(1 + (record[0] & kLengthMask), offset), record,
+                    1 + (record[0] & kLengthMask));
+    }
+    keyed = {};
+    for (const Block& block : blocks_) {
+        for (uint32_t at = 0; at < block.used;) {
+            const uint8_t* record = block.bytes.get() + at;
+            const size_t length = record[0] & kLengthMask;
+            if (length == 0) {
+                uint32_t offset = 0;
+                std::memcpy(sorted.Append(5, offset), record, 5);
+            }
+            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+        }
+    }
+    sorted.dosNames_ = dosNames_;
+    sorted.otherNames_ = otherNames_;
+    *this = FolderNames();
+    *this = std::move(sorted);
+    Seal();
+    sortedByName_ = true;
+}
+
+void FolderNames::Clear() {
+    *this = FolderNames();
+}
+
+uint64_t FolderNames::HashUpper(std::string_view name) {
+    // FNV-1a over the upper-cased bytes, then mixed so that the high half, which picks the
+    // home slot, depends on every byte.
+    uint64_t hash = 0xcbf29ce484222325;
+    for (const char c : name) {
+        hash = (hash ^ UpperByte(static_cast<uint8_t>(c))) * 0x100000001b3;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccd;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+bool FolderNames::EqualsUpper(const uint8_t* record, std::string_view name) {
+    const size_t length = record[0] & kLengthMask;
+    if (length != name.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (UpperByte(record[1 + i]) != UpperByte(static_cast<uint8_t>(name[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint8_t* FolderNames::Append(size_t bytes, uint32_t& offset) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
+        const size_t size = blocks_.empty()
+                                ? kFirstBlockBytes
+                                : std::min<size_t>(blocks_.back().size * 2, kMaxBlockBytes);
+        Block block;
+        block.bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+        block.size = static_cast<uint32_t>(size);
+        blocks_.push_back(std::move(block));
+    }
+    Block& block = blocks_.back();
+    offset = (static_cast<uint32_t>(blocks_.size() - 1) << kBlockShift) | block.used;
+    uint8_t* at = block.bytes.get() + block.used;
+    block.used += static_cast<uint32_t>(bytes);
+    return at;
+}
+
+void FolderNames::Add(std::string_view name, EntryKind kind) {
+    const auto kindBits = static_cast<uint8_t>(static_cast<unsigned>(kind) << kKindShift);
+    uint32_t offset = 0;
+    if (IsDosFileName(name)) {
+        uint8_t* record = Append(1 + name.size(), offset);
+        record[0] = static_cast<uint8_t>(kindBits | name.size());
+        std::memcpy(record + 1, name.data(), name.size());
+        ++dosNames_;
+    } else {
+        const auto hash = static_cast<uint32_t>(HashUpper(name));
+        uint8_t* record = Append(5, offset);
+        record[0] = kindBits;
+        std::memcpy(record + 1, &hash, sizeof hash);
+        ++otherNames_;
+    }
+}
+
+void FolderNames::Seal() {
+    const size_t records = dosNames_ + otherNames_;
+    // A fifth of the slots free keeps a miss, the common question, to a few probes, each of
+    // which mostly stops at the slot's tag without reading the record.
+    const size_t slotCount = records + records / 4 + 1;
+    slots_.assign(slotCount, kEmptySlot);
+    tags_.assign(slotCount, 0);
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const uint8_t* base = blocks_[b].bytes.get();
+        for (uint32_t at = 0; at < blocks_[b].used;) {
+            const uint8_t* record = base + at;
+            const size_t length = record[0] & kLengthMask;
+            uint64_t hash = 0;
+            if (length != 0) {
+                hash =
+                    HashUpper(std::string_view(reinterpret_cast<const char*>(record + 1), length));
+            } else {
+                // Only the hash's low half was kept; the home slot is taken from it alone, as
+                // MayHoldOther does.
+                uint32_t low = 0;
+                std::memcpy(&low, record + 1, sizeof low);
+                hash = (static_cast<uint64_t>(low) << 32) | low;
+            }
+            size_t i = HomeOf(hash);
+            while (slots_[i] != kEmptySlot) {
+                i = i + 1 == slotCount ? 0 : i + 1;
+            }
+            slots_[i] = (static_cast<uint32_t>(b) << kBlockShift) | at;
+            tags_[i] = TagOf(hash);
+            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+        }
+    }
+}
+
+bool FolderNames::MayHoldOther(std::string_view name) const {
+    if (slots_.empty()) {
+        return false;
+    }
+    const auto low = static_cast<uint32_t>(HashUpper(name));
+    const uint64_t hash = (static_cast<uint64_t>(low) << 32) | low;
+    const uint8_t tag = TagOf(hash);
+    for (size_t i = HomeOf(hash); slots_[i] != kEmptySlot; i = i + 1 == slots_.size() ? 0 : i + 1) {
+        if (tags_[i] != tag) {
+            continue;
+        }
+        const uint8_t* record = RecordAt(slots_[i]);
+        uint32_t kept = 0;
+        std::memcpy(&kept, record + 1, sizeof kept);
+        if ((record[0] & kLengthMask) == 0 && kept == low) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qb

@@ -1,0 +1,136 @@
+// The names of one host directory, held for finding a name without regard to case at the cost
+// of a few bytes a name, however many thousand files the directory holds.
+//
+// Every name DOS can hold (IsDosFileName, at most 12 bytes) is kept as it is spelled on disk,
+// with what it is, in a pool of small records; of every other name only a 32-bit hash of its
+// upper-cased form is kept, enough to say "surely not here" without asking the host again, so
+// that a long name costs the same few bytes as a short one. One open-addressing table of
+// offsets into the pool, keyed by the hash of the upper-cased name, finds both. Records keep
+// the order the host listed the names in (the directory order) until a search asks for them
+// in name order (SortByName): only then are they sorted, once, in place of the first order.
+//
+// Built once per reading of the directory: Add each name, then Seal, which builds the table at
+// its final size, so that the pool and the table are never copied to grow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+
+// What a directory entry is; a link counts as what it points to.
+enum class EntryKind : uint8_t { Regular, Directory, Other };
+
+class FolderNames {
+public:
+    FolderNames() = default;
+    FolderNames(FolderNames&&) = default;
+    FolderNames& operator=(FolderNames&&) = default;
+    FolderNames(const FolderNames&) = delete;
+    FolderNames& operator=(const FolderNames&) = delete;
+
+    void Clear();
+    // One entry of the directory (never "." or ".."), in the order the host lists them.
+    void Add(std::string_view name, EntryKind kind);
+    // Builds the table over everything added; lookups see nothing before it.
+    void Seal();
+
+    // Calls visit(name, kind) for every DOS name that equals `name` without regard to case,
+    // in the directory order. `name` must be one DOS can hold.
+    template <class Visit> void ForEachTwin(std::string_view name, Visit&& visit) const;
+
+    // Whether a name that DOS cannot hold and that equals `name` without regard to case may be
+    // in the directory: false means surely not; true may be a hash's chance match.
+    bool MayHoldOther(std::string_view name) const;
+
+    // Calls visit(name, kind) for every DOS name, in the directory order, or after
+    // SortByName in the order of their upper-cased forms, until it returns false.
+    template <class Visit> void ForEach(Visit&& visit) const;
+
+    // Puts the DOS names in the order of their upper-cased forms (byte order, names that
+    // differ only in case next to each other, in the directory order), for the searches that
+    // list them so; the pool is laid out again in that order, so that walking it in order
+    // reads it from one end to the other. Costs the pool and the table built once more.
+    void SortByName();
+
+private:
+    // A record is one head byte, its low four bits the length of the name that follows (1 to
+    // 12) or 0 for another name's record, whose four bytes of hash follow; bits 4-5 the kind.
+    static constexpr unsigned kLengthMask = 0x0F;
+    static constexpr unsigned kKindShift = 4;
+    static constexpr size_t kMaxRecordBytes = 13;
+    // Records never span blocks; an offset is the block's number times 2^16 plus the place in
+    // it. Blocks start small, for the many small directories, and double up to 64 KiB.
+    static constexpr uint32_t kBlockShift = 16;
+    static constexpr size_t kFirstBlockBytes = 256;
+    static constexpr size_t kMaxBlockBytes = size_t{1} << kBlockShift;
+    static constexpr uint32_t kEmptySlot = 0xFFFFFFFF;
+
+    struct Block {
+        std::unique_ptr<uint8_t[]> bytes;
+        uint32_t used = 0;
+        uint32_t size = 0;
+    };
+
+    // The hash of a name's upper-cased form.
+    static uint64_t HashUpper(std::string_view name);
+    static uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>(hash); }
+    size_t HomeOf(uint64_t hash) const {
+        return static_cast<size_t>(((hash >> 32) * slots_.size()) >> 32);
+    }
+    uint8_t* Append(size_t bytes, uint32_t& offset);
+    const uint8_t* RecordAt(uint32_t offset) const {
+        return blocks_[offset >> kBlockShift].bytes.get() + (offset & (kMaxBlockBytes - 1));
+    }
+    static bool EqualsUpper(const uint8_t* record, std::string_view name);
+
+    std::vector<Block> blocks_;
+    std::vector<uint32_t> slots_; // offsets of records, kEmptySlot where free
+    std::vector<uint8_t> tags_;   // the low byte of each slot's hash, to skip most records
+    size_t dosNames_ = 0;
+    size_t otherNames_ = 0;
+    bool sortedByName_ = false;
+};
+
+template <class Visit> void FolderNames::ForEachTwin(std::string_view name, Visit&& visit) const {
+    if (slots_.empty()) {
+        return;
+    }
+    const uint64_t hash = HashUpper(name);
+    const uint8_t tag = TagOf(hash);
+    for (size_t i = HomeOf(hash); slots_[i] != kEmptySlot; i = i + 1 == slots_.size() ? 0 : i + 1) {
+        if (tags_[i] != tag) {
+            continue;
+        }
+        const uint8_t* record = RecordAt(slots_[i]);
+        if ((record[0] & kLengthMask) != 0 && EqualsUpper(record, name)) {
+            visit(std::string_view(reinterpret_cast<const char*>(record + 1),
+                                   record[0] & kLengthMask),
+                  static_cast<EntryKind>(record[0] >> kKindShift));
+        }
+    }
+}
+
+template <class Visit> void FolderNames::ForEach(Visit&& visit) const {
+    for (const Block& block : blocks_) {
+        const uint8_t* at = block.bytes.get();
+        const uint8_t* end = at + block.used;
+        while (at < end) {
+            const size_t length = at[0] & kLengthMask;
+            if (length != 0) {
+                if (!visit(std::string_view(reinterpret_cast<const char*>(at + 1), length),
+                           static_cast<EntryKind>(at[0] >> kKindShift))) {
+                    return;
+                }
+                at += 1 + length;
+            } else {
+                at += 5;
+            }
+        }
+    }
+}
+
+} // namespace qb
