@@ -9,9 +9,35 @@
 #include <bit>
 #include <vector>
 
+#include <dlfcn.h>
+
+// Xlib's own sending, for the flush that does not read; last, as it defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace qb {
 
 namespace {
+
+// XGetXCBConnection from libX11-xcb and xcb_total_read from the libxcb that Xlib has loaded
+// already; both libraries stay open for the program's life.
+struct ByteCount {
+    bool tried = false;
+    void* (*connectionOf)(Display*) = nullptr;
+    uint64_t (*totalRead)(void*) = nullptr;
+};
+
+ByteCount& TheByteCount() {
+    static ByteCount count;
+    return count;
+}
+
+template <typename Function> bool Find(void* handle, const char* name, Function& function) {
+    void* symbol = dlsym(handle, name);
+    function = reinterpret_cast<Function>(symbol);
+    return symbol != nullptr;
+}
 
 // An 8-bit channel placed in a visual's channel mask.
 uint32_t Channel(uint32_t value, unsigned long mask) {
@@ -125,7 +151,46 @@ void X11Frame::Clear(int x, int y, int width, int height) {
 }
 
 void X11Frame::Flush() {
-    XFlush(impl_->display);
+    SendRequests(impl_->display);
+}
+
+void OpenDisplayByteCount() {
+    ByteCount& count = TheByteCount();
+    if (count.tried)
+        return;
+    count.tried = true;
+    void* glue = dlopen("libX11-xcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ByteCount found;
+    if (glue == nullptr || xcb == nullptr || !Find(glue, "XGetXCBConnection", found.connectionOf) ||
+        !Find(xcb, "xcb_total_read", found.totalRead)) {
+        for (void* handle : {glue, xcb}) {
+            if (handle != nullptr)
+                dlclose(handle);
+        }
+        return;
+    }
+    count.connectionOf = found.connectionOf;
+    count.totalRead = found.totalRead;
+}
+
+void SendRequests(Display* display) {
+    if (TheByteCount().totalRead == nullptr) {
+        // No count to tell input read along: XFlush takes it into Xlib's queue, where a rest
+        // looks.
+        XFlush(display);
+        return;
+    }
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
+std::optional<uint64_t> DisplayBytesRead(Display* display) {
+    const ByteCount& count = TheByteCount();
+    if (count.totalRead == nullptr)
+        return std::nullopt;
+    return count.totalRead(count.connectionOf(display));
 }
 
 } // namespace qb
