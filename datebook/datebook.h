@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -78,6 +79,11 @@ struct Datebook {
     // The time of day (HH:MM:SS) when the clock was last drawn, and the clock's own text.
     std::string lastShownTime;
     std::string clockText;
+    // What the clock's place in the header shows, and the font it was drawn in: ShowClock
+    // draws only the cells from the first that differs. Empty when the place was drawn anew
+    // (DrawMainScreen); whatever else draws over it must empty it too.
+    std::string clockShown;
+    std::vector<uint8_t> clockFont;
 
     HeldClick heldClick;
 

@@ -8,6 +8,7 @@
 #include "support.h"
 #include "windows.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -30,6 +31,10 @@ constexpr WindowLook kTitleStrip{
 constexpr WindowLook kMainPanel{
     .light = kBrightRed, .dark = kDarkGrey, .face = kRed, .frame = kYellow, .shadow = kBlue};
 constexpr WindowLook kInnerPanel = looks::BlackPanel(kBrightBlue);
+
+// The clock's first cell in the header, right of "Time: ".
+constexpr int16_t kClockX = 109;
+constexpr int16_t kClockY = 25;
 
 // How an option button's caption shows the button pressed: inverse, or with its first
 // character underlined instead.
@@ -154,6 +159,7 @@ void DrawMainScreen(Datebook& db) {
     Toolkit& tk = db.tk;
     Vga& vga = db.pc().vga();
     vga.FillBox(0, 0, 640, 480, kBlue);
+    db.clockShown.clear();
     DrawWindow(tk, {9, 10, 625, 460}, kOuterWindow);
     DrawWindow(tk, {51, 21, 560, 44}, kHeaderStrip);
     DrawWindow(tk, {40, 390, 590, 430}, kTitleStrip);
@@ -248,8 +254,23 @@ std::string ClockText(const std::string& timeText) {
 
 void ShowClock(Datebook& db, std::string& text) {
     text = ClockText(db.pc().TimeText());
+    // Each of the clock's glyphs keeps to its 8-pixel cell on a background filled cell by
+    // cell, so the cells before the first that differs already show what drawing them again
+    // would: a second's change draws one or two cells instead of eleven.
+    size_t from = 0;
+    if (db.clockShown.size() == text.size() && db.clockFont == db.tk.font) {
+        from = static_cast<size_t>(
+            std::mismatch(text.begin(), text.end(), db.clockShown.begin()).first - text.begin());
+    } else {
+        db.clockFont = db.tk.font;
+    }
+    db.clockShown = text;
+    if (from == text.size()) {
+        return;
+    }
     MouseHide(db.tk);
-    PutText(db.tk, text, 109, 25, kLightGrey, kBlue);
+    PutText(db.tk, text.substr(from), static_cast<int16_t>(kClockX + 8 * from), kClockY, kLightGrey,
+            kBlue);
     MouseShow(db.tk);
 }
 
