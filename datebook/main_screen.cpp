@@ -159,7 +159,7 @@ void DrawMainScreen(Datebook& db) {
     Toolkit& tk = db.tk;
     Vga& vga = db.pc().vga();
     vga.FillBox(0, 0, 640, 480, kBlue);
-    db.clockShown.clear();
+    db.clockCells.clear();
     DrawWindow(tk, {9, 10, 625, 460}, kOuterWindow);
     DrawWindow(tk, {51, 21, 560, 44}, kHeaderStrip);
     DrawWindow(tk, {40, 390, 590, 430}, kTitleStrip);
@@ -254,17 +254,22 @@ std::string ClockText(const std::string& timeText) {
 
 void ShowClock(Datebook& db, std::string& text) {
     text = ClockText(db.pc().TimeText());
-    // Each of the clock's glyphs keeps to its 8-pixel cell on a background filled cell by
-    // cell, so the cells before the first that differs already show what drawing them again
-    // would: a second's change draws one or two cells instead of eleven.
-    size_t from = 0;
-    if (db.clockShown.size() == text.size() && db.clockFont == db.tk.font) {
-        from = static_cast<size_t>(
-            std::mismatch(text.begin(), text.end(), db.clockShown.begin()).first - text.begin());
-    } else {
-        db.clockFont = db.tk.font;
+    // Each glyph keeps to its 8-pixel cell and the background is filled under the cells drawn,
+    // so a cell that would show the same glyph rows as it does is left as it is: a second's
+    // change draws one or two cells instead of eleven, and a change of font all of them.
+    const bool loaded = db.tk.font.size() >= kFontGlyphBytes;
+    std::vector<uint8_t> cells(16 * text.size(), 0);
+    for (size_t i = 0; i < text.size() && loaded; ++i) {
+        const auto glyph = db.tk.font.begin() + 16 * static_cast<uint8_t>(text[i]);
+        std::copy(glyph, glyph + 16, cells.begin() + static_cast<ptrdiff_t>(16 * i));
     }
-    db.clockShown = text;
+    size_t from = 0;
+    if (db.clockCells.size() == cells.size()) {
+        const size_t same = static_cast<size_t>(
+            std::mismatch(cells.begin(), cells.end(), db.clockCells.begin()).first - cells.begin());
+        from = same / 16;
+    }
+    db.clockCells = std::move(cells);
     if (from == text.size()) {
         return;
     }

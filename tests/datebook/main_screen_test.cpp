@@ -246,7 +246,7 @@ TEST(MainScreenClock, DrawnOverItselfItShowsWhatDrawingItAnewShows) {
             drawnOver[static_cast<size_t>(p)] = pc.vga().plane(p);
         }
         // The same time drawn whole, as on a clock's place drawn anew.
-        db.clockShown.clear();
+        db.clockCells.clear();
         ShowClock(db, text);
         for (int p = 0; p < 4; ++p) {
             EXPECT_TRUE(pc.vga().plane(p) == drawnOver[static_cast<size_t>(p)])
