@@ -254,6 +254,8 @@ struct DesktopMachine::Impl {
     // where a rest is SDL's own wait.
     Display* display = nullptr;
     int displayFd = -1;
+    // What a rest on the display polls, kept from rest to rest.
+    std::vector<pollfd> restFds;
     bool fullScreen = false;
     std::optional<int> restoreId;
 
@@ -621,7 +623,8 @@ void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
         m.displayReadable = true;
         return;
     }
-    std::vector<pollfd> fds{{m.displayFd, POLLIN, 0}};
+    std::vector<pollfd>& fds = m.restFds;
+    fds.assign(1, pollfd{m.displayFd, POLLIN, 0});
     // The stop request's descriptor stays readable once a signal came: the stop has been
     // thrown by then, and the rests of the way out wait as usual.
     if (const int stopFd = HostRestore::StopSignalFd();

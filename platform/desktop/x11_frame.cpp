@@ -127,18 +127,28 @@ void X11Frame::Send(int x, int y, int width, int height, int bandRows,
         m.buffer.resize(static_cast<size_t>(pitch) * static_cast<size_t>(rows));
         paint(PaintTarget{reinterpret_cast<uint8_t*>(m.buffer.data()), pitch, bytesPerPixel_},
               first, rows);
-        XImage* image = XCreateImage(m.display, m.visual, static_cast<unsigned>(m.depth), ZPixmap,
-                                     0, m.buffer.data(), static_cast<unsigned>(width),
-                                     static_cast<unsigned>(rows), 32, pitch);
-        if (image == nullptr)
+        // The image is described in place, as XCreateImage would, without allocating one a
+        // band. The painter stores pixels low byte first; Xlib turns them round for a server
+        // that wants them the other way.
+        XImage image{};
+        image.width = width;
+        image.height = rows;
+        image.format = ZPixmap;
+        image.data = m.buffer.data();
+        image.byte_order = LSBFirst;
+        image.bitmap_unit = BitmapUnit(m.display);
+        image.bitmap_bit_order = BitmapBitOrder(m.display);
+        image.bitmap_pad = 32;
+        image.depth = m.depth;
+        image.bytes_per_line = pitch;
+        image.bits_per_pixel = 8 * bytesPerPixel_;
+        image.red_mask = m.visual->red_mask;
+        image.green_mask = m.visual->green_mask;
+        image.blue_mask = m.visual->blue_mask;
+        if (XInitImage(&image) == 0)
             continue;
-        // The painter stores pixels low byte first; Xlib turns them round for a server that
-        // wants them the other way.
-        image->byte_order = LSBFirst;
-        XPutImage(m.display, m.window, m.gc, image, 0, 0, x, y + first,
+        XPutImage(m.display, m.window, m.gc, &image, 0, 0, x, y + first,
                   static_cast<unsigned>(width), static_cast<unsigned>(rows));
-        image->data = nullptr; // the buffer is ours
-        XDestroyImage(image);
     }
 }
 
