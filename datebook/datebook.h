@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -78,6 +79,10 @@ struct Datebook {
     // The time of day (HH:MM:SS) when the clock was last drawn, and the clock's own text.
     std::string lastShownTime;
     std::string clockText;
+    // The glyph rows that the clock's cells in the header show, 16 bytes a cell: ShowClock
+    // draws only the cells from the first that differs. Empty when the clock's place was
+    // drawn anew (DrawMainScreen); whatever else draws over it must empty it too.
+    std::vector<uint8_t> clockCells;
 
     HeldClick heldClick;
 

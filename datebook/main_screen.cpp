@@ -8,6 +8,7 @@
 #include "support.h"
 #include "windows.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -30,6 +31,10 @@ constexpr WindowLook kTitleStrip{
 constexpr WindowLook kMainPanel{
     .light = kBrightRed, .dark = kDarkGrey, .face = kRed, .frame = kYellow, .shadow = kBlue};
 constexpr WindowLook kInnerPanel = looks::BlackPanel(kBrightBlue);
+
+// The clock's first cell in the header, right of "Time: ".
+constexpr int16_t kClockX = 109;
+constexpr int16_t kClockY = 25;
 
 // How an option button's caption shows the button pressed: inverse, or with its first
 // character underlined instead.
@@ -154,6 +159,7 @@ void DrawMainScreen(Datebook& db) {
     Toolkit& tk = db.tk;
     Vga& vga = db.pc().vga();
     vga.FillBox(0, 0, 640, 480, kBlue);
+    db.clockCells.clear();
     DrawWindow(tk, {9, 10, 625, 460}, kOuterWindow);
     DrawWindow(tk, {51, 21, 560, 44}, kHeaderStrip);
     DrawWindow(tk, {40, 390, 590, 430}, kTitleStrip);
@@ -248,8 +254,28 @@ std::string ClockText(const std::string& timeText) {
 
 void ShowClock(Datebook& db, std::string& text) {
     text = ClockText(db.pc().TimeText());
+    // Each glyph keeps to its 8-pixel cell and the background is filled under the cells drawn,
+    // so a cell that would show the same glyph rows as it does is left as it is: a second's
+    // change draws one or two cells instead of eleven, and a change of font all of them.
+    const bool loaded = db.tk.font.size() >= kFontGlyphBytes;
+    std::vector<uint8_t> cells(16 * text.size(), 0);
+    for (size_t i = 0; i < text.size() && loaded; ++i) {
+        const auto glyph = db.tk.font.begin() + 16 * static_cast<uint8_t>(text[i]);
+        std::copy(glyph, glyph + 16, cells.begin() + static_cast<ptrdiff_t>(16 * i));
+    }
+    size_t from = 0;
+    if (db.clockCells.size() == cells.size()) {
+        const size_t same = static_cast<size_t>(
+            std::mismatch(cells.begin(), cells.end(), db.clockCells.begin()).first - cells.begin());
+        from = same / 16;
+    }
+    db.clockCells = std::move(cells);
+    if (from == text.size()) {
+        return;
+    }
     MouseHide(db.tk);
-    PutText(db.tk, text, 109, 25, kLightGrey, kBlue);
+    PutText(db.tk, text.substr(from), static_cast<int16_t>(kClockX + 8 * from), kClockY, kLightGrey,
+            kBlue);
     MouseShow(db.tk);
 }
 

@@ -52,7 +52,8 @@ void DrawMonthGrid(Datebook& db, int16_t month, int16_t day, int16_t year);
 std::string ClockText(const std::string& timeText);
 
 // Formats the time of day into `text` and draws it in the header, hiding the pointer while
-// drawing.
+// drawing: the whole of it when the clock's place was drawn anew or the font changed, else
+// only the cells that changed since it was last drawn.
 void ShowClock(Datebook& db, std::string& text);
 
 // Calls ShowClock when the time of day differs from the one last shown (and remembers it), as

@@ -3,6 +3,7 @@
 #include "desktop/presenter.h"
 #include "desktop/sdl_key_table.h"
 #include "desktop/sdl_mouse_events.h"
+#include "desktop/x11_frame.h"
 #include "host/host_clock.h"
 #include "host/host_io.h"
 #include "host/host_process.h"
@@ -245,10 +246,16 @@ struct DesktopMachine::Impl {
     // connection had something to read when the last rest ended.
     int64_t lastPumpAt = 0;
     bool displayReadable = true;
+    // The bytes read from the display connection when SDL last took all its input (on X11,
+    // once the count is open): a rest that finds more has input waiting unseen in the
+    // client's buffers.
+    std::optional<uint64_t> readAtPump;
     // The display server's connection on X11, on which a rest waits itself; null elsewhere,
     // where a rest is SDL's own wait.
     Display* display = nullptr;
     int displayFd = -1;
+    // What a rest on the display polls, kept from rest to rest.
+    std::vector<pollfd> restFds;
     bool fullScreen = false;
     std::optional<int> restoreId;
 
@@ -467,6 +474,9 @@ bool DesktopMachine::TakeHostInput() {
         SDL_PumpEvents();
         impl_->lastPumpAt = now;
         impl_->displayReadable = false;
+        if (impl_->display != nullptr) {
+            impl_->readAtPump = DisplayBytesRead(impl_->display);
+        }
     }
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -603,18 +613,24 @@ void DesktopMachine::Rest(std::optional<int64_t> deadline) {
 
 void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
     Impl& m = *impl_;
-    // An event a thread pushed, or one Xlib read while it waited for a reply, is there already.
+    OpenDisplayByteCount();
+    // Requests still in Xlib's buffer (SDL's own, a clipboard's) go out before the wait, and
+    // before the look below, which then sees what the write read along. Only when there are
+    // any: even a flush that only writes costs a poll and a write.
+    if (m.display->bufptr != m.display->buffer) {
+        SendRequests(m.display);
+    }
+    // An event a thread pushed, one Xlib read while it waited for a reply, or input read along
+    // with a write or a reply into the connection's buffer is there already: the poll below
+    // would not see it.
+    const std::optional<uint64_t> read = DisplayBytesRead(m.display);
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
-        XEventsQueued(m.display, QueuedAlready) > 0) {
+        XEventsQueued(m.display, QueuedAlready) > 0 || (read && read != m.readAtPump)) {
         m.displayReadable = true;
         return;
     }
-    // Requests still in Xlib's buffer (SDL's own, a clipboard's) go out before the wait. Only
-    // then: a flush also reads the connection, a few system calls that find nothing.
-    if (m.display->bufptr != m.display->buffer) {
-        XFlush(m.display);
-    }
-    std::vector<pollfd> fds{{m.displayFd, POLLIN, 0}};
+    std::vector<pollfd>& fds = m.restFds;
+    fds.assign(1, pollfd{m.displayFd, POLLIN, 0});
     // The stop request's descriptor stays readable once a signal came: the stop has been
     // thrown by then, and the rests of the way out wait as usual.
     if (const int stopFd = HostRestore::StopSignalFd();

@@ -1,5 +1,6 @@
 #include "desktop/x11_frame.h"
 
+#include "host/host_library.h"
 #include "video/vga.h"
 
 #include <SDL_syswm.h>
@@ -7,11 +8,30 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 #include <vector>
+
+// Xlib's own sending, for the flush that does not read; last, as it defines min and max.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace qb {
 
 namespace {
+
+// XGetXCBConnection from libX11-xcb and xcb_total_read from the libxcb that Xlib has loaded
+// already; both libraries stay open for the program's life.
+struct ByteCount {
+    bool tried = false;
+    void* (*connectionOf)(Display*) = nullptr;
+    uint64_t (*totalRead)(void*) = nullptr;
+};
+
+ByteCount& TheByteCount() {
+    static ByteCount count;
+    return count;
+}
 
 // An 8-bit channel placed in a visual's channel mask.
 uint32_t Channel(uint32_t value, unsigned long mask) {
@@ -102,18 +122,28 @@ void X11Frame::Send(int x, int y, int width, int height, int bandRows,
         m.buffer.resize(static_cast<size_t>(pitch) * static_cast<size_t>(rows));
         paint(PaintTarget{reinterpret_cast<uint8_t*>(m.buffer.data()), pitch, bytesPerPixel_},
               first, rows);
-        XImage* image = XCreateImage(m.display, m.visual, static_cast<unsigned>(m.depth), ZPixmap,
-                                     0, m.buffer.data(), static_cast<unsigned>(width),
-                                     static_cast<unsigned>(rows), 32, pitch);
-        if (image == nullptr)
+        // The image is described in place, as XCreateImage would, without allocating one a
+        // band. The painter stores pixels low byte first; Xlib turns them round for a server
+        // that wants them the other way.
+        XImage image{};
+        image.width = width;
+        image.height = rows;
+        image.format = ZPixmap;
+        image.data = m.buffer.data();
+        image.byte_order = LSBFirst;
+        image.bitmap_unit = BitmapUnit(m.display);
+        image.bitmap_bit_order = BitmapBitOrder(m.display);
+        image.bitmap_pad = 32;
+        image.depth = m.depth;
+        image.bytes_per_line = pitch;
+        image.bits_per_pixel = 8 * bytesPerPixel_;
+        image.red_mask = m.visual->red_mask;
+        image.green_mask = m.visual->green_mask;
+        image.blue_mask = m.visual->blue_mask;
+        if (XInitImage(&image) == 0)
             continue;
-        // The painter stores pixels low byte first; Xlib turns them round for a server that
-        // wants them the other way.
-        image->byte_order = LSBFirst;
-        XPutImage(m.display, m.window, m.gc, image, 0, 0, x, y + first,
+        XPutImage(m.display, m.window, m.gc, &image, 0, 0, x, y + first,
                   static_cast<unsigned>(width), static_cast<unsigned>(rows));
-        image->data = nullptr; // the buffer is ours
-        XDestroyImage(image);
     }
 }
 
@@ -126,7 +156,49 @@ void X11Frame::Clear(int x, int y, int width, int height) {
 }
 
 void X11Frame::Flush() {
-    XFlush(impl_->display);
+    SendRequests(impl_->display);
+}
+
+void OpenDisplayByteCount() {
+    ByteCount& count = TheByteCount();
+    if (count.tried)
+        return;
+    count.tried = true;
+    // Xlib's own connection library is loaded already; opening it again only counts it.
+    std::string reason;
+    void* glue = OpenHostLibrary("libX11-xcb.so.1", reason);
+    void* xcb = OpenHostLibrary("libxcb.so.1", reason);
+    ByteCount found;
+    if (glue == nullptr || xcb == nullptr ||
+        !FindHostFunction(glue, "XGetXCBConnection", found.connectionOf, reason) ||
+        !FindHostFunction(xcb, "xcb_total_read", found.totalRead, reason)) {
+        for (void* handle : {glue, xcb}) {
+            if (handle != nullptr)
+                CloseHostLibrary(handle);
+        }
+        return;
+    }
+    count.connectionOf = found.connectionOf;
+    count.totalRead = found.totalRead;
+}
+
+void SendRequests(Display* display) {
+    if (TheByteCount().totalRead == nullptr) {
+        // No count to tell input read along: XFlush takes it into Xlib's queue, where a rest
+        // looks.
+        XFlush(display);
+        return;
+    }
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
+}
+
+std::optional<uint64_t> DisplayBytesRead(Display* display) {
+    const ByteCount& count = TheByteCount();
+    if (count.totalRead == nullptr)
+        return std::nullopt;
+    return count.totalRead(count.connectionOf(display));
 }
 
 } // namespace qb

@@ -15,8 +15,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+// Xlib's display, as SDL's window information hands it out.
+struct _XDisplay;
 
 namespace qb {
+
+// The display connection as a rest sees it. XFlush reads the connection after it writes: on a
+// program that only shows its clock, two reads a second that find nothing. SendRequests writes
+// only. Whatever the connection then reads along with a write or a reply waits in the client's
+// buffers, where a poll of the descriptor does not see it: DisplayBytesRead counts the bytes
+// read from the server so far, and a rest that finds the count moved since the input was
+// last taken takes the input before it waits. The count comes from libX11-xcb, opened with
+// dlopen by OpenDisplayByteCount (at the first rest, once the first frame is out), never
+// linked; until then, and without it, SendRequests is XFlush and there is no count.
+void OpenDisplayByteCount();
+void SendRequests(_XDisplay* display);
+std::optional<uint64_t> DisplayBytesRead(_XDisplay* display);
 
 class X11Frame {
 public:

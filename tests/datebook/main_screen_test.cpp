@@ -211,6 +211,60 @@ TEST_F(MainScreenTest, TheClockAndTheDateCaptionShowInTheHeader) {
     EXPECT_FALSE(ShowsPutText(pc, "09:30:01 AM", 109, 25, 7, 1));
 }
 
+// The clock drawn over itself as time goes on shows what drawing it anew shows, across the
+// change of a second, a minute, an hour and noon, and of the font it is drawn in.
+TEST(MainScreenClock, DrawnOverItselfItShowsWhatDrawingItAnewShows) {
+    struct Case {
+        LocalTime start;
+        int16_t fontAfter; // the font loaded before the second drawing; 0: font 1 stays
+        const char* after; // the clock one second later
+    };
+    static const Case kCases[] = {
+        {{1993, 1, 5, 9, 30, 0, 0}, 0, "09:30:01 AM"},
+        {{1993, 1, 5, 9, 30, 59, 0}, 0, "09:31:00 AM"},
+        {{1993, 1, 5, 9, 59, 59, 0}, 0, "10:00:00 AM"},
+        {{1993, 1, 5, 11, 59, 59, 0}, 0, "12:00:00 PM"},
+        {{1993, 1, 5, 12, 59, 59, 0}, 0, "01:00:00 PM"},
+        {{1993, 1, 5, 9, 30, 0, 0}, 2, "09:30:01 AM"},
+    };
+    for (const Case& c : kCases) {
+        ScratchDirectory dir{true};
+        HeadlessMachine pc(c.start);
+        Datebook db(pc, QUILLBOOK_TEST_DATA_DIR);
+        StartUp(db, "");
+        LoadFont(db.tk, 1);
+        std::string text;
+        ShowClock(db, text);
+        pc.Sleep(1000000);
+        if (c.fontAfter != 0) {
+            LoadFont(db.tk, c.fontAfter);
+        }
+        ShowClock(db, text);
+        EXPECT_EQ(text, c.after);
+        std::array<Vga::Plane, 4> drawnOver;
+        for (int p = 0; p < 4; ++p) {
+            drawnOver[static_cast<size_t>(p)] = pc.vga().plane(p);
+        }
+        // The same time drawn whole, as on a clock's place drawn anew.
+        db.clockCells.clear();
+        ShowClock(db, text);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_TRUE(pc.vga().plane(p) == drawnOver[static_cast<size_t>(p)])
+                << c.after << " font " << c.fontAfter << ", plane " << p;
+        }
+    }
+}
+
+TEST_F(MainScreenTest, TheClockDrawnOnAMainScreenDrawnAnewIsWhole) {
+    LoadFont(db.tk, 1);
+    std::string text;
+    ShowClock(db, text);
+    DrawMainScreen(db);
+    // The same second: nothing of the time changed, but its place was drawn empty.
+    ShowClock(db, text);
+    EXPECT_TRUE(ShowsPutText(pc, "09:30:00 AM", 109, 25, 7, 1));
+}
+
 TEST_F(MainScreenTest, MainScreenFrame) {
     DrawMainScreen(db);
     struct Case {
