@@ -124,6 +124,14 @@ void IoPorts::SetReplyBudget(int64_t micros) {
     }
 }
 
+void IoPorts::Rested() {
+    for (const auto& uart : uarts_) {
+        if (uart) {
+            uart->Rested();
+        }
+    }
+}
+
 std::vector<int> IoPorts::ReceiveWakeFds() const {
     std::vector<int> fds;
     for (const auto& uart : uarts_) {

@@ -69,6 +69,9 @@ public:
     // Real time that a host device is given to answer each burst of output; 0 for none.
     void SetReplyBudget(int64_t micros);
 
+    // After every rest of the machine: a host line looks for input at once (Uart::Rested).
+    void Rested();
+
     // The earliest machine time at which a device has something by itself, if any knows.
     std::optional<int64_t> NextDeviceEventMicros() const;
     // Descriptors on which a host line's next character arrives (Uart::ReceiveWakeFd): a rest

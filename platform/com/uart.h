@@ -20,6 +20,7 @@
 // silent, and then answers like an empty socket: every read gives FFh and writes go nowhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -169,6 +170,9 @@ public:
     virtual void Send(uint8_t byte) = 0;
     // The next byte that has arrived, if any.
     virtual std::optional<uint8_t> Receive() = 0;
+    // Bytes that have arrived and wait to be received, as far as the device has them in hand
+    // (a host line: what its last look took in); 0 when it does not know.
+    virtual size_t InputWaiting() const { return 0; }
     // Lets the device's own time run: replies that are due, host input. `nowMicros` is the
     // machine's monotonic clock.
     virtual void Service(int64_t nowMicros) { (void)nowMicros; }
@@ -178,6 +182,9 @@ public:
     // For a device whose bytes come from another process: waits, in real time, up to
     // `micros` for input to arrive. Others return at once.
     virtual void AwaitInput(int64_t micros) { (void)micros; }
+    // For the same device: the machine has rested, and what ended the rest may be input on
+    // the device's descriptor; its next look at the host reads at once.
+    virtual void InputMayHaveArrived() {}
     // For the same device: a descriptor that turns readable when input arrives that the device
     // would hand over now, so that a machine's rest ends at once; -1 while there is none (bytes
     // already taken in, input held back, no host line).
@@ -206,8 +213,10 @@ public:
     // The interrupt output as it reaches the 8259: a pending, enabled source while OUT2 is on
     // and the chip is not in loopback.
     bool InterruptRequest() const;
-    // When a line whose burst used up its credit can deliver its next character, if it may have
-    // one; the machine does not rest past it.
+    // When a line whose burst used up its credit can deliver what waits for it, if it may have
+    // anything; the machine does not rest past it. The moment is that of the last waiting byte
+    // the device knows of, as far as a burst and kReceiveHoldMicros go: a program at rest
+    // takes what came meanwhile in one wake-up, not one per character.
     std::optional<int64_t> NextReceiveMicros() const;
     // While the receive buffer is empty and the line may deliver a character now: the device's
     // descriptor that turns readable when one arrives (SerialDevice::InputWakeFd), else -1.
@@ -215,9 +224,19 @@ public:
 
     // The most bytes that arrive at once after a gap in the machine's service.
     static constexpr double kReceiveBurst = 64;
+    // The longest a resting program waits, in machine time, for bytes that the line brings one
+    // after another to be there together: a display frame, well under a tick.
+    static constexpr int64_t kReceiveHoldMicros = 16667;
 
     // Moves the device on and takes its next byte into an empty receive buffer.
     void Service(int64_t nowMicros);
+
+    // The machine has rested (SerialDevice::InputMayHaveArrived).
+    void Rested() {
+        if (opened_ && device_) {
+            device_->InputMayHaveArrived();
+        }
+    }
 
     // Real-time grace for a reply (see IoPorts::AwaitHostReplies): once the program has sent
     // something and then gone quiet for kReplyQuietMicros of machine time, the machine's waits
