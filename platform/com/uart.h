@@ -222,8 +222,11 @@ public:
     // descriptor that turns readable when one arrives (SerialDevice::InputWakeFd), else -1.
     int ReceiveWakeFd() const;
 
-    // The most bytes that arrive at once after a gap in the machine's service.
-    static constexpr double kReceiveBurst = 64;
+    // The most bytes that arrive at once after a gap in the machine's service: more than a
+    // whole line of text (80 characters and its CR LF) with room for a sender that the host
+    // held back a few milliseconds, so that a line that reached the host in one piece reaches
+    // the program at one service point.
+    static constexpr double kReceiveBurst = 128;
     // The longest a resting program waits, in machine time, for bytes that the line brings one
     // after another to be there together: a display frame, well under a tick.
     static constexpr int64_t kReceiveHoldMicros = 16667;

@@ -244,12 +244,12 @@ TEST_F(UartFixture, BytesComeInAtTheLineSpeedAndAtMostABurstAfterAGap) {
         int bytes;
     };
     static const Step kSteps[] = {
-        {0, 64},        // the first burst
-        {200000, 48},   // a fifth of a second
-        {200000, 0},    // no time, nothing
-        {450000, 60},   // a quarter of a second
-        {1450000, 64},  // a second's gap would bring 240: one burst, the rest waits on the host
-        {60000000, 64}, // a minute's gap likewise
+        {0, 128},        // the first burst
+        {200000, 48},    // a fifth of a second
+        {200000, 0},     // no time, nothing
+        {450000, 60},    // a quarter of a second
+        {1450000, 128},  // a second's gap would bring 240: one burst, the rest waits on the host
+        {60000000, 128}, // a minute's gap likewise
         {60100000, 24},
     };
     for (const Step& s : kSteps) {
@@ -279,7 +279,7 @@ TEST_F(UartFixture, ARestWaitsOnTheLineOnlyWhileTheUartWouldTakeACharacter) {
     EXPECT_EQ(Read(uart_reg::kData), 'A');
     EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "read";
     line->Arrive(std::string(200, 'x'));
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 128; ++i) {
         uart->Service(0);
         Read(uart_reg::kData);
     }
@@ -306,11 +306,11 @@ TEST_F(UartFixture, AfterABurstTheRestEndsWhenWhatWaitsCanHaveCome) {
     };
     // 10 bits a character: 115,200 bit/s is 86.8 us a character, 2,400 bit/s 4,167 us.
     static const Case kCases[] = {
-        {1, true, 16, 1389, 16},   // the rest of an 80-byte line
-        {1, true, 1, 87, 1},       // one more character
-        {1, true, 500, 5556, 64},  // a burst's worth, not more
-        {48, true, 100, 16667, 4}, // slow line: no longer than the hold
-        {1, false, 16, 87, 1},     // the device does not know: the next character
+        {1, true, 16, 1389, 16},    // the rest of an 80-byte line
+        {1, true, 1, 87, 1},        // one more character
+        {1, true, 500, 11112, 128}, // a burst's worth, not more
+        {48, true, 100, 16667, 4},  // slow line: no longer than the hold
+        {1, false, 16, 87, 1},      // the device does not know: the next character
     };
     for (const Case& c : kCases) {
         auto owned = std::make_unique<ScriptedLine>();
@@ -322,7 +322,7 @@ TEST_F(UartFixture, AfterABurstTheRestEndsWhenWhatWaitsCanHaveCome) {
         port.Write(uart_reg::kInterruptEnable, 0);
         port.Write(uart_reg::kLineControl, 0x03);
         port.Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts);
-        scripted.Arrive(std::string(64 + c.waiting, 'x'));
+        scripted.Arrive(std::string(128 + c.waiting, 'x'));
         const auto drain = [&port] {
             int got = 0;
             while ((port.Read(uart_reg::kLineStatus) & Lsr::kDataReady) != 0) {
@@ -334,7 +334,7 @@ TEST_F(UartFixture, AfterABurstTheRestEndsWhenWhatWaitsCanHaveCome) {
         port.Service(0);
         const std::string what =
             "divisor " + std::to_string(c.divisor) + ", " + std::to_string(c.waiting) + " waiting";
-        EXPECT_EQ(drain(), 64) << what;
+        EXPECT_EQ(drain(), 128) << what << ": the burst";
         ASSERT_EQ(port.NextReceiveMicros(), std::optional<int64_t>{c.wakeAt}) << what;
         port.Service(c.wakeAt - 2);
         EXPECT_EQ(drain(), c.delivered - 1) << what << ": just before";
