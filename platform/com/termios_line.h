@@ -50,7 +50,6 @@ public:
     bool ReadyToSend() override;
     void Send(uint8_t byte) override;
     std::optional<uint8_t> Receive() override;
-    size_t InputWaiting() const override { return inputEnd_ - inputAt_; }
     void Service(int64_t nowMicros) override;
     void AwaitInput(int64_t micros) override;
     void InputMayHaveArrived() override { lookDue_ = true; }

@@ -198,8 +198,7 @@ std::optional<int64_t> Uart::NextReceiveMicros() const {
     }
     const double perMicro = CharactersPerMicro();
     const double held = std::floor(static_cast<double>(kReceiveHoldMicros) * perMicro);
-    const double wanted = std::clamp(std::min(static_cast<double>(device_->InputWaiting()), held),
-                                     1.0, kReceiveBurst);
+    const double wanted = std::clamp(held, 1.0, kReceiveBurst);
     return *creditCountedAt_ + static_cast<int64_t>((wanted - receiveCredit_) / perMicro) + 1;
 }
 

@@ -20,7 +20,6 @@
 // silent, and then answers like an empty socket: every read gives FFh and writes go nowhere.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -170,9 +169,6 @@ public:
     virtual void Send(uint8_t byte) = 0;
     // The next byte that has arrived, if any.
     virtual std::optional<uint8_t> Receive() = 0;
-    // Bytes that have arrived and wait to be received, as far as the device has them in hand
-    // (a host line: what its last look took in); 0 when it does not know.
-    virtual size_t InputWaiting() const { return 0; }
     // Lets the device's own time run: replies that are due, host input. `nowMicros` is the
     // machine's monotonic clock.
     virtual void Service(int64_t nowMicros) { (void)nowMicros; }
@@ -213,10 +209,11 @@ public:
     // The interrupt output as it reaches the 8259: a pending, enabled source while OUT2 is on
     // and the chip is not in loopback.
     bool InterruptRequest() const;
-    // When a line whose burst used up its credit can deliver what waits for it, if it may have
-    // anything; the machine does not rest past it. The moment is that of the last waiting byte
-    // the device knows of, as far as a burst and kReceiveHoldMicros go: a program at rest
-    // takes what came meanwhile in one wake-up, not one per character.
+    // When a line whose burst used up its credit can deliver more, if it may have any; the
+    // machine does not rest past it. The moment is that of a whole burst, or of
+    // kReceiveHoldMicros on a slow line: a program at rest takes what the line brought
+    // meanwhile in one wake-up, not one per character. A sender that keeps the line busy (a
+    // pty written at the line's own speed) is thus taken a burst at a time.
     std::optional<int64_t> NextReceiveMicros() const;
     // While the receive buffer is empty and the line may deliver a character now: the device's
     // descriptor that turns readable when one arrives (SerialDevice::InputWakeFd), else -1.

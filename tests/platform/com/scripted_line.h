@@ -55,7 +55,6 @@ public:
         ++delivered;
         return byte;
     }
-    size_t InputWaiting() const override { return knowsWaiting ? incoming.size() : 0; }
     void AwaitInput(int64_t micros) override { awaits.push_back(micros); }
     void Service(int64_t nowMicros) override {
         now = nowMicros;
@@ -79,7 +78,6 @@ public:
     int wakeFd = -1;                 // what InputWakeFd says, a number no test opens
     std::optional<size_t> stopAfter; // not ready once this many bytes have been sent
     bool honoursRts = true;
-    bool knowsWaiting = false; // InputWaiting tells what waits, as a host line's look does
 
     std::string sent;
     std::deque<uint8_t> incoming;

@@ -293,36 +293,32 @@ TEST_F(UartFixture, ARestWaitsOnTheLineOnlyWhileTheUartWouldTakeACharacter) {
     EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "loopback";
 }
 
-// Once a burst has spent the line's credit, a resting machine is woken when the bytes that
-// wait have had the time to come, as far as a burst and the hold go; then they come in
-// together. A device that does not say what waits is woken for the next character.
-TEST_F(UartFixture, AfterABurstTheRestEndsWhenWhatWaitsCanHaveCome) {
+// Once a burst has spent the line's credit, a resting machine is woken when the line can
+// have brought a whole burst again, or a frame's worth on a slow line: what waits then comes
+// in together, up to that much.
+TEST_F(UartFixture, AfterABurstTheRestEndsWhenTheLineCanHaveBroughtAnother) {
     struct Case {
         uint16_t divisor;
-        bool knowsWaiting;
-        size_t waiting; // after the burst
+        int waiting; // after the first burst
         int64_t wakeAt;
         int delivered; // at that moment
     };
     // 10 bits a character: 115,200 bit/s is 86.8 us a character, 2,400 bit/s 4,167 us.
     static const Case kCases[] = {
-        {1, true, 16, 1389, 16},    // the rest of an 80-byte line
-        {1, true, 1, 87, 1},        // one more character
-        {1, true, 500, 11112, 128}, // a burst's worth, not more
-        {48, true, 100, 16667, 4},  // slow line: no longer than the hold
-        {1, false, 16, 87, 1},      // the device does not know: the next character
+        {1, 16, 11112, 16},   // the tail of a line: with what else has come by then
+        {1, 500, 11112, 128}, // a burst, not more
+        {48, 100, 16667, 4},  // slow line: a frame's worth
     };
     for (const Case& c : kCases) {
         auto owned = std::make_unique<ScriptedLine>();
         ScriptedLine& scripted = *owned;
         Uart port("COM1", 0x3F8, 4, std::move(owned));
-        scripted.knowsWaiting = c.knowsWaiting;
         port.Write(uart_reg::kLineControl, 0x83);
         port.Write(uart_reg::kData, static_cast<uint8_t>(c.divisor));
         port.Write(uart_reg::kInterruptEnable, 0);
         port.Write(uart_reg::kLineControl, 0x03);
         port.Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts);
-        scripted.Arrive(std::string(128 + c.waiting, 'x'));
+        scripted.Arrive(std::string(static_cast<size_t>(128 + c.waiting), 'x'));
         const auto drain = [&port] {
             int got = 0;
             while ((port.Read(uart_reg::kLineStatus) & Lsr::kDataReady) != 0) {
@@ -336,10 +332,8 @@ TEST_F(UartFixture, AfterABurstTheRestEndsWhenWhatWaitsCanHaveCome) {
             "divisor " + std::to_string(c.divisor) + ", " + std::to_string(c.waiting) + " waiting";
         EXPECT_EQ(drain(), 128) << what << ": the burst";
         ASSERT_EQ(port.NextReceiveMicros(), std::optional<int64_t>{c.wakeAt}) << what;
-        port.Service(c.wakeAt - 2);
-        EXPECT_EQ(drain(), c.delivered - 1) << what << ": just before";
         port.Service(c.wakeAt);
-        EXPECT_EQ(drain(), 1) << what << ": at the moment";
+        EXPECT_EQ(drain(), c.delivered) << what << ": at the moment";
     }
 }
 
