@@ -47,7 +47,8 @@ public:
     // The UART of COM `port`, or null when the port has none.
     Uart* comPort(int port);
 
-    // Port I/O; each is a service point. A port with nothing behind it reads FFh.
+    // Port I/O; each is a service point, except in an interrupt handler, whose accesses belong
+    // to the service point that runs it. A port with nothing behind it reads FFh.
     uint8_t In(uint16_t port);
     void Out(uint16_t port, uint8_t value);
 

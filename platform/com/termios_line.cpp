@@ -237,14 +237,21 @@ uint8_t TermiosLine::ModemLines() {
     if (fd_ < 0 || !hasModemLines_) {
         return kAssumed;
     }
+    // The program reads the modem status at every port access of its receive interrupt: the
+    // lines are asked of the host as often as its input is looked for.
+    if (!linesDue_) {
+        return lines_;
+    }
+    linesDue_ = false;
     int lines = 0;
     if (ioctl(fd_, TIOCMGET, &lines) != 0) {
         hasModemLines_ = !NoModemLines(errno);
         return kAssumed;
     }
-    return static_cast<uint8_t>(
+    lines_ = static_cast<uint8_t>(
         ((lines & TIOCM_CTS) != 0 ? Msr::kCts : 0) | ((lines & TIOCM_DSR) != 0 ? Msr::kDsr : 0) |
         ((lines & TIOCM_RNG) != 0 ? Msr::kRi : 0) | ((lines & TIOCM_CAR) != 0 ? Msr::kDcd : 0));
+    return lines_;
 }
 
 void TermiosLine::Flush() {
@@ -289,6 +296,10 @@ void TermiosLine::Service(int64_t nowMicros) {
     now_ = nowMicros;
     if (now_ - lookedAt_ >= kQuietLookMicros) {
         lookDue_ = true;
+    }
+    if (now_ - linesReadAt_ >= kQuietLookMicros) {
+        linesDue_ = true;
+        linesReadAt_ = now_;
     }
 }
 

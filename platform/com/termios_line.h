@@ -52,12 +52,16 @@ public:
     std::optional<uint8_t> Receive() override;
     void Service(int64_t nowMicros) override;
     void AwaitInput(int64_t micros) override;
-    void InputMayHaveArrived() override { lookDue_ = true; }
+    void InputMayHaveArrived() override {
+        lookDue_ = true;
+        linesDue_ = true;
+    }
     int InputWakeFd() const override;
     std::string LineLoss() const override { return loss_; }
 
     // How long after a look that found the host drained the next one waits, at the most, while
     // the machine does not rest: bytes that arrive meanwhile wait on the host, nothing is lost.
+    // The modem lines are asked of the host as often.
     static constexpr int64_t kQuietLookMicros = 1000;
     // The most bytes one look takes from the host.
     static constexpr size_t kReadChunk = 4096;
@@ -94,6 +98,10 @@ private:
     bool lookDue_ = true;
     int64_t now_ = 0;
     int64_t lookedAt_ = 0;
+    // The modem lines as last asked of the host, whether to ask again, and when it was.
+    uint8_t lines_ = Msr::kCts | Msr::kDsr | Msr::kDcd;
+    bool linesDue_ = true;
+    int64_t linesReadAt_ = 0;
     std::string output_;
     std::string loss_; // empty while the line holds
 };
