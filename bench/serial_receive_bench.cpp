@@ -8,7 +8,13 @@
 // wait4), its voluntary context switches (its wake-ups), and the bytes delivered against those
 // sent, as min/median/max over R runs, then the ratio ours/cat.
 //
-//   serial_receive_bench [SECONDS [RUNS]]       (defaults 60 and 3)
+// With --desktop, a third case: the same receive path on the desktop machine (an SDL window on
+// the X display, Xvfb will do), each line drawn on its screen as the dialer's window shows
+// what comes in; beside its CPU, wake-ups and bytes, the frames it presented a second against
+// the display's refresh, which they must not pass however many lines arrive.
+//
+//   serial_receive_bench [SECONDS [RUNS]] [--desktop]       (defaults 60 and 3)
+#include "desktop/sdl_desktop_machine.h"
 #include "host/host_clock.h"
 #include "host/host_restore.h"
 #include "machine.h"
@@ -22,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -84,14 +91,22 @@ protected:
     }
 };
 
-// Case B's child: lines from COM1 on `slave` until a wait of 16 ticks (about 0.9 s) brings
-// nothing; prints the bytes taken (each line's text with its CR and LF).
-int ReceiveOnComPort(const char* slave) {
+// Case B's child (and case C's on the desktop machine): lines from COM1 on `slave` until a
+// wait of 16 ticks (about 0.9 s) brings nothing; prints the bytes taken (each line's text with
+// its CR and LF) and the frames presented. On the desktop each line is drawn on the screen,
+// one text row after another.
+int ReceiveOnComPort(const char* slave, bool desktop) {
     qb::MachineSettings settings;
     settings.sound = false;
     settings.lpt1 = "file:/dev/null";
     settings.com[0] = slave;
-    RealTimeMachine pc(settings);
+    std::unique_ptr<qb::Machine> machine;
+    if (desktop) {
+        machine = std::make_unique<qb::DesktopMachine>(settings);
+    } else {
+        machine = std::make_unique<RealTimeMachine>(settings);
+    }
+    qb::Machine& pc = *machine;
     qb::SerialModule m(pc);
     qb::ComOpen(m, "COM1:115200,N,8,1,RB1024");
     if (qb::ComResult(m) != qb::kComOk) {
@@ -99,6 +114,7 @@ int ReceiveOnComPort(const char* slave) {
         return 1;
     }
     int64_t bytes = 0;
+    int16_t row = 1;
     std::string line;
     for (;;) {
         line.clear();
@@ -108,9 +124,15 @@ int ReceiveOnComPort(const char* slave) {
             break;
         }
         bytes += static_cast<int64_t>(line.size()) + 2;
+        if (desktop) {
+            pc.LocateCursor(row, 1);
+            pc.CellTextOut(line.substr(0, 80), 15);
+            row = static_cast<int16_t>(row % 30 + 1);
+        }
     }
     qb::ComClose(m);
-    std::printf("%lld\n", static_cast<long long>(bytes));
+    std::printf("%lld %llu\n", static_cast<long long>(bytes),
+                static_cast<unsigned long long>(pc.waitCounters().frames));
     return 0;
 }
 
@@ -124,11 +146,26 @@ std::string LineText(int n) {
     return text + "\r\n";
 }
 
+enum class Reader { Cat, Ours, OursOnDesktop };
+
+const char* NameOf(Reader reader) {
+    switch (reader) {
+    case Reader::Cat:
+        return "cat";
+    case Reader::Ours:
+        return "ours";
+    case Reader::OursOnDesktop:
+        return "desktop";
+    }
+    return "";
+}
+
 struct Figures {
     double cpuSeconds = 0;
     long wakeUps = 0;
     int64_t sent = 0;
     int64_t delivered = 0;
+    double framesPerSecond = 0; // on the desktop
 };
 
 [[noreturn]] void Fail(const char* what) {
@@ -138,7 +175,8 @@ struct Figures {
 
 // One run: a fresh pty, the child started on its slave, the paced writer on the master for
 // `seconds`, then the drain, the master closed and the child waited for.
-Figures RunOnce(bool ours, int seconds, const char* self) {
+Figures RunOnce(Reader reader, int seconds, const char* self) {
+    const bool ours = reader != Reader::Cat;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         Fail("posix_openpt");
@@ -171,7 +209,8 @@ Figures RunOnce(bool ours, int seconds, const char* self) {
         close(master);
         if (ours) {
             close(slave);
-            execl(self, self, "--receive", slavePath.c_str(), static_cast<char*>(nullptr));
+            execl(self, self, reader == Reader::OursOnDesktop ? "--receive-desktop" : "--receive",
+                  slavePath.c_str(), static_cast<char*>(nullptr));
         } else {
             // cat ends with an input error when the master closes: expected, not shown.
             dup2(slave, STDIN_FILENO);
@@ -209,8 +248,18 @@ Figures RunOnce(bool ours, int seconds, const char* self) {
     Figures f;
     const int lines = seconds * kBytesPerSecond / kLineBytes;
     auto next = std::chrono::steady_clock::now();
+    int status = 0;
+    rusage usage{};
+    bool ended = false;
     for (int n = 0; n < lines; ++n) {
         std::this_thread::sleep_until(next);
+        // A reader that ended early (its wait for a line timed out) takes nothing more: the
+        // writer stops instead of blocking on a full pty, and the figures show what was lost.
+        if (wait4(child, &status, WNOHANG, &usage) == child) {
+            ended = true;
+            std::fprintf(stderr, "%s ended before the writer\n", NameOf(reader));
+            break;
+        }
         const std::string text = LineText(n);
         size_t done = 0;
         while (done < text.size()) {
@@ -226,13 +275,13 @@ Figures RunOnce(bool ours, int seconds, const char* self) {
         f.sent += static_cast<int64_t>(text.size());
         next += kLineInterval;
     }
+    // Sent in all, as the share delivered counts it: what the writer did not get to counts too.
+    f.sent = int64_t{lines} * kLineBytes;
     std::this_thread::sleep_for(kDrainGrace);
     close(master);
     close(slave);
 
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (!ended && wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     counter.join();
     close(out[0]);
@@ -243,7 +292,18 @@ Figures RunOnce(bool ours, int seconds, const char* self) {
     f.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     f.wakeUps = usage.ru_nvcsw;
-    f.delivered = ours ? std::atoll(outText.c_str()) : outBytes.load();
+    if (ours) {
+        long long delivered = 0;
+        unsigned long long frames = 0;
+        if (std::sscanf(outText.c_str(), "%lld %llu", &delivered, &frames) == 2) {
+            f.delivered = delivered;
+            // Over the writer's seconds: the frames of the drain and the last wait count too,
+            // so the figure is, if anything, high.
+            f.framesPerSecond = static_cast<double>(frames) / seconds;
+        }
+    } else {
+        f.delivered = outBytes.load();
+    }
     return f;
 }
 
@@ -253,6 +313,7 @@ template <typename T> std::vector<T> Sorted(std::vector<T> v) {
 }
 
 struct Summary {
+    std::vector<double> framesPerSecond;
     std::vector<double> cpu;
     std::vector<long> wakeUps;
     std::vector<double> deliveredShare;
@@ -275,43 +336,75 @@ void Print(const char* name, const Summary& s) {
                 static_cast<long long>(s.sent));
 }
 
+void PrintFrames(const Summary& s) {
+    const auto fps = Sorted(s.framesPerSecond);
+    const size_t mid = fps.size() / 2;
+    std::printf("desktop  frames/s  min %.2f  median %.2f  max %.2f\n", fps.front(), fps[mid],
+                fps.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--receive") == 0) {
-        return ReceiveOnComPort(argv[2]);
+        return ReceiveOnComPort(argv[2], false);
     }
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (seconds <= 0 || runs <= 0) {
-        std::fprintf(stderr, "usage: %s [SECONDS [RUNS]]\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "--receive-desktop") == 0) {
+        return ReceiveOnComPort(argv[2], true);
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool desktop = std::find(args.begin(), args.end(), "--desktop") != args.end();
+    args.erase(std::remove(args.begin(), args.end(), "--desktop"), args.end());
+    const int seconds = !args.empty() ? std::atoi(args[0].c_str()) : 60;
+    const int runs = args.size() > 1 ? std::atoi(args[1].c_str()) : 3;
+    if (seconds <= 0 || runs <= 0 || args.size() > 2) {
+        std::fprintf(stderr, "usage: %s [SECONDS [RUNS]] [--desktop]\n", argv[0]);
         return 2;
     }
     std::printf("writer: %d bytes/s in %d-byte lines for %d s, %d runs each\n", kBytesPerSecond,
                 kLineBytes, seconds, runs);
-    Summary cat;
-    Summary ours;
+    std::vector<Reader> readers = {Reader::Cat, Reader::Ours};
+    if (desktop) {
+        readers.push_back(Reader::OursOnDesktop);
+    }
+    Summary summaries[3];
     for (int r = 0; r < runs; ++r) {
-        for (const bool isOurs : {false, true}) {
-            const Figures f = RunOnce(isOurs, seconds, "/proc/self/exe");
-            Summary& s = isOurs ? ours : cat;
+        for (const Reader reader : readers) {
+            const Figures f = RunOnce(reader, seconds, "/proc/self/exe");
+            Summary& s = summaries[static_cast<int>(reader)];
             s.cpu.push_back(f.cpuSeconds);
             s.wakeUps.push_back(f.wakeUps);
             s.deliveredShare.push_back(100.0 * static_cast<double>(f.delivered) /
                                        static_cast<double>(f.sent));
+            s.framesPerSecond.push_back(f.framesPerSecond);
             s.sent += f.sent;
             s.delivered += f.delivered;
-            std::printf("run %d %-4s cpu %.4f s  wake-ups %ld  delivered %lld of %lld\n", r + 1,
-                        isOurs ? "ours" : "cat", f.cpuSeconds, f.wakeUps,
+            std::printf("run %d %-7s cpu %.4f s  wake-ups %ld  delivered %lld of %lld", r + 1,
+                        NameOf(reader), f.cpuSeconds, f.wakeUps,
                         static_cast<long long>(f.delivered), static_cast<long long>(f.sent));
+            if (reader == Reader::OursOnDesktop) {
+                std::printf("  frames/s %.2f", f.framesPerSecond);
+            }
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
-    Print("cat", cat);
-    Print("ours", ours);
+    const Summary& cat = summaries[static_cast<int>(Reader::Cat)];
     const double catMedian = Sorted(cat.cpu)[cat.cpu.size() / 2];
-    const double oursMedian = Sorted(ours.cpu)[ours.cpu.size() / 2];
-    std::printf("cpu ratio ours/cat (medians): %.2f\n",
-                catMedian > 0 ? oursMedian / catMedian : 0.0);
+    for (const Reader reader : readers) {
+        Print(NameOf(reader), summaries[static_cast<int>(reader)]);
+    }
+    if (desktop) {
+        PrintFrames(summaries[static_cast<int>(Reader::OursOnDesktop)]);
+    }
+    for (const Reader reader : readers) {
+        if (reader == Reader::Cat) {
+            continue;
+        }
+        const Summary& s = summaries[static_cast<int>(reader)];
+        const double median = Sorted(s.cpu)[s.cpu.size() / 2];
+        std::printf("cpu ratio %s/cat (medians): %.2f\n", NameOf(reader),
+                    catMedian > 0 ? median / catMedian : 0.0);
+    }
     return 0;
 }

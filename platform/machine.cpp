@@ -97,6 +97,7 @@ void Machine::ServicePoint(Watch watch) {
     Present(true);
     ++counters_.rests;
     Rest(WakeDeadline(MonotonicMicros()));
+    io_.Rested();
     // Woken because the clock moved on: the program has not seen it yet, and will not be idle
     // again before it has (or a long run of reads shows that it no longer looks).
     awaitingClockRead_ = clockDeadline_ && MonotonicMicros() >= *clockDeadline_;
@@ -288,6 +289,7 @@ void Machine::Sleep(int64_t microseconds) {
             break;
         ++counters_.rests;
         Rest(Earliest(deadline, WakeDeadline(MonotonicMicros())));
+        io_.Rested();
     }
     // The pause was the program's rest: what it reads next starts a new run.
     idleRun_ = 0;

@@ -2,11 +2,13 @@
 #include "child/child_console_machine.h"
 
 #include "host/host_clock.h"
+#include "host/host_io.h"
+#include "host/host_restore.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <thread>
+#include <vector>
 
 namespace qb {
 
@@ -73,20 +75,24 @@ bool ChildConsoleMachine::TakeMessages() {
     return input;
 }
 
-void ChildConsoleMachine::Publish(bool force, bool nowWanted) {
-    const bool pointer = mouse_.Visible();
+bool ChildConsoleMachine::PicturePending() const {
+    return vga_.generation() != publishedGeneration_ || mouse_.Visible() != publishedPointer_;
+}
+
+void ChildConsoleMachine::Publish(bool force) {
     const int64_t now = SteadyMicros();
-    const bool changed = vga_.generation() != publishedGeneration_ || pointer != publishedPointer_;
-    if (!force && (!changed || (!nowWanted && now - lastPublish_ < kPublishIntervalMicros))) {
+    // At most one picture an interval, even from a program that rests after each line of text
+    // a serial line brings: the rest ends when the held one may go.
+    if (!force && (!PicturePending() || now - lastPublish_ < kPublishIntervalMicros)) {
         return;
     }
     lastPublish_ = now;
     publishedGeneration_ = vga_.generation();
-    publishedPointer_ = pointer;
+    publishedPointer_ = mouse_.Visible();
     display_->Store(vga_);
     ConsoleMessage m;
     m.kind = ConsoleMessage::Kind::Frame;
-    m.pointerShown = pointer;
+    m.pointerShown = publishedPointer_;
     link_.Send(m);
 }
 
@@ -95,23 +101,35 @@ bool ChildConsoleMachine::TakeHostInput() {
 }
 
 void ChildConsoleMachine::Rest(std::optional<int64_t> deadline) {
-    // The parent's next message or the deadline, whichever comes first; a rest with no
-    // deadline still looks again now and then, so that a stop asked by a signal is seen.
-    constexpr int kLongestWaitMs = 1000;
-    int waitMs = kLongestWaitMs;
+    // The parent's next message, a host serial line's next character, the stop signal or the
+    // deadline (to the microsecond), whichever comes first; a rest with no deadline still looks
+    // again now and then.
+    constexpr int64_t kLongestWaitMicros = 1000000;
+    const int64_t now = SteadyMicros();
+    if (PicturePending()) {
+        deadline = std::min(deadline.value_or(INT64_MAX), lastPublish_ + kPublishIntervalMicros);
+    }
+    int64_t wait = kLongestWaitMicros;
     if (deadline) {
-        const int64_t left = *deadline - SteadyMicros();
-        waitMs = static_cast<int>(std::clamp<int64_t>((left + 999) / 1000, 0, kLongestWaitMs));
+        wait = std::clamp<int64_t>(*deadline - now, 0, kLongestWaitMicros);
     }
-    if (waitMs > 0 && !link_.closed()) {
-        link_.Wait(waitMs);
-    } else if (waitMs > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    if (wait == 0) {
+        return;
     }
+    std::vector<int> fds = io_.ReceiveWakeFds();
+    if (!link_.closed()) {
+        fds.push_back(link_.fd());
+    }
+    if (const int stopFd = HostRestore::StopSignalFd();
+        stopFd >= 0 && HostRestore::StopSignal() == 0) {
+        fds.push_back(stopFd);
+    }
+    WaitReadable(fds, wait);
 }
 
 void ChildConsoleMachine::Present(bool idle) {
-    Publish(false, idle);
+    (void)idle;
+    Publish(false);
 }
 
 void ChildConsoleMachine::PresentHeld() {

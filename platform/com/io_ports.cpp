@@ -35,7 +35,13 @@ Uart* IoPorts::comPort(int port) {
 }
 
 uint8_t IoPorts::In(uint16_t port) {
-    Service();
+    // A handler's own accesses belong to the service point that runs it: the devices moved on
+    // just before, and reading the receive buffer brings up the next byte by itself. Only the
+    // program's other accesses move the devices on (a handler takes a line's bytes in a loop
+    // of two accesses each).
+    if (!dispatching_) {
+        Service();
+    }
     if (port == pic_port::kCommand || port == pic_port::kData) {
         return pic_.Read(port);
     }
@@ -48,7 +54,9 @@ uint8_t IoPorts::In(uint16_t port) {
 }
 
 void IoPorts::Out(uint16_t port, uint8_t value) {
-    Service();
+    if (!dispatching_) {
+        Service();
+    }
     if (port == pic_port::kCommand || port == pic_port::kData) {
         pic_.Write(port, value);
         return;
@@ -72,8 +80,8 @@ void IoPorts::Service() {
 }
 
 void IoPorts::DispatchInterrupts() {
-    // A handler's own port accesses are service points too; the interrupt flag, cleared
-    // while it runs, keeps them from starting another one.
+    // A handler that reaches a service point of its own (a clock read) does not start another
+    // one; the interrupt flag, cleared while it runs, says the same.
     if (dispatching_) {
         return;
     }
@@ -120,6 +128,14 @@ void IoPorts::SetReplyBudget(int64_t micros) {
     for (const auto& uart : uarts_) {
         if (uart) {
             uart->SetReplyBudget(micros);
+        }
+    }
+}
+
+void IoPorts::Rested() {
+    for (const auto& uart : uarts_) {
+        if (uart) {
+            uart->Rested();
         }
     }
 }

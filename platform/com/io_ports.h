@@ -47,7 +47,8 @@ public:
     // The UART of COM `port`, or null when the port has none.
     Uart* comPort(int port);
 
-    // Port I/O; each is a service point. A port with nothing behind it reads FFh.
+    // Port I/O; each is a service point, except in an interrupt handler, whose accesses belong
+    // to the service point that runs it. A port with nothing behind it reads FFh.
     uint8_t In(uint16_t port);
     void Out(uint16_t port, uint8_t value);
 
@@ -68,6 +69,9 @@ public:
     void AwaitHostReplies();
     // Real time that a host device is given to answer each burst of output; 0 for none.
     void SetReplyBudget(int64_t micros);
+
+    // After every rest of the machine: a host line looks for input at once (Uart::Rested).
+    void Rested();
 
     // The earliest machine time at which a device has something by itself, if any knows.
     std::optional<int64_t> NextDeviceEventMicros() const;

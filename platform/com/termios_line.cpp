@@ -11,7 +11,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -128,7 +127,9 @@ bool TermiosLine::Open(std::string& reason) {
     raw.c_cflag |= CLOCAL | CREAD | HUPCL;
     raw.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    raw.c_cc[VMIN] = 0;
+    // With VMIN 1 a non-blocking read tells the three apart without a poll first: a quiet line
+    // answers EAGAIN, a hung-up one 0 bytes (or EIO, a pty whose master closed).
+    raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSANOW, &raw);
     // What was there before the program took the line is not for it.
@@ -236,14 +237,21 @@ uint8_t TermiosLine::ModemLines() {
     if (fd_ < 0 || !hasModemLines_) {
         return kAssumed;
     }
+    // The program reads the modem status at every port access of its receive interrupt: the
+    // lines are asked of the host as often as its input is looked for.
+    if (!linesDue_) {
+        return lines_;
+    }
+    linesDue_ = false;
     int lines = 0;
     if (ioctl(fd_, TIOCMGET, &lines) != 0) {
         hasModemLines_ = !NoModemLines(errno);
         return kAssumed;
     }
-    return static_cast<uint8_t>(
+    lines_ = static_cast<uint8_t>(
         ((lines & TIOCM_CTS) != 0 ? Msr::kCts : 0) | ((lines & TIOCM_DSR) != 0 ? Msr::kDsr : 0) |
         ((lines & TIOCM_RNG) != 0 ? Msr::kRi : 0) | ((lines & TIOCM_CAR) != 0 ? Msr::kDcd : 0));
+    return lines_;
 }
 
 void TermiosLine::Flush() {
@@ -284,63 +292,70 @@ void TermiosLine::Send(uint8_t byte) {
     Flush();
 }
 
+void TermiosLine::Service(int64_t nowMicros) {
+    now_ = nowMicros;
+    if (now_ - lookedAt_ >= kQuietLookMicros) {
+        lookDue_ = true;
+    }
+    if (now_ - linesReadAt_ >= kQuietLookMicros) {
+        linesDue_ = true;
+        linesReadAt_ = now_;
+    }
+}
+
 void TermiosLine::ReadHost() {
-    if (fd_ < 0 || !loss_.empty()) {
+    if (fd_ < 0 || !loss_.empty() || !lookDue_) {
         return;
     }
-    // A quiet line reads as 0 bytes (VMIN and VTIME are 0) just as a hung-up one does: the
-    // poll tells them apart, and it is the one call a quiet line costs.
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) {
-        return;
-    }
-    const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-    std::array<char, 4096> chunk{};
+    lookDue_ = false;
+    lookedAt_ = now_;
+    // Everything taken in has been handed over: the buffer starts again from its beginning.
+    inputAt_ = 0;
+    inputEnd_ = 0;
     size_t got = 0;
-    const HostStatus status = ReadSome(fd_, chunk.data(), chunk.size(), got);
+    const HostStatus status = ReadSome(fd_, input_.data(), input_.size(), got);
+    inputEnd_ = got;
     if (status.ok() && got > 0) {
-        input_.insert(input_.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got));
+        // A full chunk may have left more behind on the host.
+        lookDue_ = got == input_.size();
         return;
     }
-    // EAGAIN: nothing yet. EIO, or nothing from a line that polls as hung up: gone.
-    const bool wouldBlock = status.error == EAGAIN || status.error == EWOULDBLOCK;
-    if (hungUp || (!status.ok() && !wouldBlock)) {
-        Lose();
+    // EAGAIN: nothing yet. No bytes without an error, or EIO: gone.
+    if (!status.ok() && (status.error == EAGAIN || status.error == EWOULDBLOCK)) {
+        return;
     }
+    Lose();
 }
 
 std::optional<uint8_t> TermiosLine::Receive() {
     if (!rts_) {
         return std::nullopt;
     }
-    if (input_.empty()) {
+    if (inputAt_ == inputEnd_) {
         ReadHost();
     }
-    if (input_.empty()) {
+    if (inputAt_ == inputEnd_) {
         return std::nullopt;
     }
-    const uint8_t byte = input_.front();
-    input_.pop_front();
-    return byte;
+    return static_cast<uint8_t>(input_[inputAt_++]);
 }
 
 int TermiosLine::InputWakeFd() const {
     // Bytes taken in already are the UART's to pace; input held back by RTS off stays
     // readable and must not end every rest.
-    if (fd_ < 0 || !rts_ || !input_.empty() || !loss_.empty()) {
+    if (fd_ < 0 || !rts_ || inputAt_ != inputEnd_ || !loss_.empty()) {
         return -1;
     }
     return fd_;
 }
 
 void TermiosLine::AwaitInput(int64_t micros) {
-    if (fd_ < 0 || !input_.empty() || micros <= 0) {
+    if (fd_ < 0 || inputAt_ != inputEnd_ || micros <= 0) {
         return;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const auto ms = static_cast<int>(std::min<int64_t>((micros + 999) / 1000, 60000));
-    while (poll(&p, 1, ms) < 0 && errno == EINTR) {
-    }
+    // To the microsecond: the wait is part of a reply's grace, which counts real time.
+    WaitReadable({fd_}, micros);
+    lookDue_ = true;
 }
 
 } // namespace qb

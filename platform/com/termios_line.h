@@ -14,14 +14,21 @@
 // UART, as a sender that honours RTS would hold them.
 //
 // A line hung up under the program (a pty whose master closed, a USB adapter pulled out: the
-// kernel hangs the line up, and it then polls as hung up, reads as empty and refuses writes
-// with EIO) is lost (LineLoss), found at the next read or send.
+// kernel hangs the line up, and it then reads as empty or fails with EIO, and refuses writes
+// with EIO) is lost (LineLoss), found at the next look or send.
+//
+// Input is read in chunks as large as the host has, into a buffer that the UART takes from at
+// its own pace. A look at a quiet line costs a system call, and a program polls its port far
+// more often than bytes arrive: once a look has found the host drained, the next one waits
+// until kQuietLookMicros of machine time have passed, or until the machine has rested (its
+// rest ends on this line's descriptor, so what ended it is read at once).
 #pragma once
 
 #include "com/uart.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -43,9 +50,21 @@ public:
     bool ReadyToSend() override;
     void Send(uint8_t byte) override;
     std::optional<uint8_t> Receive() override;
+    void Service(int64_t nowMicros) override;
     void AwaitInput(int64_t micros) override;
+    void InputMayHaveArrived() override {
+        lookDue_ = true;
+        linesDue_ = true;
+    }
     int InputWakeFd() const override;
     std::string LineLoss() const override { return loss_; }
+
+    // How long after a look that found the host drained the next one waits, at the most, while
+    // the machine does not rest: bytes that arrive meanwhile wait on the host, nothing is lost.
+    // The modem lines are asked of the host as often.
+    static constexpr int64_t kQuietLookMicros = 1000;
+    // The most bytes one look takes from the host.
+    static constexpr size_t kReadChunk = 4096;
 
     const std::string& path() const { return path_; }
     bool hasModemLines() const { return hasModemLines_; }
@@ -70,7 +89,19 @@ private:
     bool hasModemLines_ = true;
     bool rts_ = false;
     int restoreId_ = 0;
-    std::deque<uint8_t> input_;
+    // Bytes taken in from the host by the last look, up to inputEnd_; the UART has had those
+    // before inputAt_.
+    std::array<char, kReadChunk> input_{};
+    size_t inputAt_ = 0;
+    size_t inputEnd_ = 0;
+    // Whether the next look reads the host, and the machine time of the last look.
+    bool lookDue_ = true;
+    int64_t now_ = 0;
+    int64_t lookedAt_ = 0;
+    // The modem lines as last asked of the host, whether to ask again, and when it was.
+    uint8_t lines_ = Msr::kCts | Msr::kDsr | Msr::kDcd;
+    bool linesDue_ = true;
+    int64_t linesReadAt_ = 0;
     std::string output_;
     std::string loss_; // empty while the line holds
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace qb {
 
@@ -190,13 +191,15 @@ double Uart::CharactersPerMicro() const {
 }
 
 std::optional<int64_t> Uart::NextReceiveMicros() const {
-    // The line spent its credit on a burst: more may be waiting, and the next character can
-    // come once the line has had the time to carry it.
+    // The line spent its credit on a burst: more may be waiting, and it can come once the line
+    // has had the time to carry it.
     if (!opened_ || !device_ || mcr_.Loop() || receiveCredit_ >= 1 || !creditCountedAt_) {
         return std::nullopt;
     }
-    return *creditCountedAt_ + static_cast<int64_t>((1 - receiveCredit_) / CharactersPerMicro()) +
-           1;
+    const double perMicro = CharactersPerMicro();
+    const double held = std::floor(static_cast<double>(kReceiveHoldMicros) * perMicro);
+    const double wanted = std::clamp(held, 1.0, kReceiveBurst);
+    return *creditCountedAt_ + static_cast<int64_t>((wanted - receiveCredit_) / perMicro) + 1;
 }
 
 int Uart::ReceiveWakeFd() const {

@@ -178,6 +178,9 @@ public:
     // For a device whose bytes come from another process: waits, in real time, up to
     // `micros` for input to arrive. Others return at once.
     virtual void AwaitInput(int64_t micros) { (void)micros; }
+    // For the same device: the machine has rested, and what ended the rest may be input on
+    // the device's descriptor; its next look at the host reads at once.
+    virtual void InputMayHaveArrived() {}
     // For the same device: a descriptor that turns readable when input arrives that the device
     // would hand over now, so that a machine's rest ends at once; -1 while there is none (bytes
     // already taken in, input held back, no host line).
@@ -206,18 +209,34 @@ public:
     // The interrupt output as it reaches the 8259: a pending, enabled source while OUT2 is on
     // and the chip is not in loopback.
     bool InterruptRequest() const;
-    // When a line whose burst used up its credit can deliver its next character, if it may have
-    // one; the machine does not rest past it.
+    // When a line whose burst used up its credit can deliver more, if it may have any; the
+    // machine does not rest past it. The moment is that of a whole burst, or of
+    // kReceiveHoldMicros on a slow line: a program at rest takes what the line brought
+    // meanwhile in one wake-up, not one per character. A sender that keeps the line busy (a
+    // pty written at the line's own speed) is thus taken a burst at a time.
     std::optional<int64_t> NextReceiveMicros() const;
     // While the receive buffer is empty and the line may deliver a character now: the device's
     // descriptor that turns readable when one arrives (SerialDevice::InputWakeFd), else -1.
     int ReceiveWakeFd() const;
 
-    // The most bytes that arrive at once after a gap in the machine's service.
-    static constexpr double kReceiveBurst = 64;
+    // The most bytes that arrive at once after a gap in the machine's service: more than a
+    // whole line of text (80 characters and its CR LF) with room for a sender that the host
+    // held back a few milliseconds, so that a line that reached the host in one piece reaches
+    // the program at one service point.
+    static constexpr double kReceiveBurst = 128;
+    // The longest a resting program waits, in machine time, for bytes that the line brings one
+    // after another to be there together: a display frame, well under a tick.
+    static constexpr int64_t kReceiveHoldMicros = 16667;
 
     // Moves the device on and takes its next byte into an empty receive buffer.
     void Service(int64_t nowMicros);
+
+    // The machine has rested (SerialDevice::InputMayHaveArrived).
+    void Rested() {
+        if (opened_ && device_) {
+            device_->InputMayHaveArrived();
+        }
+    }
 
     // Real-time grace for a reply (see IoPorts::AwaitHostReplies): once the program has sent
     // something and then gone quiet for kReplyQuietMicros of machine time, the machine's waits

@@ -572,8 +572,16 @@ std::optional<int64_t> DesktopMachine::DeviceDeadline() {
 
 void DesktopMachine::Rest(std::optional<int64_t> deadline) {
     const int64_t now = SteadyMicros();
-    if (FramePending() && impl_->holdUntil > now) {
-        deadline = deadline ? std::min(*deadline, impl_->holdUntil) : impl_->holdUntil;
+    // A frame held back (behind a pressed look, or to the display's pace) ends the rest when
+    // it may go out.
+    if (FramePending()) {
+        int64_t due = impl_->holdUntil;
+        if (impl_->lastFrameAt) {
+            due = std::max(due, *impl_->lastFrameAt + impl_->refreshMicros);
+        }
+        if (due > now) {
+            deadline = deadline ? std::min(*deadline, due) : due;
+        }
     }
     if (impl_->display != nullptr) {
         RestOnDisplay(deadline);
@@ -684,8 +692,13 @@ void DesktopMachine::Present(bool idle) {
     if (now < impl_->holdUntil) {
         return;
     }
-    // A busy program shows its progress once a refresh, from its first idle frame on.
-    if (!idle && (!impl_->lastFrameAt || now - *impl_->lastFrameAt < impl_->refreshMicros)) {
+    // One frame a refresh at most, however often the program rests (a serial line may wake it
+    // for each line of text that comes in): the rest ends when the held frame may go. A busy
+    // program shows its progress from its first idle frame on.
+    if (impl_->lastFrameAt && now - *impl_->lastFrameAt < impl_->refreshMicros) {
+        return;
+    }
+    if (!idle && !impl_->lastFrameAt) {
         return;
     }
     PresentFrame();

@@ -261,26 +261,36 @@ TEST(TermiosLine, WhileTheLineIsHeldItsLastCloseHangsUp) {
 
 // A line whose far end goes away (a pty's master closed, as a USB adapter pulled out hangs its
 // line up) is lost, found on the next read or send; a line that is only quiet is not.
+// Each use comes a look's interval after the last, as the UART's pulls do on the machine's
+// clock.
 TEST(TermiosLine, ALineWhoseFarEndGoesAwayIsLost) {
     struct Case {
         const char* what;
         bool farEndGone;
-        void (*use)(TermiosLine& line);
+        void (*use)(TermiosLine& line, int64_t at);
     };
     static const Case kCases[] = {
         {.what = "quiet, read",
          .farEndGone = false,
-         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+         .use =
+             [](TermiosLine& line, int64_t at) {
+                 line.Service(at);
+                 EXPECT_EQ(line.Receive(), std::nullopt);
+             }},
         {.what = "quiet, sent to",
          .farEndGone = false,
-         .use = [](TermiosLine& line) { line.Send('A'); }},
+         .use = [](TermiosLine& line, int64_t) { line.Send('A'); }},
         {.what = "gone, read",
          .farEndGone = true,
-         .use = [](TermiosLine& line) { EXPECT_EQ(line.Receive(), std::nullopt); }},
+         .use =
+             [](TermiosLine& line, int64_t at) {
+                 line.Service(at);
+                 EXPECT_EQ(line.Receive(), std::nullopt);
+             }},
         {.what = "gone, sent to",
          .farEndGone = true,
          .use =
-             [](TermiosLine& line) {
+             [](TermiosLine& line, int64_t) {
                  line.Send('A');
                  EXPECT_TRUE(line.ReadyToSend()) << "what is sent to a lost line goes nowhere";
              }},
@@ -291,18 +301,19 @@ TEST(TermiosLine, ALineWhoseFarEndGoesAwayIsLost) {
         std::string reason;
         ASSERT_TRUE(line.Open(reason)) << reason;
         line.SetModemControl(true, true);
-        c.use(line);
+        constexpr int64_t kStep = TermiosLine::kQuietLookMicros;
+        c.use(line, kStep);
         EXPECT_EQ(line.LineLoss(), "") << c.what << ": before";
         if (c.farEndGone) {
             pty.CloseMaster();
         }
-        c.use(line);
+        c.use(line, 2 * kStep);
         EXPECT_EQ(line.LineLoss(),
                   c.farEndGone
                       ? pty.slavePath() + ": hung up at the other end, or the device is gone"
                       : "")
             << c.what;
-        c.use(line);
+        c.use(line, 3 * kStep);
         EXPECT_EQ(line.LineLoss().empty(), !c.farEndGone) << c.what << ": a loss stays";
     }
 }
@@ -327,6 +338,40 @@ TEST(TermiosLine, ARestWaitsOnTheLineOnlyWhileItWouldHandOverInput) {
     EXPECT_EQ(line.InputWakeFd(), -1) << "B taken in with A, for the UART to pace";
     EXPECT_EQ(line.Receive(), uint8_t{'B'});
     EXPECT_EQ(line.InputWakeFd(), fd) << "everything handed over";
+}
+
+// Once a look has found the line quiet, bytes that arrive wait on the host until the machine's
+// clock has moved on by a look's interval, the machine has rested, or a reply was awaited; then
+// they all come in, in order.
+TEST(TermiosLine, AfterAQuietLookTheNextWaitsForTimeOrARest) {
+    struct Case {
+        const char* what;
+        void (*after)(TermiosLine& line);
+    };
+    static const Case kCases[] = {
+        {"the look's interval passed",
+         [](TermiosLine& line) { line.Service(TermiosLine::kQuietLookMicros); }},
+        {"a rest", [](TermiosLine& line) { line.InputMayHaveArrived(); }},
+        {"a reply awaited", [](TermiosLine& line) { line.AwaitInput(2000000); }},
+    };
+    for (const Case& c : kCases) {
+        PtyPair pty;
+        TermiosLine line(pty.slavePath());
+        std::string reason;
+        ASSERT_TRUE(line.Open(reason)) << reason;
+        line.SetModemControl(true, true);
+        line.Service(0);
+        EXPECT_EQ(line.Receive(), std::nullopt) << c.what << ": quiet";
+        pty.Write("AT");
+        const int fd = line.InputWakeFd();
+        ASSERT_GE(fd, 0) << c.what;
+        ASSERT_TRUE(WaitReadable({fd}, 2000000)) << c.what;
+        line.Service(TermiosLine::kQuietLookMicros - 1);
+        EXPECT_EQ(line.Receive(), std::nullopt) << c.what << ": too soon for another look";
+        EXPECT_EQ(line.InputWakeFd(), fd) << c.what << ": a rest still ends on the line";
+        c.after(line);
+        EXPECT_EQ(Drain(line), "AT") << c.what;
+    }
 }
 
 TEST(TermiosLine, AwaitInputReturnsWhenTheOtherEndAnswers) {

@@ -244,12 +244,12 @@ TEST_F(UartFixture, BytesComeInAtTheLineSpeedAndAtMostABurstAfterAGap) {
         int bytes;
     };
     static const Step kSteps[] = {
-        {0, 64},        // the first burst
-        {200000, 48},   // a fifth of a second
-        {200000, 0},    // no time, nothing
-        {450000, 60},   // a quarter of a second
-        {1450000, 64},  // a second's gap would bring 240: one burst, the rest waits on the host
-        {60000000, 64}, // a minute's gap likewise
+        {0, 128},        // the first burst
+        {200000, 48},    // a fifth of a second
+        {200000, 0},     // no time, nothing
+        {450000, 60},    // a quarter of a second
+        {1450000, 128},  // a second's gap would bring 240: one burst, the rest waits on the host
+        {60000000, 128}, // a minute's gap likewise
         {60100000, 24},
     };
     for (const Step& s : kSteps) {
@@ -279,7 +279,7 @@ TEST_F(UartFixture, ARestWaitsOnTheLineOnlyWhileTheUartWouldTakeACharacter) {
     EXPECT_EQ(Read(uart_reg::kData), 'A');
     EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "read";
     line->Arrive(std::string(200, 'x'));
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 128; ++i) {
         uart->Service(0);
         Read(uart_reg::kData);
     }
@@ -291,6 +291,50 @@ TEST_F(UartFixture, ARestWaitsOnTheLineOnlyWhileTheUartWouldTakeACharacter) {
     EXPECT_EQ(uart->ReceiveWakeFd(), 42) << "the line's credit back, everything read";
     Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts | Mcr::kLoop);
     EXPECT_EQ(uart->ReceiveWakeFd(), -1) << "loopback";
+}
+
+// Once a burst has spent the line's credit, a resting machine is woken when the line can
+// have brought a whole burst again, or a frame's worth on a slow line: what waits then comes
+// in together, up to that much.
+TEST_F(UartFixture, AfterABurstTheRestEndsWhenTheLineCanHaveBroughtAnother) {
+    struct Case {
+        uint16_t divisor;
+        int waiting; // after the first burst
+        int64_t wakeAt;
+        int delivered; // at that moment
+    };
+    // 10 bits a character: 115,200 bit/s is 86.8 us a character, 2,400 bit/s 4,167 us.
+    static const Case kCases[] = {
+        {1, 16, 11112, 16},   // the tail of a line: with what else has come by then
+        {1, 500, 11112, 128}, // a burst, not more
+        {48, 100, 16667, 4},  // slow line: a frame's worth
+    };
+    for (const Case& c : kCases) {
+        auto owned = std::make_unique<ScriptedLine>();
+        ScriptedLine& scripted = *owned;
+        Uart port("COM1", 0x3F8, 4, std::move(owned));
+        port.Write(uart_reg::kLineControl, 0x83);
+        port.Write(uart_reg::kData, static_cast<uint8_t>(c.divisor));
+        port.Write(uart_reg::kInterruptEnable, 0);
+        port.Write(uart_reg::kLineControl, 0x03);
+        port.Write(uart_reg::kModemControl, Mcr::kDtr | Mcr::kRts);
+        scripted.Arrive(std::string(static_cast<size_t>(128 + c.waiting), 'x'));
+        const auto drain = [&port] {
+            int got = 0;
+            while ((port.Read(uart_reg::kLineStatus) & Lsr::kDataReady) != 0) {
+                port.Read(uart_reg::kData);
+                ++got;
+            }
+            return got;
+        };
+        port.Service(0);
+        const std::string what =
+            "divisor " + std::to_string(c.divisor) + ", " + std::to_string(c.waiting) + " waiting";
+        EXPECT_EQ(drain(), 128) << what << ": the burst";
+        ASSERT_EQ(port.NextReceiveMicros(), std::optional<int64_t>{c.wakeAt}) << what;
+        port.Service(c.wakeAt);
+        EXPECT_EQ(drain(), c.delivered) << what << ": at the moment";
+    }
 }
 
 TEST_F(UartFixture, ASenderHeldByRtsDeliversNothingUntilRtsComesOn) {
