@@ -2,8 +2,9 @@
 # A big notes folder at start, beside an empty one in the same run: datebook's window program
 # started in an empty folder and in one of FILES names (default 100,000), alternately, RUNS
 # times each (default 7): its peak resident memory (VmHWM) once the main screen is up, and
-# its start to first frame (bench/first_frame). Prints min/median/max of each, the difference
-# of the peak memories and the ratio of the first frames.
+# its start to first frame beside the bare SDL window's (bench/first_frame, RUNS interleaved
+# rounds of the three). Prints min/median/max of each, the difference of the peak memories
+# and each first frame's ratio to the bare window's.
 #
 #   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS [MIX]]]
 #
@@ -93,19 +94,10 @@ peak_kb() {
     program_pid=""
 }
 
-# Start to first frame in ms of one start in a folder; the pixel is inside the main screen's
-# frame, which is drawn in the first frame.
-first_frame_ms() {
-    (cd "$1" && "$frame" 1 Datebook 100 300 "$program") |
-        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p'
-}
-
-declare -a mem_empty mem_big frame_empty frame_big
+declare -a mem_empty mem_big
 for ((run = 0; run < runs; run++)); do
     mem_empty+=("$(peak_kb "$work/empty")")
     mem_big+=("$(peak_kb "$work/big")")
-    frame_empty+=("$(first_frame_ms "$work/empty")")
-    frame_big+=("$(first_frame_ms "$work/big")")
 done
 
 # min median max of the arguments
@@ -118,23 +110,23 @@ spread() {
 
 read -r me_min me_med me_max < <(spread "${mem_empty[@]}")
 read -r mb_min mb_med mb_max < <(spread "${mem_big[@]}")
-read -r fe_min fe_med fe_max < <(spread "${frame_empty[@]}")
-read -r fb_min fb_med fb_max < <(spread "${frame_big[@]}")
 awk -v runs="$runs" -v made="$made" -v mix="$mix" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
     -v me_min="$me_min" -v me_med="$me_med" -v me_max="$me_max" \
     -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
-    -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
-    -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
+    'BEGIN {
     printf "datebook-window, %d starts in each folder, alternately, %s names (load average %s):\n", \
         runs, mix, load
     printf "                         min      median   max\n"
-    printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MB\n", \
+    printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MiB\n", \
         me_min / 1024, me_med / 1024, me_max / 1024
-    printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MB\n", \
+    printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MiB\n", \
         made, mb_min / 1024, mb_med / 1024, mb_max / 1024
-    printf "  difference of the medians: %.2f MB (%.1f bytes a file)\n", \
+    printf "  difference of the medians: %.2f MiB (%.1f bytes a file)\n", \
         (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
-    printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
-    printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
-    printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
 }'
+
+# Start to first frame, the bare SDL window beside the two folders, interleaved.
+"$frame" "$runs" \
+    "bare window" "$work/empty" Datebook "$build/bench/bare_window" -- \
+    "empty folder" "$work/empty" Datebook "$program" -- \
+    "$made names" "$work/big" Datebook "$program"
