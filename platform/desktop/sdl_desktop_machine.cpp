@@ -715,9 +715,6 @@ void DesktopMachine::PresentHeld() {
 
 void DesktopMachine::PresentFrame() {
     Impl& m = *impl_;
-    m.lastFrameAt = SteadyMicros();
-    ++counters_.frames;
-
     int outW = 0;
     int outH = 0;
     if (!m.presenter || !m.presenter->StartFrame(outW, outH)) {
@@ -742,6 +739,14 @@ void DesktopMachine::PresentFrame() {
     }
     m.presentedGeneration = vga_.generation();
     m.presentedPointer = pointer;
+    // Only a frame that shows something counts against the display's pace: a program that
+    // writes the same cells again each time it wakes (the editor's cursor) must not be held
+    // back, or each held frame would wake it to write them once more, a refresh at a time.
+    if (rects.empty() && !m.wholeWindow) {
+        return;
+    }
+    m.lastFrameAt = SteadyMicros();
+    ++counters_.frames;
 
     m.presenter->Present(vga_, rects, pointer, m.placement, m.wholeWindow);
     m.wholeWindow = false;

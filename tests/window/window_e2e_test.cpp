@@ -315,6 +315,7 @@ public:
     ~WindowRun() { Stop(pid_); }
 
     bool ready() { return Window() != 0; }
+    pid_t pid() const { return pid_; }
     const ScratchDirectory& folder() const { return folder_; }
 
     // The point of the picture the X pointer is over; none when it is not over the window.
@@ -581,6 +582,37 @@ TEST(DesktopWindow, TypingAndCommandKeysOnANote) {
     EXPECT_TRUE(saved.outcome.returned);
     EXPECT_EQ(run.folder().Read("NOTE.TXT"), saved.savedFile);
     EXPECT_NE(saved.savedFile, files[0].second) << "the note was changed";
+}
+
+// How often a process's main thread has given up the processor of its own accord: each rest
+// that ended counts once.
+long VoluntarySwitches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return -1;
+}
+
+// The note screen shows no clock: left alone, the program rests until something happens,
+// whatever the display's pace for frames (the cursor it writes again at each wake must not
+// come back as a frame held for the next refresh, a wake every 16 ms).
+TEST(DesktopWindow, ANoteLeftAloneIsNotWokenForFrames) {
+    const Files files = {{"NOTE.TXT", "first line\r\n"}};
+    const LocalTime start{2025, 3, 10, 9, 0, 0, 0};
+    WindowRun run(files, {"NOTE.TXT"});
+    ASSERT_TRUE(run.ready());
+    std::vector<Input> inputs = {Text("ab")};
+    run.Send(inputs.back());
+    EXPECT_TRUE(run.Shows("the typed text", Fixed(Headless(files, {"NOTE.TXT"}, inputs, start))));
+    const long before = VoluntarySwitches(run.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long after = VoluntarySwitches(run.pid());
+    ASSERT_GE(before, 0);
+    EXPECT_LT(after - before, 10) << "rests that ended in a second with nothing to do";
 }
 
 TEST(DesktopWindow, ClicksOnTheTextAndTheCommandBar) {
