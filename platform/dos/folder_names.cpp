@@ -8,7 +8,9 @@
 #include "dos/dos_files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace qb {
 
@@ -55,12 +57,13 @@ void FolderNames::SortByName() {
     for (size_t b = 0; b < blocks_.size(); ++b) {
         const uint8_t* base = blocks_[b].bytes.get();
         for (uint32_t at = 0; at < blocks_[b].used;) {
-            const size_t length = base[at] & kLengthMask;
-            if (length != 0) {
-                keyed.push_back({PackUpper(base + at + 1, length),
+            if ((base[at] & kLengthMask) != 0) {
+                char spelled[12];
+                const size_t length = Spell(base + at, spelled);
+                keyed.push_back({PackUpper(reinterpret_cast<const uint8_t*>(spelled), length),
                                  (static_cast<uint32_t>(b) << kBlockShift) | at});
             }
-            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+            at += static_cast<uint32_t>(RecordBytes(base + at));
         }
     }
     // Twins in case keep the directory order among themselves, which is the pool's.
@@ -68,22 +71,22 @@ void FolderNames::SortByName() {
         return a.key != b.key ? a.key < b.key : a.offset < b.offset;
     });
     FolderNames sorted;
+    // The keys' offsets are plain ones, with no tag above them.
+    offsetBits_ = 32;
     for (const Keyed& k : keyed) {
         const uint8_t* record = RecordAt(k.offset);
         uint32_t offset = 0;
-        std::memcpy(sorted.Append(1 + (record[0] & kLengthMask), offset), record,
-                    1 + (record[0] & kLengthMask));
+        std::memcpy(sorted.Append(RecordBytes(record), offset), record, RecordBytes(record));
     }
     keyed = {};
     for (const Block& block : blocks_) {
         for (uint32_t at = 0; at < block.used;) {
             const uint8_t* record = block.bytes.get() + at;
-            const size_t length = record[0] & kLengthMask;
-            if (length == 0) {
+            if ((record[0] & kLengthMask) == 0) {
                 uint32_t offset = 0;
-                std::memcpy(sorted.Append(5, offset), record, 5);
+                std::memcpy(sorted.Append(kHashRecordBytes, offset), record, kHashRecordBytes);
             }
-            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+            at += static_cast<uint32_t>(RecordBytes(record));
         }
     }
     sorted.dosNames_ = dosNames_;
@@ -111,13 +114,34 @@ uint64_t FolderNames::HashUpper(std::string_view name) {
     return hash;
 }
 
+size_t FolderNames::Spell(const uint8_t* record, char* spelled) {
+    const size_t stored = record[0] & kLengthMask;
+    const size_t extension = record[0] >> kExtensionShift;
+    const size_t base = stored - extension;
+    std::memcpy(spelled, record + 1, base);
+    if (extension == 0) {
+        return base;
+    }
+    spelled[base] = '.';
+    std::memcpy(spelled + base + 1, record + 1 + base, extension);
+    return stored + 1;
+}
+
 bool FolderNames::EqualsUpper(const uint8_t* record, std::string_view name) {
-    const size_t length = record[0] & kLengthMask;
-    if (length != name.size()) {
+    const size_t stored = record[0] & kLengthMask;
+    const size_t extension = record[0] >> kExtensionShift;
+    if (name.size() != stored + (extension != 0 ? 1 : 0)) {
         return false;
     }
-    for (size_t i = 0; i < length; ++i) {
-        if (UpperByte(record[1 + i]) != UpperByte(static_cast<uint8_t>(name[i]))) {
+    const size_t base = stored - extension;
+    for (size_t i = 0, at = 0; i < stored; ++i, ++at) {
+        if (i == base) {
+            if (name[at] != '.') {
+                return false;
+            }
+            ++at;
+        }
+        if (UpperByte(record[1 + i]) != UpperByte(static_cast<uint8_t>(name[at]))) {
             return false;
         }
     }
@@ -126,6 +150,10 @@ bool FolderNames::EqualsUpper(const uint8_t* record, std::string_view name) {
 
 uint8_t* FolderNames::Append(size_t bytes, uint32_t& offset) {
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
+        if (blocks_.size() == kMaxBlocks) {
+            // 4 GiB of names, more than an offset can say.
+            throw std::length_error("a folder of more names than can be held");
+        }
         const size_t size = blocks_.empty()
                                 ? kFirstBlockBytes
                                 : std::min<size_t>(blocks_.back().size * 2, kMaxBlockBytes);
@@ -145,13 +173,19 @@ void FolderNames::Add(std::string_view name, EntryKind kind) {
     const auto kindBits = static_cast<uint8_t>(static_cast<unsigned>(kind) << kKindShift);
     uint32_t offset = 0;
     if (IsDosFileName(name)) {
-        uint8_t* record = Append(1 + name.size(), offset);
-        record[0] = static_cast<uint8_t>(kindBits | name.size());
-        std::memcpy(record + 1, name.data(), name.size());
+        // A DOS name has at most one dot, before an extension of one to three bytes.
+        const size_t dot = name.find('.');
+        const size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+        const size_t stored = name.size() - (extension != 0 ? 1 : 0);
+        uint8_t* record = Append(1 + stored, offset);
+        record[0] = static_cast<uint8_t>(kindBits | (extension << kExtensionShift) | stored);
+        std::memcpy(record + 1, name.data(), stored - extension);
+        std::memcpy(record + 1 + stored - extension, name.data() + name.size() - extension,
+                    extension);
         ++dosNames_;
     } else {
         const auto hash = static_cast<uint32_t>(HashUpper(name));
-        uint8_t* record = Append(5, offset);
+        uint8_t* record = Append(kHashRecordBytes, offset);
         record[0] = kindBits;
         std::memcpy(record + 1, &hash, sizeof hash);
         ++otherNames_;
@@ -164,16 +198,16 @@ void FolderNames::Seal() {
     // which mostly stops at the slot's tag without reading the record.
     const size_t slotCount = records + records / 4 + 1;
     slots_.assign(slotCount, kEmptySlot);
-    tags_.assign(slotCount, 0);
+    offsetBits_ = static_cast<uint8_t>(
+        kBlockShift + (blocks_.size() > 1 ? std::bit_width(blocks_.size() - 1) : 0));
     for (size_t b = 0; b < blocks_.size(); ++b) {
         const uint8_t* base = blocks_[b].bytes.get();
         for (uint32_t at = 0; at < blocks_[b].used;) {
             const uint8_t* record = base + at;
-            const size_t length = record[0] & kLengthMask;
             uint64_t hash = 0;
-            if (length != 0) {
-                hash =
-                    HashUpper(std::string_view(reinterpret_cast<const char*>(record + 1), length));
+            if ((record[0] & kLengthMask) != 0) {
+                char spelled[12];
+                hash = HashUpper(std::string_view(spelled, Spell(record, spelled)));
             } else {
                 // Only the hash's low half was kept; the home slot is taken from it alone, as
                 // MayHoldOther does.
@@ -185,9 +219,8 @@ void FolderNames::Seal() {
             while (slots_[i] != kEmptySlot) {
                 i = i + 1 == slotCount ? 0 : i + 1;
             }
-            slots_[i] = (static_cast<uint32_t>(b) << kBlockShift) | at;
-            tags_[i] = TagOf(hash);
-            at += static_cast<uint32_t>(1 + (length != 0 ? length : 4));
+            slots_[i] = TagOf(hash) | (static_cast<uint32_t>(b) << kBlockShift) | at;
+            at += static_cast<uint32_t>(RecordBytes(record));
         }
     }
 }
@@ -198,9 +231,10 @@ bool FolderNames::MayHoldOther(std::string_view name) const {
     }
     const auto low = static_cast<uint32_t>(HashUpper(name));
     const uint64_t hash = (static_cast<uint64_t>(low) << 32) | low;
-    const uint8_t tag = TagOf(hash);
+    const uint32_t tag = TagOf(hash);
+    const uint32_t tagMask = ~OffsetMask();
     for (size_t i = HomeOf(hash); slots_[i] != kEmptySlot; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        if (tags_[i] != tag) {
+        if ((slots_[i] & tagMask) != tag) {
             continue;
         }
         const uint8_t* record = RecordAt(slots_[i]);
