@@ -5,8 +5,10 @@
 # its start to first frame (bench/first_frame). Prints min/median/max of each, the difference
 # of the peak memories and the ratio of the first frames.
 #
-#   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS [MIX]]]
+#   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS [MIX [BEFORE-BUILD-DIR]]]]
 #
+# With BEFORE-BUILD-DIR, another build (the one before a change) is measured in the same runs,
+# interleaved, and its figures printed beside, with the change in the difference.
 # With MIX "mixed" (the default) the big folder holds what a notes folder that is also a home
 # for other files may: 37,200 daily notes (every month, day 1-31, years 00-99; a third of them
 # in lower case), the 403 monthly and yearly notes, and the rest other files, half with DOS
@@ -15,11 +17,14 @@
 # starts an Xvfb of its own when none is set.
 set -euo pipefail
 
-build=$(cd "${1:?usage: big_folder.sh BUILD-DIR [FILES [RUNS [MIX]]]}" && pwd)
+build=$(cd "${1:?usage: big_folder.sh BUILD-DIR [FILES [RUNS [MIX [BEFORE-BUILD-DIR]]]]}" && pwd)
 files=${2:-100000}
 runs=${3:-7}
 mix=${4:-mixed}
-program="$build/datebook/datebook-window"
+builds=("$build")
+if [[ -n ${5:-} ]]; then
+    builds+=("$(cd "$5" && pwd)")
+fi
 frame="$build/bench/first_frame"
 work=$(mktemp -d)
 xvfb_pid=""
@@ -81,10 +86,10 @@ awk -v files="$files" -v mix="$mix" 'BEGIN {
 }' | (cd "$work/big" && tr '\n' '\0' | xargs -0 touch)
 made=$(find "$work/big" -maxdepth 1 -type f | wc -l)
 
-# Peak resident memory in kB of the program in a folder, read 1.5 s after its start (its main
+# Peak resident memory in kB of a program in a folder, read 1.5 s after its start (its main
 # screen is up within a fraction of that).
 peak_kb() {
-    (cd "$1" && exec "$program") &
+    (cd "$2" && exec "$1") &
     program_pid=$!
     sleep 1.5
     awk '/^VmHWM:/ {print $2}' /proc/"$program_pid"/status
@@ -93,48 +98,64 @@ peak_kb() {
     program_pid=""
 }
 
-# Start to first frame in ms of one start in a folder; the pixel is inside the main screen's
-# frame, which is drawn in the first frame.
+# Start to first frame in ms of one start of a program in a folder.
 first_frame_ms() {
-    (cd "$1" && "$frame" 1 Datebook 100 300 "$program") |
-        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p'
+    "$frame" 1 start "$2" Datebook "$1" | sed -n 's/.*median *\([0-9.]*\) ms.*/\1/p'
 }
 
-declare -a mem_empty mem_big frame_empty frame_big
+# One line a figure: build number, what, value.
+figures="$work/figures"
 for ((run = 0; run < runs; run++)); do
-    mem_empty+=("$(peak_kb "$work/empty")")
-    mem_big+=("$(peak_kb "$work/big")")
-    frame_empty+=("$(first_frame_ms "$work/empty")")
-    frame_big+=("$(first_frame_ms "$work/big")")
+    for b in "${!builds[@]}"; do
+        program="${builds[$b]}/datebook/datebook-window"
+        {
+            echo "$b mem_empty $(peak_kb "$program" "$work/empty")"
+            echo "$b mem_big $(peak_kb "$program" "$work/big")"
+            echo "$b frame_empty $(first_frame_ms "$program" "$work/empty")"
+            echo "$b frame_big $(first_frame_ms "$program" "$work/big")"
+        } >>"$figures"
+    done
 done
 
-# min median max of the arguments
+# min median max of one figure of one build
 spread() {
-    printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {
-        median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%s %s %s\n", v[1], median, v[NR]
-    }'
+    awk -v b="$1" -v what="$2" '$1 == b && $2 == what {print $3}' "$figures" | sort -g |
+        awk '{v[NR] = $1} END {
+            median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%s %s %s\n", v[1], median, v[NR]
+        }'
 }
 
-read -r me_min me_med me_max < <(spread "${mem_empty[@]}")
-read -r mb_min mb_med mb_max < <(spread "${mem_big[@]}")
-read -r fe_min fe_med fe_max < <(spread "${frame_empty[@]}")
-read -r fb_min fb_med fb_max < <(spread "${frame_big[@]}")
-awk -v runs="$runs" -v made="$made" -v mix="$mix" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
-    -v me_min="$me_min" -v me_med="$me_med" -v me_max="$me_max" \
-    -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
-    -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
-    -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
-    printf "datebook-window, %d starts in each folder, alternately, %s names (load average %s):\n", \
-        runs, mix, load
-    printf "                         min      median   max\n"
-    printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MB\n", \
-        me_min / 1024, me_med / 1024, me_max / 1024
-    printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MB\n", \
-        made, mb_min / 1024, mb_med / 1024, mb_max / 1024
-    printf "  difference of the medians: %.2f MB (%.1f bytes a file)\n", \
-        (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
-    printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
-    printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
-    printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
-}'
+printf 'datebook-window, %d starts in each folder, alternately, %s names (load average %s):\n' \
+    "$runs" "$mix" "$(cut -d' ' -f1-3 /proc/loadavg)"
+declare -a difference
+for b in "${!builds[@]}"; do
+    read -r me_min me_med me_max < <(spread "$b" mem_empty)
+    read -r mb_min mb_med mb_max < <(spread "$b" mem_big)
+    read -r fe_min fe_med fe_max < <(spread "$b" frame_empty)
+    read -r fb_min fb_med fb_max < <(spread "$b" frame_big)
+    difference[b]=$((mb_med - me_med))
+    awk -v build="${builds[$b]}" -v made="$made" \
+        -v me_min="$me_min" -v me_med="$me_med" -v me_max="$me_max" \
+        -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
+        -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
+        -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
+        printf "%s\n", build
+        printf "                         min      median   max\n"
+        printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MiB\n", \
+            me_min / 1024, me_med / 1024, me_max / 1024
+        printf "peak RSS, %6d files   %7.2f  %7.2f  %7.2f MiB\n", \
+            made, mb_min / 1024, mb_med / 1024, mb_max / 1024
+        printf "  difference of the medians: %.2f MiB (%.1f bytes a file)\n", \
+            (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
+        printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
+        printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
+        printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
+    }'
+done
+if ((${#builds[@]} > 1)); then
+    awk -v now="${difference[0]}" -v before="${difference[1]}" 'BEGIN {
+        printf "difference of the medians, this build / the one before: %.2f / %.2f MiB = %.2f\n", \
+            now / 1024, before / 1024, now / before
+    }'
+fi
