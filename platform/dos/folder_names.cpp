@@ -20,6 +20,24 @@ uint8_t UpperByte(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
 
+// The bytes most DOS names are made of, each kept in six bits; a name with any other byte is
+// kept a byte a byte.
+constexpr char kSixBitNames[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-";
+
+// The place of a byte in kSixBitNames, or 64 for a byte not in it.
+uint8_t SixBitsOf(uint8_t c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<uint8_t>(c - '0');
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<uint8_t>(c - 'A' + 10);
+    }
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<uint8_t>(c - 'a' + 36);
+    }
+    return c == '_' ? 62 : c == '-' ? 63 : 64;
+}
+
 // A DOS name (at most 12 bytes, no zero byte) upper-cased into two big-endian words, zeros
 // after its end: the words compare as the upper-cased names do byte by byte, a shorter name
 // first, so that thousands of names sort as integers.
@@ -57,7 +75,7 @@ void FolderNames::SortByName() {
     for (size_t b = 0; b < blocks_.size(); ++b) {
         const uint8_t* base = blocks_[b].bytes.get();
         for (uint32_t at = 0; at < blocks_[b].used;) {
-            if ((base[at] & kLengthMask) != 0) {
+            if (!IsHashRecord(base + at)) {
                 char spelled[12];
                 const size_t length = Spell(base + at, spelled);
                 keyed.push_back({PackUpper(reinterpret_cast<const uint8_t*>(spelled), length),
@@ -82,7 +100,7 @@ void FolderNames::SortByName() {
     for (const Block& block : blocks_) {
         for (uint32_t at = 0; at < block.used;) {
             const uint8_t* record = block.bytes.get() + at;
-            if ((record[0] & kLengthMask) == 0) {
+            if (IsHashRecord(record)) {
                 uint32_t offset = 0;
                 std::memcpy(sorted.Append(kHashRecordBytes, offset), record, kHashRecordBytes);
             }
@@ -115,33 +133,45 @@ uint64_t FolderNames::HashUpper(std::string_view name) {
 }
 
 size_t FolderNames::Spell(const uint8_t* record, char* spelled) {
-    const size_t stored = record[0] & kLengthMask;
-    const size_t extension = record[0] >> kExtensionShift;
-    const size_t base = stored - extension;
-    std::memcpy(spelled, record + 1, base);
+    const size_t base = (record[0] & kBaseMask) + 1;
+    const size_t extension = (record[0] >> kExtensionShift) & kExtensionMask;
+    const size_t stored = base + extension;
+    char bytes[11];
+    if ((record[0] & kSixBits) != 0) {
+        uint32_t bits = 0;
+        unsigned have = 0;
+        const uint8_t* next = record + 1;
+        for (size_t i = 0; i < stored; ++i) {
+            if (have < 6) {
+                bits |= static_cast<uint32_t>(*next++) << have;
+                have += 8;
+            }
+            bytes[i] = kSixBitNames[bits & 0x3F];
+            bits >>= 6;
+            have -= 6;
+        }
+    } else {
+        std::memcpy(bytes, record + 1, stored);
+    }
+    std::memcpy(spelled, bytes, base);
     if (extension == 0) {
         return base;
     }
     spelled[base] = '.';
-    std::memcpy(spelled + base + 1, record + 1 + base, extension);
+    std::memcpy(spelled + base + 1, bytes + base, extension);
     return stored + 1;
 }
 
 bool FolderNames::EqualsUpper(const uint8_t* record, std::string_view name) {
-    const size_t stored = record[0] & kLengthMask;
-    const size_t extension = record[0] >> kExtensionShift;
-    if (name.size() != stored + (extension != 0 ? 1 : 0)) {
+    const size_t extension = (record[0] >> kExtensionShift) & kExtensionMask;
+    if (name.size() != StoredLength(record) + (extension != 0 ? 1 : 0)) {
         return false;
     }
-    const size_t base = stored - extension;
-    for (size_t i = 0, at = 0; i < stored; ++i, ++at) {
-        if (i == base) {
-            if (name[at] != '.') {
-                return false;
-            }
-            ++at;
-        }
-        if (UpperByte(record[1 + i]) != UpperByte(static_cast<uint8_t>(name[at]))) {
+    char spelled[12];
+    Spell(record, spelled);
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (UpperByte(static_cast<uint8_t>(spelled[i])) !=
+            UpperByte(static_cast<uint8_t>(name[i]))) {
             return false;
         }
     }
@@ -170,23 +200,51 @@ uint8_t* FolderNames::Append(size_t bytes, uint32_t& offset) {
 }
 
 void FolderNames::Add(std::string_view name, EntryKind kind) {
-    const auto kindBits = static_cast<uint8_t>(static_cast<unsigned>(kind) << kKindShift);
     uint32_t offset = 0;
     if (IsDosFileName(name)) {
         // A DOS name has at most one dot, before an extension of one to three bytes.
         const size_t dot = name.find('.');
+        const size_t base = std::min(dot, name.size());
         const size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
-        const size_t stored = name.size() - (extension != 0 ? 1 : 0);
-        uint8_t* record = Append(1 + stored, offset);
-        record[0] = static_cast<uint8_t>(kindBits | (extension << kExtensionShift) | stored);
-        std::memcpy(record + 1, name.data(), stored - extension);
-        std::memcpy(record + 1 + stored - extension, name.data() + name.size() - extension,
-                    extension);
+        char bytes[11];
+        std::memcpy(bytes, name.data(), base);
+        std::memcpy(bytes + base, name.data() + name.size() - extension, extension);
+        const size_t stored = base + extension;
+        uint8_t symbols[11];
+        bool sixBits = true;
+        for (size_t i = 0; i < stored && sixBits; ++i) {
+            symbols[i] = SixBitsOf(static_cast<uint8_t>(bytes[i]));
+            sixBits = symbols[i] < 64;
+        }
+        const size_t bodyBytes = sixBits ? (6 * stored + 7) / 8 : stored;
+        uint8_t* record = Append(1 + bodyBytes, offset);
+        record[0] = static_cast<uint8_t>((sixBits ? kSixBits : 0) |
+                                         (static_cast<unsigned>(kind) << kKindShift) |
+                                         (extension << kExtensionShift) | (base - 1));
+        if (sixBits) {
+            uint32_t bits = 0;
+            unsigned have = 0;
+            uint8_t* next = record + 1;
+            for (size_t i = 0; i < stored; ++i) {
+                bits |= static_cast<uint32_t>(symbols[i]) << have;
+                have += 6;
+                while (have >= 8) {
+                    *next++ = static_cast<uint8_t>(bits);
+                    bits >>= 8;
+                    have -= 8;
+                }
+            }
+            if (have > 0) {
+                *next = static_cast<uint8_t>(bits);
+            }
+        } else {
+            std::memcpy(record + 1, bytes, stored);
+        }
         ++dosNames_;
     } else {
         const auto hash = static_cast<uint32_t>(HashUpper(name));
         uint8_t* record = Append(kHashRecordBytes, offset);
-        record[0] = kindBits;
+        record[0] = static_cast<uint8_t>(kHashRecord << kKindShift);
         std::memcpy(record + 1, &hash, sizeof hash);
         ++otherNames_;
     }
@@ -205,7 +263,7 @@ void FolderNames::Seal() {
         for (uint32_t at = 0; at < blocks_[b].used;) {
             const uint8_t* record = base + at;
             uint64_t hash = 0;
-            if ((record[0] & kLengthMask) != 0) {
+            if (!IsHashRecord(record)) {
                 char spelled[12];
                 hash = HashUpper(std::string_view(spelled, Spell(record, spelled)));
             } else {
@@ -240,7 +298,7 @@ bool FolderNames::MayHoldOther(std::string_view name) const {
         const uint8_t* record = RecordAt(slots_[i]);
         uint32_t kept = 0;
         std::memcpy(&kept, record + 1, sizeof kept);
-        if ((record[0] & kLengthMask) == 0 && kept == low) {
+        if (IsHashRecord(record) && kept == low) {
             return true;
         }
     }

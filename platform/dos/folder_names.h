@@ -2,12 +2,13 @@
 // of a few bytes a name, however many thousand files the directory holds.
 //
 // Every name DOS can hold (IsDosFileName, at most 12 bytes) is kept as it is spelled on disk,
-// with what it is, in a pool of small records; of every other name only a 32-bit hash of its
-// upper-cased form is kept, enough to say "surely not here" without asking the host again, so
-// that a long name costs the same few bytes as a short one. One open-addressing table of
-// offsets into the pool, keyed by the hash of the upper-cased name, finds both. Records keep
-// the order the host listed the names in (the directory order) until a search asks for them
-// in name order (SortByName): only then are they sorted, once, in place of the first order.
+// with what it is, in a pool of small records (without its dot, and mostly six bits a byte); of
+// every other name only a 32-bit hash of its upper-cased form is kept, enough to say "surely not
+// here" without asking the host again, so that a long name costs the same few bytes as a short one.
+// One open-addressing table of offsets into the pool, keyed by the hash of the upper-cased name,
+// finds both. Records keep the order the host listed the names in (the directory order) until a
+// search asks for them in name order (SortByName): only then are they sorted, once, in place of the
+// first order.
 //
 // Built once per reading of the directory: Add each name, then Seal, which builds the table at
 // its final size, so that the pool and the table are never copied to grow.
@@ -59,14 +60,18 @@ public:
     void SortByName();
 
 private:
-    // A record is one head byte, its low four bits how many bytes of the name follow (1 to
-    // 11: the name without its dot) or 0 for another name's record, whose four bytes of hash
-    // follow; bits 4-5 the kind; bits 6-7 the length of the extension (0 to 3), which, when
-    // there is one, follows a dot put back between it and the base.
-    static constexpr unsigned kLengthMask = 0x0F;
-    static constexpr unsigned kKindShift = 4;
+    // A record is one head byte and what follows it. For a DOS name: bits 0-2 the length of
+    // its base less one, bits 3-4 that of its extension (0 to 3), bits 5-6 the kind, and the
+    // base and extension without the dot between them (put back when it is handed out);
+    // with bit 7 set, each of their bytes as six bits (kSixBitNames), first in the low bits,
+    // else as they are. For another name: kind bits 3, and four bytes of hash.
+    static constexpr unsigned kBaseMask = 0x07;
+    static constexpr unsigned kExtensionShift = 3;
+    static constexpr unsigned kExtensionMask = 0x03;
+    static constexpr unsigned kKindShift = 5;
     static constexpr unsigned kKindMask = 0x03;
-    static constexpr unsigned kExtensionShift = 6;
+    static constexpr unsigned kHashRecord = 3;
+    static constexpr uint8_t kSixBits = 0x80;
     static constexpr size_t kHashRecordBytes = 5;
     // Records never span blocks; an offset is the block's number times 2^16 plus the place in
     // it. Blocks start small, for the many small directories, and double up to 64 KiB.
@@ -100,9 +105,18 @@ private:
         const uint32_t offset = slot & OffsetMask();
         return blocks_[offset >> kBlockShift].bytes.get() + (offset & (kMaxBlockBytes - 1));
     }
+    static bool IsHashRecord(const uint8_t* record) {
+        return ((record[0] >> kKindShift) & kKindMask) == kHashRecord;
+    }
+    static size_t StoredLength(const uint8_t* record) {
+        return (record[0] & kBaseMask) + 1 + ((record[0] >> kExtensionShift) & kExtensionMask);
+    }
     static size_t RecordBytes(const uint8_t* record) {
-        const size_t stored = record[0] & kLengthMask;
-        return stored != 0 ? 1 + stored : kHashRecordBytes;
+        if (IsHashRecord(record)) {
+            return kHashRecordBytes;
+        }
+        const size_t stored = StoredLength(record);
+        return 1 + ((record[0] & kSixBits) != 0 ? (6 * stored + 7) / 8 : stored);
     }
     static EntryKind KindOf(const uint8_t* record) {
         return static_cast<EntryKind>((record[0] >> kKindShift) & kKindMask);
@@ -131,7 +145,7 @@ template <class Visit> void FolderNames::ForEachTwin(std::string_view name, Visi
             continue;
         }
         const uint8_t* record = RecordAt(slots_[i]);
-        if ((record[0] & kLengthMask) != 0 && EqualsUpper(record, name)) {
+        if (!IsHashRecord(record) && EqualsUpper(record, name)) {
             char spelled[12];
             visit(std::string_view(spelled, Spell(record, spelled)), KindOf(record));
         }
@@ -143,7 +157,7 @@ template <class Visit> void FolderNames::ForEach(Visit&& visit) const {
         const uint8_t* at = block.bytes.get();
         const uint8_t* end = at + block.used;
         while (at < end) {
-            if ((at[0] & kLengthMask) != 0) {
+            if (!IsHashRecord(at)) {
                 char spelled[12];
                 if (!visit(std::string_view(spelled, Spell(at, spelled)), KindOf(at))) {
                     return;

@@ -478,13 +478,14 @@ TEST(FolderNames, EveryShapeOfDosNameIsHandedOutAsSpelled) {
 // bits above them a part of the hash: a folder whose last record just opened a block that
 // needs one bit more (2, 9, 17, 33 blocks), or just did not, finds every name and no other.
 // The pool's blocks hold 256 bytes, then twice as many each up to 64 KiB; a record of a
-// 12-byte name takes 12 bytes and never spans two blocks.
+// 12-byte name of letters and digits takes 10 bytes (a head byte, eleven bytes of six bits)
+// and never spans two blocks.
 TEST(FolderNames, FoldersOfEveryWidthOfOffsetFindEveryName) {
     const auto recordsFilling = [](size_t blocks) {
         size_t records = 0;
         size_t size = 256;
         for (size_t b = 0; b < blocks; ++b) {
-            records += size / 12;
+            records += size / 10;
             size = std::min<size_t>(size * 2, 65536);
         }
         return records;
