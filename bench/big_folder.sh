@@ -87,12 +87,15 @@ awk -v files="$files" -v mix="$mix" 'BEGIN {
 made=$(find "$work/big" -maxdepth 1 -type f | wc -l)
 
 # Peak resident memory in kB of a program in a folder, read 1.5 s after its start (its main
-# screen is up within a fraction of that).
+# screen is up within a fraction of that), and its anonymous resident memory then: the peak
+# also counts the pages of the program's libraries, which a start maps more or fewer of as
+# the system's page cache has them, a few hundred kB from one start to the next.
 peak_kb() {
     (cd "$2" && exec "$1") &
     program_pid=$!
     sleep 1.5
-    awk '/^VmHWM:/ {print $2}' /proc/"$program_pid"/status
+    awk '/^VmHWM:/ {peak = $2} /^RssAnon:/ {anon = $2} END {print peak, anon}' \
+        /proc/"$program_pid"/status
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null || true
     program_pid=""
@@ -109,8 +112,12 @@ for ((run = 0; run < runs; run++)); do
     for b in "${!builds[@]}"; do
         program="${builds[$b]}/datebook/datebook-window"
         {
-            echo "$b mem_empty $(peak_kb "$program" "$work/empty")"
-            echo "$b mem_big $(peak_kb "$program" "$work/big")"
+            read -r peak anon < <(peak_kb "$program" "$work/empty")
+            echo "$b mem_empty $peak"
+            echo "$b anon_empty $anon"
+            read -r peak anon < <(peak_kb "$program" "$work/big")
+            echo "$b mem_big $peak"
+            echo "$b anon_big $anon"
             echo "$b frame_empty $(first_frame_ms "$program" "$work/empty")"
             echo "$b frame_big $(first_frame_ms "$program" "$work/big")"
         } >>"$figures"
@@ -128,16 +135,21 @@ spread() {
 
 printf 'datebook-window, %d starts in each folder, alternately, %s names (load average %s):\n' \
     "$runs" "$mix" "$(cut -d' ' -f1-3 /proc/loadavg)"
-declare -a difference
+declare -a difference anon_difference
 for b in "${!builds[@]}"; do
     read -r me_min me_med me_max < <(spread "$b" mem_empty)
     read -r mb_min mb_med mb_max < <(spread "$b" mem_big)
+    read -r ae_min ae_med ae_max < <(spread "$b" anon_empty)
+    read -r ab_min ab_med ab_max < <(spread "$b" anon_big)
     read -r fe_min fe_med fe_max < <(spread "$b" frame_empty)
     read -r fb_min fb_med fb_max < <(spread "$b" frame_big)
     difference[b]=$((mb_med - me_med))
+    anon_difference[b]=$((ab_med - ae_med))
     awk -v build="${builds[$b]}" -v made="$made" \
         -v me_min="$me_min" -v me_med="$me_med" -v me_max="$me_max" \
         -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
+        -v ae_min="$ae_min" -v ae_med="$ae_med" -v ae_max="$ae_max" \
+        -v ab_min="$ab_min" -v ab_med="$ab_med" -v ab_max="$ab_max" \
         -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
         -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
         printf "%s\n", build
@@ -148,14 +160,23 @@ for b in "${!builds[@]}"; do
             made, mb_min / 1024, mb_med / 1024, mb_max / 1024
         printf "  difference of the medians: %.2f MiB (%.1f bytes a file)\n", \
             (mb_med - me_med) / 1024, (mb_med - me_med) * 1024 / made
+        printf "anonymous RSS, empty     %7.2f  %7.2f  %7.2f MiB\n", \
+            ae_min / 1024, ae_med / 1024, ae_max / 1024
+        printf "anonymous RSS, %6d   %7.2f  %7.2f  %7.2f MiB\n", \
+            made, ab_min / 1024, ab_med / 1024, ab_max / 1024
+        printf "  difference of the medians: %.2f MiB (%.1f bytes a file)\n", \
+            (ab_med - ae_med) / 1024, (ab_med - ae_med) * 1024 / made
         printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
         printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
         printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
     }'
 done
 if ((${#builds[@]} > 1)); then
-    awk -v now="${difference[0]}" -v before="${difference[1]}" 'BEGIN {
-        printf "difference of the medians, this build / the one before: %.2f / %.2f MiB = %.2f\n", \
+    awk -v now="${difference[0]}" -v before="${difference[1]}" \
+        -v anow="${anon_difference[0]}" -v abefore="${anon_difference[1]}" 'BEGIN {
+        printf "peak difference, this build / the one before: %.2f / %.2f MiB = %.2f\n", \
             now / 1024, before / 1024, now / before
+        printf "anonymous difference, this build / the one before: %.2f / %.2f MiB = %.2f\n", \
+            anow / 1024, abefore / 1024, anow / abefore
     }'
 fi
