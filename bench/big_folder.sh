@@ -118,8 +118,11 @@ for ((run = 0; run < runs; run++)); do
             read -r peak anon < <(peak_kb "$program" "$work/big")
             echo "$b mem_big $peak"
             echo "$b anon_big $anon"
-            echo "$b frame_empty $(first_frame_ms "$program" "$work/empty")"
-            echo "$b frame_big $(first_frame_ms "$program" "$work/big")"
+            # A start first_frame could not time ends the script rather than count as 0.
+            frame_empty=$(first_frame_ms "$program" "$work/empty")
+            frame_big=$(first_frame_ms "$program" "$work/big")
+            echo "$b frame_empty ${frame_empty:?}"
+            echo "$b frame_big ${frame_big:?}"
         } >>"$figures"
     done
 done
