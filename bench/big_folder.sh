@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A big notes folder at start, beside an empty one in the same run: datebook's window program
 # started in an empty folder and in one of FILES names (default 100,000), alternately, RUNS
-# times each (default 7): its peak resident memory (VmHWM) once the main screen is up, and
-# its start to first frame (bench/first_frame). Prints min/median/max of each, the difference
-# of the peak memories and the ratio of the first frames.
+# times each (default 7): its peak resident memory (VmHWM) and its anonymous resident memory
+# once the main screen is up, and its start to first frame beside the bare SDL window's
+# (bench/first_frame, RUNS interleaved rounds). Prints min/median/max of each, the
+# differences of the memories and each first frame's ratio to the bare window's.
 #
 #   bash bench/big_folder.sh BUILD-DIR [FILES [RUNS [MIX [BEFORE-BUILD-DIR]]]]
 #
@@ -101,11 +102,6 @@ peak_kb() {
     program_pid=""
 }
 
-# Start to first frame in ms of one start of a program in a folder.
-first_frame_ms() {
-    "$frame" 1 start "$2" Datebook "$1" | sed -n 's/.*median *\([0-9.]*\) ms.*/\1/p'
-}
-
 # One line a figure: build number, what, value.
 figures="$work/figures"
 for ((run = 0; run < runs; run++)); do
@@ -118,11 +114,6 @@ for ((run = 0; run < runs; run++)); do
             read -r peak anon < <(peak_kb "$program" "$work/big")
             echo "$b mem_big $peak"
             echo "$b anon_big $anon"
-            # A start first_frame could not time ends the script rather than count as 0.
-            frame_empty=$(first_frame_ms "$program" "$work/empty")
-            frame_big=$(first_frame_ms "$program" "$work/big")
-            echo "$b frame_empty ${frame_empty:?}"
-            echo "$b frame_big ${frame_big:?}"
         } >>"$figures"
     done
 done
@@ -144,8 +135,6 @@ for b in "${!builds[@]}"; do
     read -r mb_min mb_med mb_max < <(spread "$b" mem_big)
     read -r ae_min ae_med ae_max < <(spread "$b" anon_empty)
     read -r ab_min ab_med ab_max < <(spread "$b" anon_big)
-    read -r fe_min fe_med fe_max < <(spread "$b" frame_empty)
-    read -r fb_min fb_med fb_max < <(spread "$b" frame_big)
     difference[b]=$((mb_med - me_med))
     anon_difference[b]=$((ab_med - ae_med))
     awk -v build="${builds[$b]}" -v made="$made" \
@@ -153,8 +142,7 @@ for b in "${!builds[@]}"; do
         -v mb_min="$mb_min" -v mb_med="$mb_med" -v mb_max="$mb_max" \
         -v ae_min="$ae_min" -v ae_med="$ae_med" -v ae_max="$ae_max" \
         -v ab_min="$ab_min" -v ab_med="$ab_med" -v ab_max="$ab_max" \
-        -v fe_min="$fe_min" -v fe_med="$fe_med" -v fe_max="$fe_max" \
-        -v fb_min="$fb_min" -v fb_med="$fb_med" -v fb_max="$fb_max" 'BEGIN {
+        'BEGIN {
         printf "%s\n", build
         printf "                         min      median   max\n"
         printf "peak RSS, empty folder   %7.2f  %7.2f  %7.2f MiB\n", \
@@ -169,9 +157,6 @@ for b in "${!builds[@]}"; do
             made, ab_min / 1024, ab_med / 1024, ab_max / 1024
         printf "  difference of the medians: %.2f MiB (%.1f bytes a file)\n", \
             (ab_med - ae_med) / 1024, (ab_med - ae_med) * 1024 / made
-        printf "first frame, empty       %7.1f  %7.1f  %7.1f ms\n", fe_min, fe_med, fe_max
-        printf "first frame, %6d     %7.1f  %7.1f  %7.1f ms\n", made, fb_min, fb_med, fb_max
-        printf "  ratio of the medians, big / empty: %.2f\n", fb_med / fe_med
     }'
 done
 if ((${#builds[@]} > 1)); then
@@ -183,3 +168,13 @@ if ((${#builds[@]} > 1)); then
             anow / 1024, abefore / 1024, anow / abefore
     }'
 fi
+
+# Start to first frame, the bare SDL window beside the two folders (and the big one with the
+# build before), interleaved.
+cases=("bare window" "$work/empty" Datebook "$build/bench/bare_window"
+    -- "empty folder" "$work/empty" Datebook "$build/datebook/datebook-window"
+    -- "$made names" "$work/big" Datebook "$build/datebook/datebook-window")
+if ((${#builds[@]} > 1)); then
+    cases+=(-- "$made names, before" "$work/big" Datebook "${builds[1]}/datebook/datebook-window")
+fi
+"$frame" "$runs" "${cases[@]}"
