@@ -491,7 +491,7 @@ TEST(FolderNames, FoldersOfEveryWidthOfOffsetFindEveryName) {
         return records;
     };
     const auto nameNumber = [](size_t i, const char* first) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "%s%07zu.JPG", first, i);
         return std::string(name);
     };
