@@ -477,8 +477,9 @@ std::vector<DosFiles::Twin> DosFiles::TwinsOf(Listing& listing, const std::strin
 std::optional<std::string> DosFiles::Find(Listing& listing, const std::string& hostDirectory,
                                           std::string_view leaf, Want want) {
     // Of names that differ only in case the exact spelling wins, else the first in byte
-    // order, so that one name always leads to the same one of them.
-    std::string_view best;
+    // order, so that one name always leads to the same one of them. The names handed to
+    // consider last only for the call.
+    std::string best;
     bool found = false;
     bool exact = false;
     const auto consider = [&](std::string_view name, EntryKind kind) {

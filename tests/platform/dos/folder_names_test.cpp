@@ -3,12 +3,14 @@
 // lookup checked against a plain reading of every name on disk; then the folder changed
 // under the listing's watch and checked again.
 #include "dos/dos_files.h"
+#include "dos/folder_names.h"
 
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -425,6 +427,112 @@ TEST(FolderNames, SearchesListNamesInTheByteOrderOfTheirUpperCase) {
     EXPECT_EQ(files.Matches("*.NOT"), after);
     EXPECT_EQ(files.Matches("A*.NOT"),
               (std::vector<std::string>{"A.NOT", "AA.NOT", "AB.NOT", "AB1.NOT", "ABC.NOT"}));
+}
+
+// The names a listing hands out are spelled as on disk, dot and all, for every shape of DOS
+// name: with and without an extension, of every length of base and extension, any case.
+TEST(FolderNames, EveryShapeOfDosNameIsHandedOutAsSpelled) {
+    const std::vector<std::pair<std::string, EntryKind>> names = {
+        {"A", EntryKind::Regular},          {"a.B", EntryKind::Directory},
+        {"Ab.cD", EntryKind::Other},        {"ABC.DEF", EntryKind::Regular},
+        {"abcdefgh", EntryKind::Directory}, {"ABCDEFGH.I", EntryKind::Regular},
+        {"abcdefgh.xyz", EntryKind::Other}, {"\x80\x9A~.!_", EntryKind::Regular},
+        {"abc", EntryKind::Regular},        {"ABC", EntryKind::Other},
+        {"abc.d", EntryKind::Regular},      {"a long name.txt", EntryKind::Regular},
+    };
+    FolderNames folder;
+    for (const auto& [name, kind] : names) {
+        folder.Add(name, kind);
+    }
+    folder.Seal();
+    std::vector<std::pair<std::string, EntryKind>> listed;
+    folder.ForEach([&listed](std::string_view name, EntryKind kind) {
+        listed.emplace_back(std::string(name), kind);
+        return true;
+    });
+    std::vector<std::pair<std::string, EntryKind>> dosNames = names;
+    dosNames.pop_back(); // the long one is kept only as a hash
+    EXPECT_EQ(listed, dosNames);
+    for (const auto& [name, kind] : dosNames) {
+        std::vector<std::pair<std::string, EntryKind>> twins;
+        folder.ForEachTwin(DosUpper(name), [&twins](std::string_view twin, EntryKind k) {
+            twins.emplace_back(std::string(twin), k);
+        });
+        std::vector<std::pair<std::string, EntryKind>> expected;
+        std::copy_if(dosNames.begin(), dosNames.end(), std::back_inserter(expected),
+                     [&](const auto& entry) { return DosUpper(entry.first) == DosUpper(name); });
+        EXPECT_EQ(twins, expected) << name;
+    }
+    // Near misses: the dot elsewhere, or missing, or the same bytes as another shape.
+    for (const char* miss : {"AB", "AB.C", "A.BCD", "ABCDEF.GH", "ABCDEFGHI", "ABC.DE", "ABCDEF",
+                             "ABCD", "ABC.D.", "ABCDEFGHX"}) {
+        bool seen = false;
+        folder.ForEachTwin(miss, [&seen](std::string_view, EntryKind) { seen = true; });
+        EXPECT_FALSE(seen) << miss;
+    }
+    EXPECT_TRUE(folder.MayHoldOther("A LONG NAME.TXT"));
+    EXPECT_FALSE(folder.MayHoldOther("A LONG NAME.TX"));
+}
+
+// A slot says which block its record is in with as few bits as the folder's blocks need, the
+// bits above them a part of the hash: a folder whose last record just opened a block that
+// needs one bit more (2, 9, 17, 33 blocks), or just did not, finds every name and no other.
+// The pool's blocks hold 256 bytes, then twice as many each up to 64 KiB; a record of a
+// 12-byte name of letters and digits takes 10 bytes (a head byte, eleven bytes of six bits)
+// and never spans two blocks.
+TEST(FolderNames, FoldersOfEveryWidthOfOffsetFindEveryName) {
+    const auto recordsFilling = [](size_t blocks) {
+        size_t records = 0;
+        size_t size = 256;
+        for (size_t b = 0; b < blocks; ++b) {
+            records += size / 10;
+            size = std::min<size_t>(size * 2, 65536);
+        }
+        return records;
+    };
+    const auto nameNumber = [](size_t i, const char* first) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%07zu.JPG", first, i);
+        return std::string(name);
+    };
+    for (const size_t blocks : {1, 8, 16, 32}) {
+        for (const size_t count : {recordsFilling(blocks), recordsFilling(blocks) + 1}) {
+            FolderNames folder;
+            for (size_t i = 0; i < count; ++i) {
+                folder.Add(nameNumber(i, i % 2 == 0 ? "f" : "F"), static_cast<EntryKind>(i % 3));
+            }
+            folder.Seal();
+            size_t listed = 0;
+            bool inOrder = true;
+            folder.ForEach([&](std::string_view name, EntryKind) {
+                inOrder = inOrder && name == nameNumber(listed, listed % 2 == 0 ? "f" : "F");
+                ++listed;
+                return true;
+            });
+            EXPECT_EQ(listed, count) << count << " names";
+            EXPECT_TRUE(inOrder) << count << " names";
+            size_t wrong = 0;
+            for (size_t i = 0; i < count; ++i) {
+                std::vector<std::pair<std::string, EntryKind>> twins;
+                folder.ForEachTwin(nameNumber(i, "F"),
+                                   [&twins](std::string_view name, EntryKind k) {
+                                       twins.emplace_back(std::string(name), k);
+                                   });
+                const std::pair<std::string, EntryKind> expected = {
+                    nameNumber(i, i % 2 == 0 ? "f" : "F"), static_cast<EntryKind>(i % 3)};
+                bool missFound = false;
+                folder.ForEachTwin(nameNumber(i, "G"),
+                                   [&missFound](std::string_view, EntryKind) { missFound = true; });
+                if (twins.size() != 1 || twins[0] != expected || missFound ||
+                    folder.MayHoldOther(nameNumber(i, "F") + "X")) {
+                    ADD_FAILURE() << count << " names, wrong at " << nameNumber(i, "F");
+                    if (++wrong == 5) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
