@@ -11,9 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -69,80 +67,53 @@ constexpr const char* kDefaultAction = "default";
 // the bus for the first notification of a session, which can take a few seconds.
 constexpr int kAnswerMs = 10'000;
 
-// What opening one library name came to: the functions, or why there are none.
-struct Opened {
-    std::optional<DbusLibrary> library;
-    std::string reason;
-};
-
-Opened Open(const std::string& file) {
-    Opened opened;
-    void* handle = OpenHostLibrary(file, opened.reason);
-    if (handle == nullptr) {
-        return opened;
-    }
-    DbusLibrary l{};
-    std::string& r = opened.reason;
-    const bool found =
-        FindHostFunction(handle, "dbus_error_init", l.dbus_error_init, r) &&
-        FindHostFunction(handle, "dbus_error_free", l.dbus_error_free, r) &&
-        FindHostFunction(handle, "dbus_error_is_set", l.dbus_error_is_set, r) &&
-        FindHostFunction(handle, "dbus_connection_open_private", l.dbus_connection_open_private,
-                         r) &&
-        FindHostFunction(handle, "dbus_connection_close", l.dbus_connection_close, r) &&
-        FindHostFunction(handle, "dbus_connection_unref", l.dbus_connection_unref, r) &&
-        FindHostFunction(handle, "dbus_connection_read_write", l.dbus_connection_read_write, r) &&
-        FindHostFunction(handle, "dbus_connection_get_unix_fd", l.dbus_connection_get_unix_fd, r) &&
-        FindHostFunction(handle, "dbus_connection_pop_message", l.dbus_connection_pop_message, r) &&
-        FindHostFunction(handle, "dbus_connection_send_with_reply_and_block",
-                         l.dbus_connection_send_with_reply_and_block, r) &&
-        FindHostFunction(handle, "dbus_bus_register", l.dbus_bus_register, r) &&
-        FindHostFunction(handle, "dbus_bus_add_match", l.dbus_bus_add_match, r) &&
-        FindHostFunction(handle, "dbus_message_new_method_call", l.dbus_message_new_method_call,
-                         r) &&
-        FindHostFunction(handle, "dbus_message_unref", l.dbus_message_unref, r) &&
-        FindHostFunction(handle, "dbus_message_is_signal", l.dbus_message_is_signal, r) &&
-        FindHostFunction(handle, "dbus_message_get_sender", l.dbus_message_get_sender, r) &&
-        FindHostFunction(handle, "dbus_message_get_path", l.dbus_message_get_path, r) &&
-        FindHostFunction(handle, "dbus_message_iter_init", l.dbus_message_iter_init, r) &&
-        FindHostFunction(handle, "dbus_message_iter_init_append", l.dbus_message_iter_init_append,
-                         r) &&
-        FindHostFunction(handle, "dbus_message_iter_append_basic", l.dbus_message_iter_append_basic,
-                         r) &&
-        FindHostFunction(handle, "dbus_message_iter_open_container",
-                         l.dbus_message_iter_open_container, r) &&
-        FindHostFunction(handle, "dbus_message_iter_close_container",
-                         l.dbus_message_iter_close_container, r) &&
-        FindHostFunction(handle, "dbus_message_iter_get_arg_type", l.dbus_message_iter_get_arg_type,
-                         r) &&
-        FindHostFunction(handle, "dbus_message_iter_get_basic", l.dbus_message_iter_get_basic, r) &&
-        FindHostFunction(handle, "dbus_message_iter_recurse", l.dbus_message_iter_recurse, r) &&
-        FindHostFunction(handle, "dbus_message_iter_next", l.dbus_message_iter_next, r);
-    if (!found) {
-        CloseHostLibrary(handle);
-        return opened;
-    }
-    // Kept open for the rest of the run, as the functions are.
-    opened.library = l;
-    return opened;
+// Looks every function a notification needs up in `handle`.
+bool FindDbusFunctions(void* handle, DbusLibrary& l, std::string& r) {
+    return FindHostFunction(handle, "dbus_error_init", l.dbus_error_init, r) &&
+           FindHostFunction(handle, "dbus_error_free", l.dbus_error_free, r) &&
+           FindHostFunction(handle, "dbus_error_is_set", l.dbus_error_is_set, r) &&
+           FindHostFunction(handle, "dbus_connection_open_private", l.dbus_connection_open_private,
+                            r) &&
+           FindHostFunction(handle, "dbus_connection_close", l.dbus_connection_close, r) &&
+           FindHostFunction(handle, "dbus_connection_unref", l.dbus_connection_unref, r) &&
+           FindHostFunction(handle, "dbus_connection_read_write", l.dbus_connection_read_write,
+                            r) &&
+           FindHostFunction(handle, "dbus_connection_get_unix_fd", l.dbus_connection_get_unix_fd,
+                            r) &&
+           FindHostFunction(handle, "dbus_connection_pop_message", l.dbus_connection_pop_message,
+                            r) &&
+           FindHostFunction(handle, "dbus_connection_send_with_reply_and_block",
+                            l.dbus_connection_send_with_reply_and_block, r) &&
+           FindHostFunction(handle, "dbus_bus_register", l.dbus_bus_register, r) &&
+           FindHostFunction(handle, "dbus_bus_add_match", l.dbus_bus_add_match, r) &&
+           FindHostFunction(handle, "dbus_message_new_method_call", l.dbus_message_new_method_call,
+                            r) &&
+           FindHostFunction(handle, "dbus_message_unref", l.dbus_message_unref, r) &&
+           FindHostFunction(handle, "dbus_message_is_signal", l.dbus_message_is_signal, r) &&
+           FindHostFunction(handle, "dbus_message_get_sender", l.dbus_message_get_sender, r) &&
+           FindHostFunction(handle, "dbus_message_get_path", l.dbus_message_get_path, r) &&
+           FindHostFunction(handle, "dbus_message_iter_init", l.dbus_message_iter_init, r) &&
+           FindHostFunction(handle, "dbus_message_iter_init_append",
+                            l.dbus_message_iter_init_append, r) &&
+           FindHostFunction(handle, "dbus_message_iter_append_basic",
+                            l.dbus_message_iter_append_basic, r) &&
+           FindHostFunction(handle, "dbus_message_iter_open_container",
+                            l.dbus_message_iter_open_container, r) &&
+           FindHostFunction(handle, "dbus_message_iter_close_container",
+                            l.dbus_message_iter_close_container, r) &&
+           FindHostFunction(handle, "dbus_message_iter_get_arg_type",
+                            l.dbus_message_iter_get_arg_type, r) &&
+           FindHostFunction(handle, "dbus_message_iter_get_basic", l.dbus_message_iter_get_basic,
+                            r) &&
+           FindHostFunction(handle, "dbus_message_iter_recurse", l.dbus_message_iter_recurse, r) &&
+           FindHostFunction(handle, "dbus_message_iter_next", l.dbus_message_iter_next, r);
 }
 
 // The library named by kDbusLibraryVariable, else kDbusLibraryName, opened once per name; null
 // when it cannot be opened or lacks a function, with `reason` saying why.
 const DbusLibrary* OpenDbusLibrary(std::string& reason) {
-    static std::mutex mutex;
-    static std::map<std::string, Opened> opened;
-    const std::string file = HostLibraryFile(kDbusLibraryVariable, kDbusLibraryName);
-    const std::lock_guard lock(mutex);
-    auto found = opened.find(file);
-    if (found == opened.end()) {
-        found = opened.emplace(file, Open(file)).first;
-    }
-    if (!found->second.library) {
-        reason = found->second.reason;
-        return nullptr;
-    }
-    return &*found->second.library;
+    static HostLibraryFunctions<DbusLibrary> libraries(FindDbusFunctions);
+    return libraries.Open(HostLibraryFile(kDbusLibraryVariable, kDbusLibraryName), reason);
 }
 
 // The session bus's address: the one the session names, else the user's bus socket where the

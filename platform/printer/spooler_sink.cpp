@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <optional>
 
 namespace qb {
@@ -56,74 +54,47 @@ namespace {
 // The library's file name as the dynamic loader finds it.
 constexpr const char* kCupsLibraryName = "libcups.so.2";
 
-// What opening one library name came to: the functions, or why there are none.
-struct Opened {
-    std::optional<CupsLibrary> library;
-    std::string reason;
-};
-
-Opened Open(const std::string& file) {
-    Opened opened;
-    void* handle = OpenHostLibrary(file, opened.reason);
-    if (handle == nullptr) {
-        return opened;
-    }
-    CupsLibrary l{};
-    std::string& r = opened.reason;
-    const bool found =
-        FindHostFunction(handle, "cupsSetServer", l.cupsSetServer, r) &&
-        FindHostFunction(handle, "cupsServer", l.cupsServer, r) &&
-        FindHostFunction(handle, "ippPort", l.ippPort, r) &&
-        FindHostFunction(handle, "cupsEncryption", l.cupsEncryption, r) &&
-        FindHostFunction(handle, "httpConnect2", l.httpConnect2, r) &&
-        FindHostFunction(handle, "httpClose", l.httpClose, r) &&
-        FindHostFunction(handle, "httpSetTimeout", l.httpSetTimeout, r) &&
-        FindHostFunction(handle, "httpAssembleURIf", l.httpAssembleURIf, r) &&
-        FindHostFunction(handle, "cupsGetOption", l.cupsGetOption, r) &&
-        FindHostFunction(handle, "cupsGetNamedDest", l.cupsGetNamedDest, r) &&
-        FindHostFunction(handle, "cupsFreeDests", l.cupsFreeDests, r) &&
-        FindHostFunction(handle, "ippNewRequest", l.ippNewRequest, r) &&
-        FindHostFunction(handle, "ippAddString", l.ippAddString, r) &&
-        FindHostFunction(handle, "ippAddStrings", l.ippAddStrings, r) &&
-        FindHostFunction(handle, "cupsDoRequest", l.cupsDoRequest, r) &&
-        FindHostFunction(handle, "ippGetStatusCode", l.ippGetStatusCode, r) &&
-        FindHostFunction(handle, "ippFindAttribute", l.ippFindAttribute, r) &&
-        FindHostFunction(handle, "ippGetInteger", l.ippGetInteger, r) &&
-        FindHostFunction(handle, "ippGetBoolean", l.ippGetBoolean, r) &&
-        FindHostFunction(handle, "ippDelete", l.ippDelete, r) &&
-        FindHostFunction(handle, "cupsCreateJob", l.cupsCreateJob, r) &&
-        FindHostFunction(handle, "cupsStartDocument", l.cupsStartDocument, r) &&
-        FindHostFunction(handle, "cupsWriteRequestData", l.cupsWriteRequestData, r) &&
-        FindHostFunction(handle, "cupsFinishDocument", l.cupsFinishDocument, r) &&
-        FindHostFunction(handle, "cupsCancelJob2", l.cupsCancelJob2, r);
-    if (!found) {
-        CloseHostLibrary(handle);
-        return opened;
-    }
-    // Kept open for the rest of the run: the functions are used until the program ends.
-    opened.library = l;
-    return opened;
+// Looks every function the spooler's work needs up in `handle`.
+bool FindCupsFunctions(void* handle, CupsLibrary& l, std::string& r) {
+    return FindHostFunction(handle, "cupsSetServer", l.cupsSetServer, r) &&
+           FindHostFunction(handle, "cupsServer", l.cupsServer, r) &&
+           FindHostFunction(handle, "ippPort", l.ippPort, r) &&
+           FindHostFunction(handle, "cupsEncryption", l.cupsEncryption, r) &&
+           FindHostFunction(handle, "httpConnect2", l.httpConnect2, r) &&
+           FindHostFunction(handle, "httpClose", l.httpClose, r) &&
+           FindHostFunction(handle, "httpSetTimeout", l.httpSetTimeout, r) &&
+           FindHostFunction(handle, "httpAssembleURIf", l.httpAssembleURIf, r) &&
+           FindHostFunction(handle, "cupsGetOption", l.cupsGetOption, r) &&
+           FindHostFunction(handle, "cupsGetNamedDest", l.cupsGetNamedDest, r) &&
+           FindHostFunction(handle, "cupsFreeDests", l.cupsFreeDests, r) &&
+           FindHostFunction(handle, "ippNewRequest", l.ippNewRequest, r) &&
+           FindHostFunction(handle, "ippAddString", l.ippAddString, r) &&
+           FindHostFunction(handle, "ippAddStrings", l.ippAddStrings, r) &&
+           FindHostFunction(handle, "cupsDoRequest", l.cupsDoRequest, r) &&
+           FindHostFunction(handle, "ippGetStatusCode", l.ippGetStatusCode, r) &&
+           FindHostFunction(handle, "ippFindAttribute", l.ippFindAttribute, r) &&
+           FindHostFunction(handle, "ippGetInteger", l.ippGetInteger, r) &&
+           FindHostFunction(handle, "ippGetBoolean", l.ippGetBoolean, r) &&
+           FindHostFunction(handle, "ippDelete", l.ippDelete, r) &&
+           FindHostFunction(handle, "cupsCreateJob", l.cupsCreateJob, r) &&
+           FindHostFunction(handle, "cupsStartDocument", l.cupsStartDocument, r) &&
+           FindHostFunction(handle, "cupsWriteRequestData", l.cupsWriteRequestData, r) &&
+           FindHostFunction(handle, "cupsFinishDocument", l.cupsFinishDocument, r) &&
+           FindHostFunction(handle, "cupsCancelJob2", l.cupsCancelJob2, r);
 }
 
 // The library named by kCupsLibraryVariable, else kCupsLibraryName, opened at the first call
 // that names it; null when it cannot be opened or lacks a function, with `reason` saying why
 // (the dynamic loader's words). The first failure for a name is also said on stderr.
 const CupsLibrary* OpenCupsLibrary(std::string& reason) {
-    // Keyed by name, so that a run (a test) that names another file opens that one; an entry
-    // is never removed, so the pointers handed out stay good.
-    static std::mutex mutex;
-    static std::map<std::string, Opened> opened;
-    const std::string file = HostLibraryFile(kCupsLibraryVariable, kCupsLibraryName);
-    const std::lock_guard lock(mutex);
-    auto found = opened.find(file);
-    if (found == opened.end()) {
-        found = opened.emplace(file, Open(file)).first;
-        if (!found->second.library) {
-            std::cerr << "The print spooler cannot be used: " << found->second.reason << "\n";
-        }
+    static HostLibraryFunctions<CupsLibrary> libraries(FindCupsFunctions);
+    bool first = false;
+    const CupsLibrary* library =
+        libraries.Open(HostLibraryFile(kCupsLibraryVariable, kCupsLibraryName), reason, &first);
+    if (first && library == nullptr) {
+        std::cerr << "The print spooler cannot be used: " << reason << "\n";
     }
-    reason = found->second.reason;
-    return found->second.library ? &*found->second.library : nullptr;
+    return library;
 }
 
 using SteadyClock = std::chrono::steady_clock;
