@@ -10,8 +10,10 @@ QUILLBOOK_PACKAGES+=(dpkg-dev file)
 quillbook_install_deps
 
 build="build-package"
+# The package takes the C++ runtime from the system's libstdc++6, as the distribution
+# wants (one copy that its updates reach); a build from source links it in, for the start.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null
+    -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF -DQUILLBOOK_STATIC_CXX_RUNTIME=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/quillbook_*.deb
 (cd "$build" && cpack -G DEB)

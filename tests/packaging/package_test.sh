@@ -13,8 +13,10 @@ for tool in lintian dpkg-shlibdeps file; do
         exit 77
     fi
 done
+# The package takes the C++ runtime from the system's libstdc++6, as the distribution
+# wants (one copy that its updates reach); a build from source links it in, for the start.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF >/dev/null
+    -DQUILLBOOK_TESTS=OFF -DQUILLBOOK_BENCH=OFF -DQUILLBOOK_STATIC_CXX_RUNTIME=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 rm -f "$build"/quillbook_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
