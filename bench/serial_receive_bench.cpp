@@ -16,6 +16,7 @@
 //   serial_receive_bench [SECONDS [RUNS]] [--desktop]       (defaults 60 and 3)
 #include "desktop/sdl_desktop_machine.h"
 #include "host/host_clock.h"
+#include "host/host_io.h"
 #include "host/host_restore.h"
 #include "machine.h"
 #include "machine_settings.h"
@@ -82,9 +83,7 @@ protected:
         timespec timeout{};
         timespec* wait = nullptr;
         if (deadline) {
-            const int64_t left = std::max<int64_t>(*deadline - SteadyMicros(), 0);
-            timeout.tv_sec = static_cast<time_t>(left / 1000000);
-            timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+            timeout = qb::WaitTimespec(*deadline - SteadyMicros());
             wait = &timeout;
         }
         (void)ppoll(fds.data(), fds.size(), wait, nullptr);

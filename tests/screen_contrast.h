@@ -455,10 +455,10 @@ inline std::map<IndexPair, InkSample> MeasureScreen(const ShownScreen& real,
 // Runs the screen under both palettes and checks its text: the program draws the same picture
 // under both; some text is found; under the high-contrast palette every text pair reaches
 // kLeastTextContrast or is one of HighContrastLowPairs. The ratios are recorded (and printed)
-// under both, the standard palette's documenting today's low pairs. Returns the pairs found
-// under the standard palette, by palette index.
-inline std::map<IndexPair, InkSample> CheckScreenContrast(const std::string& screen,
-                                                          const ScreenRun& run) {
+// under both, the standard palette's documenting today's low pairs; and every pair of `shows`,
+// the text the screen is known to hold, is among those found.
+inline void CheckScreenContrast(const std::string& screen, const ScreenRun& run,
+                                const std::vector<IndexPair>& shows) {
     std::map<IndexPair, InkSample> standardPairs;
     uint64_t standardHash = 0;
     for (const auto palette :
@@ -515,7 +515,10 @@ inline std::map<IndexPair, InkSample> CheckScreenContrast(const std::string& scr
             EXPECT_EQ(seenHigh, seenStandard) << screen << ": other pairs found in each palette";
         }
     }
-    return standardPairs;
+    for (const IndexPair& pair : shows) {
+        EXPECT_TRUE(standardPairs.contains(pair))
+            << screen << ": " << PairName(pair) << " not found";
+    }
 }
 
 } // namespace qb::testing

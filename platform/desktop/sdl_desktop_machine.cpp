@@ -659,16 +659,12 @@ void DesktopMachine::RestOnDisplay(std::optional<int64_t> deadline) {
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline) {
-        const int64_t left = std::max<int64_t>(*deadline - SteadyMicros(), 0);
-        timeout.tv_sec = static_cast<time_t>(left / 1000000);
-        timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+        timeout = WaitTimespec(*deadline - SteadyMicros());
         wait = &timeout;
     }
     while (ppoll(fds.data(), fds.size(), wait, nullptr) < 0 && errno == EINTR) {
         if (deadline) {
-            const int64_t left = std::max<int64_t>(*deadline - SteadyMicros(), 0);
-            timeout.tv_sec = static_cast<time_t>(left / 1000000);
-            timeout.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+            timeout = WaitTimespec(*deadline - SteadyMicros());
         }
     }
     m.lastPumpAt = SteadyMicros();

@@ -96,6 +96,14 @@ bool ReaderGone(int fd) {
     return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLHUP)) != 0;
 }
 
+timespec WaitTimespec(int64_t micros) {
+    micros = std::max<int64_t>(micros, 0);
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(micros / 1000000);
+    wait.tv_nsec = static_cast<long>(micros % 1000000 * 1000);
+    return wait;
+}
+
 bool WaitReadable(const std::vector<int>& fds, std::optional<int64_t> timeoutMicros) {
     std::vector<pollfd> watched;
     for (const int fd : fds) {
@@ -103,9 +111,7 @@ bool WaitReadable(const std::vector<int>& fds, std::optional<int64_t> timeoutMic
     }
     timespec limit{};
     if (timeoutMicros) {
-        const int64_t micros = std::max<int64_t>(*timeoutMicros, 0);
-        limit.tv_sec = static_cast<time_t>(micros / 1000000);
-        limit.tv_nsec = static_cast<long>(micros % 1000000 * 1000);
+        limit = WaitTimespec(*timeoutMicros);
     }
     // ppoll, not poll: the wait is as long as asked to the microsecond, so that a clock the
     // caller waits for has moved on when it looks.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ bool ReaderGone(int fd);
 
 // The process's standard output, for the commands that print to it and ask ReaderGone of it.
 inline constexpr int kStandardOutputFd = 1;
+
+// A wait of `micros` (less than 0 counts as 0) as ppoll and its kin take it.
+timespec WaitTimespec(int64_t micros);
 
 // Waits until one of `fds` has something to read or its other end has gone, for at most
 // `timeoutMicros` (nullopt: for as long as it takes; 0 only looks). Unlike the loops above, a

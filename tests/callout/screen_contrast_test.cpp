@@ -2,12 +2,12 @@
 // dial in progress, the macro error and the number window left with Esc, their text measured
 // against the face it stands on (screen_contrast.h).
 #include "callout_fixture.h"
+#include "case_name.h"
 #include "colours.h"
 #include "screen_contrast.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -94,23 +94,14 @@ class CalloutScreenContrast : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(CalloutScreenContrast, TextStandsOutFromItsFace) {
     const ScreenCase& c = GetParam();
-    const auto found = testing::CheckScreenContrast(
-        c.what, [&](auto palette, bool blankFont) { return RunScreen(c, palette, blankFont); });
-    for (const IndexPair& pair : c.shows) {
-        EXPECT_TRUE(found.contains(pair))
-            << c.what << ": " << testing::PairName(pair) << " not found";
-    }
+    testing::CheckScreenContrast(
+        c.what, [&](auto palette, bool blankFont) { return RunScreen(c, palette, blankFont); },
+        c.shows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CalloutScreenContrast, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& param) {
-                             std::string name;
-                             for (const char* p = param.param.what; *p != '\0'; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) {
-                                     name += *p;
-                                 }
-                             }
-                             return name;
+                             return testing::CaseName(param.param.what);
                          });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "calendar_dates.h"
+#include "case_name.h"
 #include "datebook.h"
 #include "headless_machine.h"
 #include "scratch_directory.h"
@@ -33,16 +34,7 @@ inline void PrintTo(const Date& d, std::ostream* os) {
 
 namespace qb::testing_support {
 
-// A gtest parameter name from a case's description: its letters and digits.
-inline std::string CaseName(const char* what) {
-    std::string name;
-    for (const char* p = what; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += *p;
-        }
-    }
-    return name;
-}
+using qb::testing::CaseName;
 
 // Text in the built-in 8x8 set read back from the screen: `count` cells of 8x8 pixels from
 // (x, y), a pixel in `colour` being a glyph's ink whatever the other pixels are (a shadow, the

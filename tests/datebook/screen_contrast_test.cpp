@@ -160,12 +160,9 @@ class DatebookScreenContrast : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(DatebookScreenContrast, TextStandsOutFromItsFace) {
     const ScreenCase& c = GetParam();
-    const auto found = testing::CheckScreenContrast(
-        c.what, [&](auto palette, bool blankFont) { return RunScreen(c, palette, blankFont); });
-    for (const IndexPair& pair : c.shows) {
-        EXPECT_TRUE(found.contains(pair))
-            << c.what << ": " << testing::PairName(pair) << " not found";
-    }
+    testing::CheckScreenContrast(
+        c.what, [&](auto palette, bool blankFont) { return RunScreen(c, palette, blankFont); },
+        c.shows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DatebookScreenContrast, ::testing::ValuesIn(kScreens),
