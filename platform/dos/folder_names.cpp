@@ -284,25 +284,16 @@ void FolderNames::Seal() {
 }
 
 bool FolderNames::MayHoldOther(std::string_view name) const {
-    if (slots_.empty()) {
-        return false;
-    }
     const auto low = static_cast<uint32_t>(HashUpper(name));
     const uint64_t hash = (static_cast<uint64_t>(low) << 32) | low;
-    const uint32_t tag = TagOf(hash);
-    const uint32_t tagMask = ~OffsetMask();
-    for (size_t i = HomeOf(hash); slots_[i] != kEmptySlot; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        if ((slots_[i] & tagMask) != tag) {
-            continue;
-        }
-        const uint8_t* record = RecordAt(slots_[i]);
+    bool held = false;
+    ForEachTagged(hash, [&](const uint8_t* record) {
         uint32_t kept = 0;
         std::memcpy(&kept, record + 1, sizeof kept);
-        if (IsHashRecord(record) && kept == low) {
-            return true;
-        }
-    }
-    return false;
+        held = IsHashRecord(record) && kept == low;
+        return !held;
+    });
+    return held;
 }
 
 } // namespace qb

@@ -124,6 +124,9 @@ private:
     // Writes a DOS name's record's name, dot put back, to `spelled` (12 bytes); its length.
     static size_t Spell(const uint8_t* record, char* spelled);
     static bool EqualsUpper(const uint8_t* record, std::string_view name);
+    // Calls visit(record) for each record on `hash`'s probe path whose slot carries its tag,
+    // until visit returns false or the path ends at an empty slot.
+    template <class Visit> void ForEachTagged(uint64_t hash, Visit&& visit) const;
 
     std::vector<Block> blocks_;
     std::vector<uint32_t> slots_; // tag and offset of records, kEmptySlot where free
@@ -133,23 +136,27 @@ private:
     bool sortedByName_ = false;
 };
 
-template <class Visit> void FolderNames::ForEachTwin(std::string_view name, Visit&& visit) const {
+template <class Visit> void FolderNames::ForEachTagged(uint64_t hash, Visit&& visit) const {
     if (slots_.empty()) {
         return;
     }
-    const uint64_t hash = HashUpper(name);
     const uint32_t tag = TagOf(hash);
     const uint32_t tagMask = ~OffsetMask();
     for (size_t i = HomeOf(hash); slots_[i] != kEmptySlot; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        if ((slots_[i] & tagMask) != tag) {
-            continue;
+        if ((slots_[i] & tagMask) == tag && !visit(RecordAt(slots_[i]))) {
+            return;
         }
-        const uint8_t* record = RecordAt(slots_[i]);
+    }
+}
+
+template <class Visit> void FolderNames::ForEachTwin(std::string_view name, Visit&& visit) const {
+    ForEachTagged(HashUpper(name), [&](const uint8_t* record) {
         if (!IsHashRecord(record) && EqualsUpper(record, name)) {
             char spelled[12];
             visit(std::string_view(spelled, Spell(record, spelled)), KindOf(record));
         }
-    }
+        return true;
+    });
 }
 
 template <class Visit> void FolderNames::ForEach(Visit&& visit) const {
